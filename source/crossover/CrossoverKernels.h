@@ -1,0 +1,73 @@
+#pragma once
+
+namespace corvanile::simd
+{
+// The crossovers' inner loops, each in a portable baseline form and, on x86-64, an AVX2+FMA form.
+// The best supported table is chosen once at run time; no instruction set is assumed at build time.
+enum class Variant
+{
+    automatic,
+    baseline,
+    avx2
+};
+
+// Legacy split, one output sample: window holds the last 513 input samples, oldest first, so
+// window[512] is the newest. coefficients[b] and deltas[b] hold taps 0..256 of each symmetric set
+// (tap k pairs with x[n - k] + x[n - 512 + k], tap 256 with x[n - 256]). The three sets share one
+// pass over the folded input sums; a set flagged as moving uses coefficients + progress × deltas
+// per tap, any other set uses its coefficients as they are and its deltas are not read.
+using FoldedConvolution = void (*) (const float* window,
+                                    const double* const* coefficients,
+                                    const double* const* deltas,
+                                    double progress,
+                                    double* lowpass);
+
+// Precision split, one crossover: sum = Σ over p < partitions of history[slot(p)] × kernel[p], complex
+// per bin, where slot(p) = (newestSlot − p) modulo partitions. Spectra are interleaved (re, im)
+// pairs, floatsPerPartition (even) floats per slot and per kernel partition. Overwrites sum.
+using SpectrumMultiplyAccumulate = void (*) (float* sum,
+                                             const float* history,
+                                             int newestSlot,
+                                             const float* kernel,
+                                             int partitions,
+                                             int floatsPerPartition);
+
+// As above with the kernel interpolated per float as a + (b − a) × fraction on the fly.
+using InterpolatedMultiplyAccumulate = void (*) (float* sum,
+                                                 const float* history,
+                                                 int newestSlot,
+                                                 const float* kernelA,
+                                                 const float* kernelB,
+                                                 float fraction,
+                                                 int partitions,
+                                                 int floatsPerPartition);
+
+// destination[i] = a[i] + (b[i] − a[i]) × fraction, rounded exactly as the interpolated accumulate.
+using Interpolate = void (*) (float* destination, const float* a, const float* b, float fraction, int count);
+
+struct Kernels
+{
+    // Indexed by the moving mask: bit b set when set b is gliding.
+    FoldedConvolution foldedConvolution[8];
+    SpectrumMultiplyAccumulate multiplyAccumulate;
+    InterpolatedMultiplyAccumulate interpolatedMultiplyAccumulate;
+    Interpolate interpolate;
+};
+
+// True when this processor runs AVX2 and FMA (checked once).
+bool avx2Supported() noexcept;
+
+// The table of one variant; automatic gives the best supported one, avx2 falls back to baseline
+// where the processor lacks it.
+const Kernels& kernelsFor (Variant variant) noexcept;
+
+// The table the splitters use. Audio thread: one relaxed atomic load.
+const Kernels& activeKernels() noexcept;
+
+// Tests and benchmarks: pin the splitters to one variant (automatic restores the choice by CPU).
+// Not meant to be called while audio runs.
+void setForcedVariant (Variant variant) noexcept;
+
+// The variant activeKernels() currently returns: baseline or avx2.
+Variant activeVariant() noexcept;
+} // namespace corvanile::simd

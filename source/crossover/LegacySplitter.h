@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace corvanile
+{
+// Four bands of one input sample; they always sum to the input delayed by the splitter's latency.
+struct BandSamples
+{
+    std::array<float, 4> band {};
+};
+
+// The low-latency crossover: three linear-phase 513-tap windowed-sinc low-passes ("cut1".."cut3"),
+// bands formed as differences, so the bands sum to the input delayed by exactly 256 samples. A cutoff
+// change glides the coefficients linearly over 15 ms. Audio thread, except prepare.
+class Splitter
+{
+public:
+    static constexpr int taps = 513;
+    static constexpr int centre = 256;
+    static constexpr int latency = centre;
+
+    using Kernel = std::array<double, taps>;
+
+    // Normalised low-pass design (unity gain at 0 Hz); cutoff limited to 1 Hz .. 0.45 fs.
+    static Kernel designBand (double sampleRate, double cutoffHz);
+
+    // Designs all three sets, clears the rings, no glide pending.
+    void prepare (double sampleRate, const std::array<double, 3>& cutoffsHz);
+
+    // Called once per block while this crossover is selected; redesigns only the sets that moved.
+    void setCutoffs (const std::array<double, 3>& cutoffsHz) noexcept;
+
+    // Zeroes both history rings and write positions; coefficients and glide stay.
+    void clear() noexcept;
+
+    BandSamples process (int channel, float input) noexcept;
+
+    double glideProgress (int channel) const noexcept { return progress[(size_t) channel]; }
+    const std::array<double, 3>& cutoffs() const noexcept { return designedCutoffs; }
+
+    // Coefficient currently used for tap k of crossover b on channel ch (tests).
+    double coefficient (int crossover, int tap, int channel) const noexcept;
+
+private:
+    std::array<Kernel, 3> current {};
+    std::array<Kernel, 3> delta {};
+    std::array<Kernel, 3> target {};
+    // Each ring holds two copies of the last 513 samples so the convolution window is contiguous.
+    std::array<std::array<float, 2 * taps>, 2> history {};
+    std::array<int, 2> writePosition {};
+    std::array<double, 2> progress { 1.0, 1.0 };
+    std::array<double, 3> designedCutoffs {};
+    double sampleRate = 48000.0;
+    double glideIncrement = 1.0 / (0.015 * 48000.0);
+    bool gliding = false;
+};
+} // namespace corvanile

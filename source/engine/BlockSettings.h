@@ -1,0 +1,61 @@
+#pragma once
+
+#include "parameters/ParameterLayout.h"
+#include "rhythm/Evolution.h"
+#include "rhythm/Relations.h"
+#include "rhythm/StepClock.h"
+
+#include <array>
+
+namespace corvanile
+{
+// One band's settings, read from the parameters once per block (audio thread).
+struct BandSettings
+{
+    BandTiming timing;
+    float width = 0.65f;          // fraction of the step
+    float attackMs = 4.0f;
+    float releaseMs = 25.0f;
+    float depth = 1.0f;
+    float gain = 1.0f;            // factor
+    bool audible = true;          // not muted and not excluded by a solo
+    bool hasNotes = false;        // a step within the step count above 0.01
+    bool hasUnprotectedStep = false;
+    std::array<float, maxSteps> velocity {};
+    std::array<bool, maxSteps> locked {};
+
+    Relation relation = Relation::independent;  // independent while motion is off
+    int source = 0;
+    float amount = 0.0f;
+    double replySteps = 1.0;      // in steps of the source band
+    bool relationActive = false;
+
+    bool joined = true;
+    bool keepRhythm = false;
+    float priority = 0.5f;
+    bool eligible = false;        // may take a conversation turn
+};
+
+struct BlockSettings
+{
+    bool motion = false;
+    double swing = 0.0;
+    double stereo = 0.0;          // right channel offset in steps
+    EvolutionSettings evolution;
+    bool autoLevel = true;
+    float maximumMakeup = 2.0f;   // factor
+    std::array<BandSettings, numBands> bands;
+};
+
+// Gate values of the four bands for one sample and channel.
+struct GateValues
+{
+    std::array<int, numBands> step {};
+    std::array<float, numBands> velocity {};   // after evolution
+    std::array<float, numBands> envelope {};
+    std::array<float, numBands> amount {};     // velocity × envelope, after relations
+    std::array<float, numBands> firstPass {};  // gate value before relations, 0 when inaudible
+    std::array<float, numBands> value {};      // depth × amount + (1 − depth)
+    int delayedStep = 0;                       // the Contrast speaker's half-step-earlier step
+};
+} // namespace corvanile

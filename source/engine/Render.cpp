@@ -1,0 +1,644 @@
+#include "PluginProcessor.h"
+
+#include "engine/BlockSettings.h"
+#include "parameters/ParameterRead.h"
+#include "rhythm/Envelope.h"
+#include "rhythm/Relations.h"
+
+namespace
+{
+using corvanile::maxSteps;
+using corvanile::numBands;
+
+constexpr double bandSmoothingSeconds = 0.0005;
+constexpr double makeupSmoothingSeconds = 0.18;
+constexpr double energySmoothingSeconds = 0.35;
+constexpr double conversationSmoothingSeconds = 0.02;
+constexpr float clipThreshold = 0.999f;
+
+double onePole (double timeConstantSeconds, double sampleRate) noexcept
+{
+    return 1.0 - std::exp (-1.0 / (timeConstantSeconds * sampleRate));
+}
+
+float conditioned (float sample) noexcept
+{
+    return (std::isfinite (sample) && std::abs (sample) <= 1.0e12f) ? sample : 0.0f;
+}
+} // namespace
+
+corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile::BlockClock& clock) const noexcept
+{
+    using namespace corvanile;
+
+    BlockSettings settings;
+    settings.motion = readSwitch (globals.motion);
+    settings.swing = read (globals.swing);
+    settings.stereo = read (globals.stereo);
+    settings.evolution.amount = settings.motion ? read (globals.evolve) : 0.0f;
+    settings.evolution.seed = (uint32_t) readWhole (globals.seed, 1, 999);
+    settings.evolution.phraseLength = phraseLengths[(size_t) readWhole (globals.returnBars, 0, 3)];
+    settings.autoLevel = readSwitch (globals.autoLevel);
+    settings.maximumMakeup = std::pow (10.0f, read (globals.makeupMax) / 20.0f);
+
+    bool anySolo = false;
+
+    for (auto& band : bands)
+        anySolo = anySolo || readSwitch (band.solo);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& pointers = bands[(size_t) b];
+        auto& band = settings.bands[(size_t) b];
+
+        band.timing = makeBandTiming (read (pointers.steps), read (pointers.num), read (pointers.den),
+                                      read (pointers.stepMode), read (pointers.rate), read (pointers.phase),
+                                      clock.tempo);
+        band.width = read (pointers.width);
+        band.attackMs = read (pointers.attack);
+        band.releaseMs = read (pointers.release);
+        band.depth = read (pointers.depth);
+        band.gain = decibelsToGain (read (pointers.gain));
+        band.audible = ! readSwitch (pointers.mute) && (! anySolo || readSwitch (pointers.solo));
+
+        band.hasNotes = false;
+        band.hasUnprotectedStep = false;
+
+        for (int j = 0; j < maxSteps; ++j)
+        {
+            band.velocity[(size_t) j] = read (pointers.velocity[(size_t) j]);
+            band.locked[(size_t) j] = readSwitch (pointers.lock[(size_t) j]);
+
+            if (j < band.timing.steps)
+            {
+                band.hasNotes = band.hasNotes || band.velocity[(size_t) j] > 0.01f;
+                band.hasUnprotectedStep = band.hasUnprotectedStep || ! band.locked[(size_t) j];
+            }
+        }
+
+        band.relation = settings.motion ? static_cast<Relation> (readWhole (pointers.relation, 0, 3))
+                                        : Relation::independent;
+        band.source = readWhole (pointers.source, 0, 3);
+        band.amount = read (pointers.interaction);
+        band.replySteps = replySteps[(size_t) readWhole (pointers.reply, 0, 3)];
+
+        band.joined = readSwitch (pointers.convJoin);
+        band.keepRhythm = readSwitch (pointers.convProtect);
+        band.priority = read (pointers.convPriority);
+    }
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto& band = settings.bands[(size_t) b];
+        band.relationActive = band.relation != Relation::independent && band.source != b
+                              && settings.bands[(size_t) band.source].audible && band.amount > 0.0f;
+        band.eligible = band.audible && band.hasNotes && band.hasUnprotectedStep && band.joined && ! band.keepRhythm;
+    }
+
+    return settings;
+}
+
+void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    using namespace corvanile;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int revision = processingRevision.load();
+
+    if (revision != previousBlockRevision)
+    {
+        reset();
+        previousBlockRevision = revision;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0)
+        return;
+
+    //==============================================================================
+    // Clock.
+    if (restartRequest.exchange (false))
+    {
+        beatPosition = 0.0;
+        conversationAmounts.fill (0.0f);
+    }
+
+    HostPosition host;
+    bool haveHost = false;
+
+    if (readSwitch (globals.sync))
+    {
+        if (auto* hostPlayHead = getPlayHead())
+        {
+            if (const auto position = hostPlayHead->getPosition())
+            {
+                haveHost = true;
+
+                if (const auto bpm = position->getBpm())
+                    host.bpm = *bpm;
+
+                if (const auto signature = position->getTimeSignature())
+                {
+                    host.numerator = signature->numerator;
+                    host.denominator = signature->denominator;
+                }
+
+                if (const auto ppq = position->getPpqPosition())
+                    host.ppq = *ppq;
+
+                host.playing = position->getIsPlaying();
+            }
+        }
+    }
+
+    const auto clock = resolveBlockClock (beatPosition, read (globals.bpm), haveHost ? &host : nullptr, sampleRate);
+    beatPosition = clock.beatPosition;
+    currentTempo = (float) clock.tempo;
+    hostSynced = clock.hostSynced;
+    hostStopped = clock.hostStopped;
+
+    const bool legacy = revision < 2;
+    const int latency = legacy ? Splitter::latency : precisionLatency.load();
+    const double latencyBeats = latency * clock.beatsPerSample;
+    const int ringLength = latency + 1;
+
+    //==============================================================================
+    // Per-block settings.
+    const auto settings = readBlockSettings (clock);
+    phraseLength = settings.evolution.phraseLength;
+
+    if (legacy)
+    {
+        legacySplitter.setCutoffs ({ read (globals.cut[0]), read (globals.cut[1]), read (globals.cut[2]) });
+    }
+    else
+    {
+        precisionSplitter.setTargetCutoffs ({ read (globals.cut[0]), read (globals.cut[1]), read (globals.cut[2]) });
+    }
+
+    const int processedChannels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
+    const int writtenChannels = std::min (buffer.getNumChannels(), getTotalNumOutputChannels());
+
+    for (int c = processedChannels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    const float bypassTarget = bypassed ? 1.0f : 0.0f;
+
+    if (firstBlock.exchange (false))
+        bypassSmoother.setCurrentAndTargetValue (bypassTarget);
+    else
+        bypassSmoother.setTargetValue (bypassTarget);
+
+    mixSmoother.setTargetValue (read (globals.mix));
+    outputSmoother.setTargetValue (decibelsToGain (read (globals.output)));
+
+    const auto conversationTarget = conversationTargets (settings.motion);
+    const auto conversationOptions = readConversationOptions();
+    bool conversationRuns = false;
+
+    for (size_t s = 0; s < conversationAmounts.size(); ++s)
+        conversationRuns = conversationRuns || conversationTarget[s] > 0.0f || conversationAmounts[s] > 0.0f;
+
+    std::array<bool, 4> eligible {};
+
+    for (int b = 0; b < numBands; ++b)
+        eligible[(size_t) b] = settings.bands[(size_t) b].eligible;
+
+    const float bandCoefficient = (float) onePole (bandSmoothingSeconds, sampleRate);
+    const float makeupCoefficient = (float) onePole (makeupSmoothingSeconds, sampleRate);
+    const double energyCoefficient = onePole (energySmoothingSeconds, sampleRate);
+    const float conversationCoefficient = (float) onePole (conversationSmoothingSeconds, sampleRate);
+    const int activityHold = (int) (0.08 * sampleRate);
+
+    std::array<float, numBands> bandPeak {};
+    std::array<float, numBands> lastConversationLevel {};
+    ConversationTime lastTime;
+    bool clipped = false;
+    float lastMix = mixSmoother.getCurrentValue();
+    double position = beatPosition;
+    double lastGatePosition = position - latencyBeats;
+
+    analyzer.beginBlock (numSamples);
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const double gatePosition = position - latencyBeats;
+        lastGatePosition = gatePosition;
+
+        //==========================================================================
+        // Input conditioning, activity and the analyzer.
+        std::array<float, 2> input {};
+        float peak = 0.0f;
+
+        for (int c = 0; c < processedChannels; ++c)
+        {
+            input[(size_t) c] = conditioned (buffer.getSample (c, n));
+            peak = std::max (peak, std::abs (input[(size_t) c]));
+        }
+
+        if (peak > 1.0e-6f)
+            inputActivityCountdown = activityHold;
+        else if (inputActivityCountdown > 0)
+            --inputActivityCountdown;
+
+        analyzer.push (n, input[0], processedChannels > 1 ? input[1] : input[0]);
+
+        const float mix = mixSmoother.getNextValue();
+        const float outputGain = outputSmoother.getNextValue();
+        lastMix = mix;
+
+        //==========================================================================
+        // Conversation timing for this sample.
+        ConversationOptions options = conversationOptions;
+
+        if (conversationRuns)
+        {
+            for (size_t s = 0; s < conversationAmounts.size(); ++s)
+            {
+                auto& amount = conversationAmounts[s];
+                amount += (conversationTarget[s] - amount) * conversationCoefficient;
+
+                if (std::abs (amount - conversationTarget[s]) < 1.0e-6f)
+                    amount = conversationTarget[s];
+            }
+
+            options.relayAmount = conversationAmounts[0];
+            options.pocketAmount = conversationAmounts[1];
+            options.phraseAmount = conversationAmounts[2];
+            options.handoffAmount = conversationAmounts[3];
+            options.ensembleAmount = conversationAmounts[4];
+            lastTime = conversationTime (options, gatePosition, clock.beatsPerBar, eligible);
+        }
+
+        const int bar = barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength);
+
+        //==========================================================================
+        // Split, dry path and gates, per channel.
+        std::array<float, 2> dry {}, wet {};
+        std::array<double, 2> referenceSum {}, shapedSum {};
+        std::array<std::array<float, 2>, numBands> bandSample {}, gatedSample {};
+
+        const int readPosition = (dryWritePosition + 1) % ringLength;
+
+        for (int c = 0; c < processedChannels; ++c)
+        {
+            const float x = input[(size_t) c];
+            const auto split = legacy ? legacySplitter.process (c, x) : precisionSplitter.process (c, x);
+
+            dryRing[(size_t) c][(size_t) dryWritePosition] = x;
+            dry[(size_t) c] = dryRing[(size_t) c][(size_t) readPosition];
+
+            auto gates = computeGates (settings, clock, gatePosition, bar, c);
+            std::array<float, numBands> gateValue = gates.value;
+
+            if (conversationRuns)
+            {
+                const auto voices = buildVoices (settings, clock, options, lastTime, gates, gatePosition, c);
+                const auto conversed = converse (options, lastTime, voices);
+
+                for (int b = 0; b < numBands; ++b)
+                {
+                    if (voices[(size_t) b].takesPart())
+                        gateValue[(size_t) b] = conversed[(size_t) b];
+
+                    if (c == 0)
+                        lastConversationLevel[(size_t) b] = settings.bands[(size_t) b].audible ? conversed[(size_t) b]
+                                                                                              : 0.0f;
+                }
+
+                if (c == 0 && lastTime.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)
+                    currentStep[(size_t) lastTime.speaker].store (gates.delayedStep, std::memory_order_relaxed);
+            }
+
+            for (int b = 0; b < numBands; ++b)
+            {
+                const auto& band = settings.bands[(size_t) b];
+                const float sample = split.band[(size_t) b];
+                auto& gain = bandGainState[(size_t) b][(size_t) c];
+                auto& shape = shapeGainState[(size_t) b][(size_t) c];
+
+                const float gainTarget = band.audible ? band.gain * gateValue[(size_t) b] : 0.0f;
+                gain += (gainTarget - gain) * bandCoefficient;
+
+                const float velocity = gates.velocity[(size_t) b];
+                const float shapeTarget =
+                    band.audible ? band.depth * std::min (1.0f, gates.amount[(size_t) b] / std::max (velocity, 0.01f))
+                                       + (1.0f - band.depth)
+                                 : 0.0f;
+                shape += (shapeTarget - shape) * bandCoefficient;
+
+                const float gated = sample * gain;
+                bandSample[(size_t) b][(size_t) c] = sample;
+                gatedSample[(size_t) b][(size_t) c] = gated;
+                wet[(size_t) c] += gated;
+
+                if (band.audible)
+                {
+                    referenceSum[(size_t) c] += sample;
+                    shapedSum[(size_t) c] += (double) shape * sample;
+                }
+            }
+        }
+
+        //==========================================================================
+        // Level compensation.
+        if (processedChannels > 0)
+        {
+            double referenceInput = 0.0, shapedInput = 0.0;
+
+            for (int c = 0; c < processedChannels; ++c)
+            {
+                referenceInput += referenceSum[(size_t) c] * referenceSum[(size_t) c];
+                shapedInput += shapedSum[(size_t) c] * shapedSum[(size_t) c];
+            }
+
+            referenceEnergy += (referenceInput / processedChannels - referenceEnergy) * energyCoefficient;
+            shapedEnergy += (shapedInput / processedChannels - shapedEnergy) * energyCoefficient;
+        }
+
+        float makeupTarget = 1.0f;
+
+        if (settings.autoLevel && referenceEnergy > 1.0e-9 && shapedEnergy > 1.0e-11)
+        {
+            const float ratio = (float) std::sqrt (referenceEnergy / shapedEnergy);
+            makeupTarget = ratio < 1.0f ? 1.0f : std::min (ratio, settings.maximumMakeup);
+        }
+
+        makeupGain += (makeupTarget - makeupGain) * makeupCoefficient;
+        const float appliedMakeup = settings.autoLevel ? makeupGain : 1.0f;
+
+        for (int c = 0; c < processedChannels; ++c)
+            wet[(size_t) c] *= appliedMakeup;
+
+        //==========================================================================
+        // Meters, bypass and output.
+        for (int b = 0; b < numBands; ++b)
+        {
+            for (int c = 0; c < processedChannels; ++c)
+            {
+                const float sample = bandSample[(size_t) b][(size_t) c];
+                const float level =
+                    bypassed ? std::abs (sample)
+                             : std::abs (((1.0f - mix) * sample + mix * appliedMakeup * gatedSample[(size_t) b][(size_t) c])
+                                         * outputGain);
+                bandPeak[(size_t) b] = std::max (bandPeak[(size_t) b], level);
+            }
+        }
+
+        const float bypassAmount = bypassSmoother.getNextValue();
+
+        for (int c = 0; c < writtenChannels; ++c)
+        {
+            const float drySample = c < processedChannels ? dry[(size_t) c] : 0.0f;
+            const float wetSample = c < processedChannels ? wet[(size_t) c] : 0.0f;
+            float out;
+
+            if (bypassAmount >= 1.0f)
+            {
+                out = drySample;
+            }
+            else
+            {
+                const float processed = ((1.0f - mix) * drySample + mix * wetSample) * outputGain;
+                out = processed + (drySample - processed) * bypassAmount;
+            }
+
+            if (std::abs (out) >= clipThreshold)
+                clipped = true;
+
+            if (! std::isfinite (out))
+                out = 0.0f;
+
+            buffer.setSample (c, n, out);
+        }
+
+        dryWritePosition = (dryWritePosition + 1) % ringLength;
+        position += clock.beatsPerSample;
+    }
+
+    analyzer.endBlock();
+    beatPosition = position;
+
+    //==============================================================================
+    // Status for the editor.
+    for (int b = 0; b < numBands; ++b)
+        bandLevel[(size_t) b] = bandPeak[(size_t) b];
+
+    makeupDb = settings.autoLevel ? (makeupGain > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (makeupGain)) : -100.0f)
+                                  : 0.0f;
+
+    if (clipped)
+        clipEvent = true;
+
+    inputActive = inputActivityCountdown > 0;
+
+    const int displayBar = barInPhrase (lastGatePosition, clock.beatsPerBar, settings.evolution.phraseLength);
+    phraseBar = displayBar;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+
+        for (int j = 0; j < maxSteps; ++j)
+            evolvedVelocity[(size_t) b][(size_t) j].store (
+                corvanile::evolvedVelocity (settings.evolution, b, j, displayBar, band.velocity[(size_t) j],
+                                            band.locked[(size_t) j], band.hasNotes),
+                std::memory_order_relaxed);
+    }
+
+    const bool idle = ! conversationRuns || bypassed || lastMix <= 1.0e-6f || inputActivityCountdown == 0;
+
+    if (idle)
+    {
+        publishIdleConversation();
+    }
+    else
+    {
+        conversationSpeaker = lastTime.speaker;
+        conversationPrevious = lastTime.previousSpeaker;
+        conversationBar = lastTime.phraseBar;
+
+        for (int b = 0; b < numBands; ++b)
+            conversationLevel[(size_t) b] = lastConversationLevel[(size_t) b];
+    }
+
+    lastBlockMs = juce::Time::getMillisecondCounter();
+}
+
+corvanile::GateValues CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings,
+                                                         const corvanile::BlockClock& clock, double gatePosition,
+                                                         int bar, int channel) noexcept
+{
+    using namespace corvanile;
+
+    GateValues gates;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+        const double phase = band.timing.phase + (channel == 1 ? settings.stereo / band.timing.steps : 0.0);
+        const auto location = locateStep (gatePosition, band.timing.cycleBeats, band.timing.steps, phase, settings.swing);
+        const int step = location.index;
+
+        const float velocity = corvanile::evolvedVelocity (settings.evolution, b, step, bar, band.velocity[(size_t) step],
+                                                band.locked[(size_t) step], band.hasNotes);
+        const double elapsed = location.fraction * band.timing.stepSeconds;
+        const double gateLength = band.width * band.timing.stepSeconds;
+        const float envelope = gateEnvelope (elapsed, gateLength, band.attackMs, band.releaseMs);
+
+        gates.step[(size_t) b] = step;
+        gates.velocity[(size_t) b] = velocity;
+        gates.envelope[(size_t) b] = envelope;
+        gates.amount[(size_t) b] = velocity * envelope;
+        gates.firstPass[(size_t) b] = band.audible ? band.depth * velocity * envelope + (1.0f - band.depth) : 0.0f;
+
+        if (channel == 0)
+            currentStep[(size_t) b].store (step, std::memory_order_relaxed);
+    }
+
+    // Relations read the first-pass values only, so they never chain or feed back.
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+
+        if (! band.relationActive)
+            continue;
+
+        float reply = 0.0f;
+
+        if (band.relation == Relation::answer)
+        {
+            const auto& source = settings.bands[(size_t) band.source];
+            const double delayed = gatePosition - band.replySteps * source.timing.stepBeats();
+            const double phase = source.timing.phase + (channel == 1 ? settings.stereo / source.timing.steps : 0.0);
+            const auto location = locateStep (delayed, source.timing.cycleBeats, source.timing.steps, phase,
+                                              settings.swing);
+            const int delayedBar = barInPhrase (delayed, clock.beatsPerBar, settings.evolution.phraseLength);
+            const float velocity =
+                corvanile::evolvedVelocity (settings.evolution, band.source, location.index, delayedBar,
+                                 source.velocity[(size_t) location.index], source.locked[(size_t) location.index],
+                                 source.hasNotes);
+            const float envelope = gateEnvelope (location.fraction * source.timing.stepSeconds,
+                                                 band.width * source.timing.stepSeconds, band.attackMs, band.releaseMs);
+            reply = source.depth * velocity * envelope + (1.0f - source.depth);
+        }
+
+        gates.amount[(size_t) b] = relatedGateAmount (band.relation, band.amount, gates.amount[(size_t) b],
+                                                      gates.firstPass[(size_t) band.source], reply);
+    }
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+        gates.value[(size_t) b] = band.depth * gates.amount[(size_t) b] + (1.0f - band.depth);
+    }
+
+    return gates;
+}
+
+std::array<corvanile::ConversationVoice, 4>
+    CorvanileProcessor::buildVoices (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock,
+                                     const corvanile::ConversationOptions& options, const corvanile::ConversationTime& time,
+                                     corvanile::GateValues& gates, double gatePosition, int channel) const noexcept
+{
+    using namespace corvanile;
+
+    std::array<ConversationVoice, 4> voices;
+    const double barBeats = time.barPosition * clock.beatsPerBar;
+    const bool contrastSpeaker = options.relayAmount > 0.0f && options.relayStyle == 1;
+    const int previous = time.previousSpeaker;
+    const int borrowedBar = barInPhrase (gatePosition - options.turnBars * clock.beatsPerBar, clock.beatsPerBar,
+                                         settings.evolution.phraseLength);
+    gates.delayedStep = 0;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+        auto& voice = voices[(size_t) b];
+        int motifStep = gates.step[(size_t) b];
+
+        voice.level = band.audible ? gates.value[(size_t) b] : 0.0f;
+        voice.envelope = gates.envelope[(size_t) b];
+        voice.velocity = gates.velocity[(size_t) b];
+        voice.priority = band.priority;
+        voice.joined = band.joined && band.audible && band.hasNotes && band.hasUnprotectedStep;
+        voice.keepRhythm = band.keepRhythm;
+        voice.stepProtected = band.locked[(size_t) gates.step[(size_t) b]];
+
+        if (contrastSpeaker && b == time.speaker)
+        {
+            const double phase = band.timing.phase + (channel == 1 ? settings.stereo / band.timing.steps : 0.0);
+            const auto earlier = locateStep (gatePosition - band.timing.stepBeats() * 0.5, band.timing.cycleBeats,
+                                             band.timing.steps, phase, settings.swing);
+            voice.delayedEnvelope = gateEnvelope (earlier.fraction * band.timing.stepSeconds,
+                                                  band.width * band.timing.stepSeconds, band.attackMs, band.releaseMs);
+            voice.stepProtected = voice.stepProtected || band.locked[(size_t) earlier.index];
+            motifStep = earlier.index;
+            gates.delayedStep = earlier.index;
+        }
+
+        if (previous >= 0)
+        {
+            const auto& speaker = settings.bands[(size_t) previous];
+            const int sourceStep = borrowedStep ((float) speaker.timing.phase, speaker.timing.steps, motifStep,
+                                                 band.timing.steps);
+            voice.borrowedVelocity =
+                corvanile::evolvedVelocity (settings.evolution, previous, sourceStep, borrowedBar,
+                                 speaker.velocity[(size_t) sourceStep], speaker.locked[(size_t) sourceStep],
+                                 speaker.hasNotes);
+        }
+
+        if (barBeats < 0.25)
+        {
+            const double accentLength = 0.55 * 15.0 / clock.tempo;
+            voice.accentEnvelope =
+                gateEnvelope (barBeats * 60.0 / clock.tempo, accentLength, band.attackMs, band.releaseMs);
+        }
+    }
+
+    return voices;
+}
+
+std::array<float, 5> CorvanileProcessor::conversationTargets (bool motion) const noexcept
+{
+    std::array<float, 5> targets {};
+
+    if (! motion)
+        return targets;
+
+    for (size_t s = 0; s < targets.size(); ++s)
+        targets[s] = corvanile::readSwitch (globals.convOn[s]) ? corvanile::read (globals.convAmount[s]) : 0.0f;
+
+    return targets;
+}
+
+corvanile::ConversationOptions CorvanileProcessor::readConversationOptions() const noexcept
+{
+    using namespace corvanile;
+
+    constexpr int phraseBarChoices[] { 2, 4, 8 };
+    constexpr double turnChoices[] { 0.5, 1.0, 2.0 };
+
+    ConversationOptions options;
+    options.relayStyle = readWhole (globals.convStyle, 0, 2);
+    options.pocketVoices = readWhole (globals.convCapacity, 0, 3) + 1;
+    options.phraseBars = phraseBarChoices[readWhole (globals.convBars, 0, 2)];
+    options.phraseForm = readWhole (globals.convForm, 0, 2);
+    options.handoffPath = readWhole (globals.convPath, 0, 2);
+    options.ensembleMode = readWhole (globals.convTogether, 0, 2);
+    options.leader = readWhole (globals.convLeader, 0, 3);
+    options.turnBars = turnChoices[readWhole (globals.convTurn, 0, 2)];
+    return options;
+}
+
+void CorvanileProcessor::publishIdleConversation() noexcept
+{
+    conversationSpeaker = -1;
+    conversationPrevious = -1;
+    conversationBar = -1;
+
+    for (auto& level : conversationLevel)
+        level = 0.0f;
+}

@@ -1,0 +1,175 @@
+#include "state/StateScreen.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace corvanile
+{
+namespace
+{
+// The scan treats a quoted run inside a tag as opaque, so a ">" in an attribute value does not end
+// the tag; only the quote character that opened the run closes it.
+std::string_view::size_type findTagEnd (std::string_view bytes, std::string_view::size_type from) noexcept
+{
+    char quote = 0;
+
+    for (auto i = from; i < bytes.size(); ++i)
+    {
+        const char c = bytes[i];
+
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            return i;
+        }
+    }
+
+    return std::string_view::npos;
+}
+
+bool numberFromVar (const juce::var& value, double& result)
+{
+    if (value.isString())
+    {
+        const auto text = value.toString();
+        const char* begin = text.toRawUTF8();
+        char* end = nullptr;
+        result = std::strtod (begin, &end);
+        return end != begin && end == begin + text.getNumBytesAsUTF8();
+    }
+
+    if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+    {
+        result = (double) value;
+        return true;
+    }
+
+    return false;
+}
+} // namespace
+
+bool safeStateXml (const juce::String& text)
+{
+    const auto byteCount = text.getNumBytesAsUTF8();
+
+    if (byteCount == 0 || byteCount > (size_t) maxStateTextBytes)
+        return false;
+
+    const std::string_view bytes (text.toRawUTF8(), byteCount);
+    constexpr auto none = std::string_view::npos;
+
+    std::string_view::size_type position = 0;
+    int depth = 0;
+    int tags = 0;
+
+    for (;;)
+    {
+        const auto open = bytes.find ('<', position);
+
+        if (open == none)
+            break;
+
+        const auto remaining = bytes.size() - open;
+
+        if (remaining >= 4 && bytes.compare (open, 4, "<!--") == 0)
+        {
+            const auto end = bytes.find ("-->", open + 4);
+
+            if (end == none)
+                return false;
+
+            position = end + 3;
+            continue;
+        }
+
+        if (remaining >= 2 && bytes[open + 1] == '?')
+        {
+            const auto end = bytes.find ("?>", open + 2);
+
+            if (end == none)
+                return false;
+
+            position = end + 2;
+            continue;
+        }
+
+        // Document types, entity declarations and CDATA sections are never part of a state.
+        if (remaining >= 2 && bytes[open + 1] == '!')
+            return false;
+
+        if (remaining < 2)
+            return false;
+
+        const auto close = findTagEnd (bytes, open + 1);
+
+        if (close == none || tags >= maxStateTags)
+            return false;
+
+        if (bytes[open + 1] == '/')
+        {
+            if (depth == 0)
+                return false;
+
+            --depth;
+        }
+        else
+        {
+            if (depth >= maxStateDepth)
+                return false;
+
+            if (bytes[close - 1] != '/')
+                ++depth;
+        }
+
+        ++tags;
+        position = close + 1;
+    }
+
+    return depth == 0 && tags > 0;
+}
+
+float factoryHeadroom (int index) noexcept
+{
+    switch (index)
+    {
+        case 0:  return -2.3f;
+        case 1:  return -1.3f;
+        case 2:  return -3.6f;
+        case 4:  return -2.7f;
+        case 6:  return -3.6f;
+        case 9:  return -1.5f;
+        case 16: return -0.7f;
+        case 19: return -1.6f;
+        case 23: return -0.3f;
+        default: return 0.0f;
+    }
+}
+
+bool readWholeNumber (const juce::var& value, int minimum, int maximum, int& result)
+{
+    double number = 0.0;
+
+    if (! numberFromVar (value, number) || ! std::isfinite (number))
+        return false;
+
+    if (number < (double) minimum || number > (double) maximum || number != std::floor (number))
+        return false;
+
+    result = (int) number;
+    return true;
+}
+
+bool readFiniteNumber (const juce::var& value, double& result)
+{
+    return numberFromVar (value, result) && std::isfinite (result);
+}
+} // namespace corvanile

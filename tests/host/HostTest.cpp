@@ -1,0 +1,196 @@
+// Loads the built VST3 and LV2 plug-ins through JUCE's own hosting, as a host would, to prove that the
+// formats are real: identity, buses, latency, parameters, processing and state through the format layer.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "PluginProcessor.h"
+
+namespace
+{
+struct LoadedPlugin
+{
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String error;
+};
+
+LoadedPlugin loadVst3()
+{
+    // The binary lies in SORAVIK.vst3/Contents/<architecture>/.
+    const auto bundle = juce::File (SORAVIK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+
+    LoadedPlugin loaded;
+
+    if (found.isEmpty())
+    {
+        loaded.error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        return loaded;
+    }
+
+    loaded.instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, loaded.error);
+    return loaded;
+}
+
+LoadedPlugin loadLv2()
+{
+    juce::LV2PluginFormat format;
+    // JUCE's LV2 host only scans the standard folders by itself: point it at the built bundle.
+    format.searchPathsForPlugins (juce::FileSearchPath (juce::File (SORAVIK_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                                  true, false);
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, SORAVIK_LV2_URI);
+
+    LoadedPlugin loaded;
+
+    if (found.isEmpty())
+    {
+        loaded.error = "no LV2 plug-in with URI " SORAVIK_LV2_URI;
+        return loaded;
+    }
+
+    loaded.instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, loaded.error);
+    return loaded;
+}
+
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+LoadedPlugin load (Format format)
+{
+    return format == Format::vst3 ? loadVst3() : loadLv2();
+}
+
+// Reference parameter names from the product's own layout, in host order.
+juce::StringArray layoutNames()
+{
+    CorvanileProcessor processor;
+    juce::StringArray names;
+
+    for (auto* parameter : processor.getParameters())
+        names.add (parameter->getName (256));
+
+    return names;
+}
+
+class HostedPlugin : public testing::TestWithParam<Format>
+{
+};
+
+TEST_P (HostedPlugin, LoadsWithProductIdentityAndStereoBuses)
+{
+    auto loaded = load (GetParam());
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+
+    EXPECT_EQ (plugin.getName(), "SORAVIK");
+    EXPECT_EQ (plugin.getPluginDescription().manufacturerName, "Ostrel Audio");
+
+    // JUCE's LV2 host does not read a version from the bundle.
+    if (GetParam() == Format::vst3)
+        EXPECT_EQ (plugin.getPluginDescription().version, "0.20.5");
+
+    EXPECT_FALSE (plugin.acceptsMidi());
+    EXPECT_FALSE (plugin.producesMidi());
+    ASSERT_EQ (plugin.getBusCount (true), 1);
+    ASSERT_EQ (plugin.getBusCount (false), 1);
+    EXPECT_EQ (plugin.getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (plugin.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST_P (HostedPlugin, ExposesEveryParameterInLayoutOrder)
+{
+    auto loaded = load (GetParam());
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+
+    const auto expected = layoutNames();
+    const auto& parameters = loaded.instance->getParameters();
+
+    // Both formats export a bypass control; it is the processor's own switch, appended after the layout.
+    ASSERT_EQ (parameters.size(), expected.size() + 1);
+
+    for (int i = 0; i < expected.size(); ++i)
+        ASSERT_EQ (parameters[i]->getName (256), expected[i]) << "parameter " << i;
+
+    EXPECT_EQ (parameters.getLast()->getName (256), "Bypass");
+}
+
+TEST_P (HostedPlugin, ProcessesAtSeveralRatesAndBlockSizes)
+{
+    auto loaded = load (GetParam());
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+
+    struct Case
+    {
+        double rate;
+        int block;
+        int latency;
+    };
+
+    for (const auto& run : { Case { 44100.0, 64, 1005 }, Case { 48000.0, 512, 1088 }, Case { 96000.0, 1024, 2176 } })
+    {
+        plugin.setPlayConfigDetails (2, 2, run.rate, run.block);
+        plugin.prepareToPlay (run.rate, run.block);
+        EXPECT_EQ (plugin.getLatencySamples(), run.latency) << run.rate;
+
+        juce::AudioBuffer<float> buffer (2, run.block);
+        juce::MidiBuffer midi;
+        double peak = 0.0;
+        const int blocks = (int) (run.rate * 0.5) / run.block + 1;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < run.block; ++n)
+                    buffer.setSample (c, n, 0.25f * (float) std::sin (0.05 * (b * run.block + n)));
+
+            plugin.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < run.block; ++n)
+                {
+                    const float sample = buffer.getSample (c, n);
+                    ASSERT_TRUE (std::isfinite (sample));
+                    peak = std::max (peak, (double) std::abs (sample));
+                }
+        }
+
+        EXPECT_GT (peak, 0.01) << "no output at " << run.rate;
+        plugin.releaseResources();
+    }
+}
+
+TEST_P (HostedPlugin, StateRoundTripsThroughTheFormatLayer)
+{
+    auto loaded = load (GetParam());
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+
+    auto& parameters = plugin.getParameters();
+    parameters[1]->setValueNotifyingHost (0.25f);  // "bpm"
+    parameters[9]->setValueNotifyingHost (0.8f);   // "b0_num"
+
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    auto second = load (GetParam());
+    ASSERT_NE (second.instance, nullptr) << second.error;
+    second.instance->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& restored = second.instance->getParameters();
+
+    for (int i : { 1, 9 })
+        EXPECT_NEAR (restored[i]->getValue(), parameters[i]->getValue(), 1.0e-6f) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2),
+                          [] (const testing::TestParamInfo<Format>& info) {
+                              return info.param == Format::vst3 ? std::string ("VST3") : std::string ("LV2");
+                          });
+} // namespace

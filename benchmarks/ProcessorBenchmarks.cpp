@@ -1,3 +1,192 @@
-#include <benchmark/benchmark.h>
+// Whole-processor costs: processBlock as a host calls it, and prepareToPlay with a cold or warm
+// crossover bank cache. x_realtime = seconds of audio processed per second of CPU time.
+//
+// This file also holds the benchmark binary's main(): the processor's parameter tree needs JUCE's
+// message manager, so the binary cannot use BENCHMARK_MAIN.
 
-BENCHMARK_MAIN();
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int inputSeconds = 2;
+
+// A sustained chord with some noise: every band carries signal, as in use.
+juce::AudioBuffer<float> makeInput (double rate)
+{
+    const auto length = (int) (rate * inputSeconds);
+    juce::AudioBuffer<float> input (2, length);
+    juce::Random random (3);
+    constexpr double notesHz[] { 220.0, 261.63, 329.63 };
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            double sum = 0.0;
+
+            for (const auto note : notesHz)
+                for (int k = 1; k <= 6; ++k)
+                    sum += 0.1 / (k * k) * std::sin (twoPi * note * k * i / rate + channel * k);
+
+            input.setSample (channel, i, (float) (sum + 0.02 * (random.nextDouble() - 0.5)));
+        }
+    }
+
+    return input;
+}
+
+enum class Motion
+{
+    off,
+    worstCase
+};
+
+void configure (CorvanileProcessor& processor, int revision, Motion motion)
+{
+    processor.setProcessingRevision (revision);
+
+    if (motion == Motion::off)
+    {
+        processor.set ("motion", 0.0f);
+        return;
+    }
+
+    // Every layer at full strength: evolution, a relation on every band (Yield, Answer, Accent, Yield)
+    // and all five conversation sections on.
+    processor.set ("motion", 1.0f);
+    processor.set ("evolve", 1.0f);
+
+    for (int band = 0; band < corvanile::numBands; ++band)
+    {
+        processor.set (CorvanileProcessor::bandId (band, "relation"), (float) (1 + band % 3));
+        processor.set (CorvanileProcessor::bandId (band, "interaction"), 1.0f);
+    }
+
+    for (const auto* section : corvanile::conversationSections)
+    {
+        processor.set ("conv" + juce::String (section) + "On", 1.0f);
+        processor.set ("conv" + juce::String (section) + "Amount", 1.0f);
+    }
+}
+
+void processBlocks (benchmark::State& state, int revision, Motion motion)
+{
+    CorvanileProcessor processor;
+    configure (processor, revision, motion);
+    processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto input = makeInput (sampleRate);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            block.copyFrom (channel, 0, input, channel, position, blockSize);
+
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+
+        position = position + 2 * blockSize <= input.getNumSamples() ? position + blockSize : 0;
+    }
+
+    state.counters["x_realtime"] =
+        benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ProcessBlockPrecision (benchmark::State& state) { processBlocks (state, 2, Motion::off); }
+void BM_ProcessBlockLegacy (benchmark::State& state) { processBlocks (state, 1, Motion::off); }
+void BM_ProcessBlockPrecisionMotionWorstCase (benchmark::State& state)
+{
+    processBlocks (state, 2, Motion::worstCase);
+}
+
+// A warm prepare finds the bank in the process-wide cache.
+void BM_PrepareToPlayWarm (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    CorvanileProcessor processor;
+    processor.setPlayConfigDetails (2, 2, rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    for (auto _ : state)
+        processor.prepareToPlay (rate, blockSize);
+}
+
+// The bank design that a cold prepare adds to a warm one.
+void BM_BankBuildCold (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (corvanile::PrecisionSplitter::buildBank (rate));
+}
+
+// A whole cold prepareToPlay: once the cache holds its eight rates, a further rate is designed on
+// every prepare and never kept. 47999 and 383999 Hz stand for 48 and 384 kHz.
+void BM_PrepareToPlayUncached (benchmark::State& state)
+{
+    for (const auto cached : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+        corvanile::PrecisionSplitter::prepareBank (cached);
+
+    if (corvanile::PrecisionSplitter::cachedBankCount() < 8)
+    {
+        state.SkipWithError ("the bank cache does not hold eight rates");
+        return;
+    }
+
+    const auto rate = (double) state.range (0) - 1.0;
+    CorvanileProcessor processor;
+    processor.setPlayConfigDetails (2, 2, rate, blockSize);
+
+    for (auto _ : state)
+        processor.prepareToPlay (rate, blockSize);
+}
+} // namespace
+
+BENCHMARK (BM_ProcessBlockPrecision)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_ProcessBlockLegacy)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_ProcessBlockPrecisionMotionWorstCase)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_PrepareToPlayWarm)
+    ->Arg (48000)
+    ->Arg (384000)
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_BankBuildCold)
+    ->Arg (48000)
+    ->Arg (384000)
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_PrepareToPlayUncached)
+    ->Arg (48000)
+    ->Arg (384000)
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -79,8 +79,9 @@ struct Amounts
 
 Amounts limitedAmounts (const ConversationOptions& options) noexcept
 {
-    return { limitUnit (options.relayAmount), limitUnit (options.pocketAmount), limitUnit (options.phraseAmount),
-             limitUnit (options.handoffAmount), limitUnit (options.ensembleAmount) };
+    return { limitUnit (options.relayAmount),   limitUnit (options.pocketAmount),
+             limitUnit (options.phraseAmount),  limitUnit (options.handoffAmount),
+             limitUnit (options.ensembleAmount) };
 }
 
 // The speaker's motif value before it is shaped by its envelope.
@@ -339,7 +340,8 @@ std::array<float, 4> converse (const ConversationOptions& options, const Convers
     for (int b = 0; b < bandCount; ++b)
     {
         const ConversationVoice& voice = voices[(size_t) b];
-        values[(size_t) b] = voice.takesPart() ? converseBand (b, options, amounts, time, voice) : voice.level;
+        values[(size_t) b] = voice.takesPart() ? converseBand (b, options, amounts, time, voice)
+                                               : voice.level;
     }
 
     if (amounts.pocket > 0.0f)
@@ -355,7 +357,8 @@ int borrowedStep (float previousPhase, int previousSteps, int step, int steps) n
     const double phase = limitUnit ((double) previousPhase);
     const int i = std::clamp (step, 0, ownSteps - 1);
 
-    const double source = phase * (double) sourceSteps + (double) i * (double) sourceSteps / (double) ownSteps;
+    const double sourceStepsPerStep = (double) sourceSteps / (double) ownSteps;
+    const double source = phase * (double) sourceSteps + (double) i * sourceStepsPerStep;
     return (int) std::floor (source) % sourceSteps;
 }
 

@@ -38,14 +38,16 @@ constexpr Section handoffOff { false, 0.6f };
 constexpr Section ensembleOff { false, 0.5f };
 
 // Choice indices, in the order of each parameter's choices.
-enum Style { echo = 0 };
-enum Capacity { twoVoices = 1 };
-enum Bars { fourBars = 1 };
-enum Form { buildAndFill = 0, riseAndReset = 2 };
-enum Path { forward = 0 };
-enum Together { unisonAccents = 0, accentsAndBreath = 2 };
-enum Leader { body = 1 };
-enum Turn { oneBar = 1 };
+constexpr int echo = 0;
+constexpr int twoVoices = 1;
+constexpr int fourBars = 1;
+constexpr int buildAndFill = 0;
+constexpr int riseAndReset = 2;
+constexpr int forward = 0;
+constexpr int unisonAccents = 0;
+constexpr int accentsAndBreath = 2;
+constexpr int body = 1;
+constexpr int oneBar = 1;
 
 constexpr std::array<float, 4> evenPriority { 0.5f, 0.5f, 0.5f, 0.5f };
 
@@ -58,12 +60,14 @@ const std::array<Recipe, 6> recipes { {
     // Two voices' worth of gate strength, bass first, the top of the spectrum yielding.
     { "Pocket / More breathing room",
       { { relayOff, { true, 0.8f }, phraseOff, handoffOff, ensembleOff } },
-      echo, twoVoices, fourBars, buildAndFill, forward, accentsAndBreath, body, oneBar, { 0.9f, 0.65f, 0.45f, 0.3f } },
+      echo, twoVoices, fourBars, buildAndFill, forward, accentsAndBreath, body, oneBar,
+      { 0.9f, 0.65f, 0.45f, 0.3f } },
 
     // Four bars growing from a sparse opening to a full last bar with a fill led by the mids.
     { "Phrase / Four-bar story",
       { { relayOff, pocketOff, { true, 0.7f }, handoffOff, ensembleOff } },
-      echo, twoVoices, fourBars, buildAndFill, forward, accentsAndBreath, body, oneBar, { 0.5f, 0.7f, 0.6f, 0.4f } },
+      echo, twoVoices, fourBars, buildAndFill, forward, accentsAndBreath, body, oneBar,
+      { 0.5f, 0.7f, 0.6f, 0.4f } },
 
     // Prominence travels upward from Body through every band over four bars and comes home.
     { "Handoff / Timbre wave",
@@ -78,7 +82,8 @@ const std::array<Recipe, 6> recipes { {
     // All five at once, none dominating: unison accents rather than a breath, so the fill survives.
     { "Full Conversation",
       { { { true, 0.5f }, { true, 0.4f }, { true, 0.4f }, { true, 0.35f }, { true, 0.35f } } },
-      echo, twoVoices, fourBars, buildAndFill, forward, unisonAccents, body, oneBar, { 0.8f, 0.6f, 0.5f, 0.35f } },
+      echo, twoVoices, fourBars, buildAndFill, forward, unisonAccents, body, oneBar,
+      { 0.8f, 0.6f, 0.5f, 0.35f } },
 } };
 
 constexpr std::array<const char*, 5> sectionSwitchIds { "convRelayOn", "convPocketOn", "convPhraseOn",

@@ -213,12 +213,13 @@ CORVANILE_AVX2 void foldedConvolutionAvx2 (const float* window,
     }
 
     const double centre = window[foldedPairs];
-    const auto centreTap = [progress] (const double* c, const double* d, bool moving)
-    { return moving ? c[foldedPairs] + progress * d[foldedPairs] : c[foldedPairs]; };
+    const double centre0 = moving0 ? c0[foldedPairs] + progress * d0[foldedPairs] : c0[foldedPairs];
+    const double centre1 = moving1 ? c1[foldedPairs] + progress * d1[foldedPairs] : c1[foldedPairs];
+    const double centre2 = moving2 ? c2[foldedPairs] + progress * d2[foldedPairs] : c2[foldedPairs];
 
-    lowpass[0] = horizontalSum (_mm256_add_pd (a0, b0)) + centreTap (c0, d0, moving0) * centre;
-    lowpass[1] = horizontalSum (_mm256_add_pd (a1, b1)) + centreTap (c1, d1, moving1) * centre;
-    lowpass[2] = horizontalSum (_mm256_add_pd (a2, b2)) + centreTap (c2, d2, moving2) * centre;
+    lowpass[0] = horizontalSum (_mm256_add_pd (a0, b0)) + centre0 * centre;
+    lowpass[1] = horizontalSum (_mm256_add_pd (a1, b1)) + centre1 * centre;
+    lowpass[2] = horizontalSum (_mm256_add_pd (a2, b2)) + centre2 * centre;
 }
 
 // Complex products of interleaved (re, im) vectors are accumulated as two real sums, x·k_re and
@@ -246,6 +247,15 @@ CORVANILE_AVX2 inline float interpolatedScalar (float a, float b, float fraction
     return _mm_cvtss_f32 (_mm_fmadd_ss (_mm_set_ss (b - a), _mm_set_ss (fraction), _mm_set_ss (a)));
 }
 
+template <bool interpolate>
+CORVANILE_AVX2 inline __m256 kernelVector (const float* a, const float* b, __m256 fraction, size_t offset) noexcept
+{
+    if constexpr (interpolate)
+        return interpolated (a + offset, b + offset, fraction);
+    else
+        return _mm256_loadu_ps (a + offset);
+}
+
 // One shared body: with interpolate false, kernelB and fraction are ignored.
 template <bool interpolate>
 CORVANILE_AVX2 inline void spectrumProductsAvx2 (float* sum,
@@ -260,14 +270,6 @@ CORVANILE_AVX2 inline void spectrumProductsAvx2 (float* sum,
     const size_t stride = (size_t) floatsPerPartition;
     const __m256 f = _mm256_set1_ps (fraction);
 
-    const auto kernelAt = [&] (size_t offset) noexcept
-    {
-        if constexpr (interpolate)
-            return interpolated (kernelA + offset, kernelB + offset, f);
-        else
-            return _mm256_loadu_ps (kernelA + offset);
-    };
-
     int i = 0;
 
     // 32 floats (16 bins) per pass keep eight accumulators in registers across all partitions.
@@ -281,10 +283,10 @@ CORVANILE_AVX2 inline void spectrumProductsAvx2 (float* sum,
             const float* x = history + (size_t) slot * stride + (size_t) i;
             const size_t h = (size_t) p * stride + (size_t) i;
 
-            accumulate (s[0], _mm256_loadu_ps (x), kernelAt (h));
-            accumulate (s[1], _mm256_loadu_ps (x + 8), kernelAt (h + 8));
-            accumulate (s[2], _mm256_loadu_ps (x + 16), kernelAt (h + 16));
-            accumulate (s[3], _mm256_loadu_ps (x + 24), kernelAt (h + 24));
+            accumulate (s[0], _mm256_loadu_ps (x), kernelVector<interpolate> (kernelA, kernelB, f, h));
+            accumulate (s[1], _mm256_loadu_ps (x + 8), kernelVector<interpolate> (kernelA, kernelB, f, h + 8));
+            accumulate (s[2], _mm256_loadu_ps (x + 16), kernelVector<interpolate> (kernelA, kernelB, f, h + 16));
+            accumulate (s[3], _mm256_loadu_ps (x + 24), kernelVector<interpolate> (kernelA, kernelB, f, h + 24));
             slot = previousSlot (slot, partitions);
         }
 
@@ -301,7 +303,7 @@ CORVANILE_AVX2 inline void spectrumProductsAvx2 (float* sum,
         {
             accumulate (s,
                         _mm256_loadu_ps (history + (size_t) slot * stride + (size_t) i),
-                        kernelAt ((size_t) p * stride + (size_t) i));
+                        kernelVector<interpolate> (kernelA, kernelB, f, (size_t) p * stride + (size_t) i));
             slot = previousSlot (slot, partitions);
         }
 

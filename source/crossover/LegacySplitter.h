@@ -54,6 +54,7 @@ private:
     std::array<double, 3> designedCutoffs {};
     double sampleRate = 48000.0;
     double glideIncrement = 1.0 / (0.015 * 48000.0);
-    bool gliding = false;
+    // Per set: the running glide has a non-zero delta, so its taps need interpolating.
+    std::array<bool, 3> moving {};
 };
 } // namespace corvanile

@@ -1,12 +1,386 @@
 #include "PrecisionSplitter.h"
 
+#include "CrossoverKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
 namespace corvanile
 {
-size_t PrecisionSplitter::Bank::bytes() const noexcept { return 0; }
-std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::prepareBank (double) { return {}; }
-int PrecisionSplitter::cachedBankCount() { return 0; }
-void PrecisionSplitter::prepare (double, const std::array<double, 3>&) {}
-void PrecisionSplitter::reset() noexcept {}
-BandSamples PrecisionSplitter::process (int, float) noexcept { return {}; }
-void PrecisionSplitter::calculate (Channel&, int) noexcept {}
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double smoothingSeconds = 0.015;
+constexpr double highestCutoffRatio = 0.45;
+constexpr size_t cacheCapacity = 8;
+
+struct GridRange
+{
+    float first, last, step;
+};
+
+// The ranges of "cut1", "cut2" and "cut3" in Hz.
+constexpr std::array<GridRange, 3> gridRanges { { { 60.0f, 800.0f, 10.0f },
+                                                  { 900.0f, 5000.0f, 25.0f },
+                                                  { 5500.0f, 16000.0f, 25.0f } } };
+
+std::vector<float> buildGrid (const GridRange& range)
+{
+    std::vector<float> grid;
+
+    // Repeated single-precision addition, exactly as the values were always produced.
+    for (float value = range.first; value <= range.last; value += range.step)
+        grid.push_back (value);
+
+    return grid;
+}
+
+struct BankCache
+{
+    std::mutex mutex;
+    std::vector<std::pair<double, std::shared_ptr<const PrecisionSplitter::Bank>>> entries;
+};
+
+BankCache& bankCache()
+{
+    static BankCache cache;
+    return cache;
+}
+
+int floatsPerSlot (const PrecisionSplitter::Bank& bank) noexcept
+{
+    return bank.fftSize + 2;
+}
+} // namespace
+
+size_t PrecisionSplitter::Bank::bytes() const noexcept
+{
+    size_t floats = 0;
+
+    for (size_t j = 0; j < 3; ++j)
+    {
+        floats += grid[j].size();
+
+        for (const auto& spectrum : spectra[j])
+            floats += spectrum.size();
+    }
+
+    return sizeof (Bank) + floats * sizeof (float);
+}
+
+std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (double sampleRate)
+{
+    auto bank = std::make_shared<Bank>();
+
+    const int half = (int) std::ceil (1024.0 * sampleRate / 48000.0);
+    int blockSize = 64;
+
+    while (sampleRate / 750.0 > (double) blockSize)
+        blockSize *= 2;
+
+    bank->blockSize = blockSize;
+    bank->fftSize = 2 * blockSize;
+    bank->fftOrder = juce::roundToInt (std::log2 ((double) bank->fftSize));
+    bank->taps = 2 * half + 1;
+    bank->partitions = (blockSize + 2 * half) / blockSize;
+
+    const auto taps = (size_t) bank->taps;
+    const auto centre = (size_t) half;
+
+    // Blackman window over 2L + 1 points, mirrored from its first half so every kernel is exactly
+    // symmetric about tap L and the phase stays exactly linear.
+    std::vector<double> window (taps);
+
+    for (size_t n = 0; n <= centre; ++n)
+    {
+        const double phase = 2.0 * pi * (double) n / (double) (2 * half);
+        window[n] = 0.42 - 0.5 * std::cos (phase) + 0.08 * std::cos (2.0 * phase);
+        window[taps - 1 - n] = window[n];
+    }
+
+    const auto fft = makePlannedFft (bank->fftOrder);
+    const int floats = floatsPerSlot (*bank);
+    std::vector<double> kernel (taps);
+    std::vector<float> buffer ((size_t) (2 * bank->fftSize));
+
+    for (size_t j = 0; j < 3; ++j)
+    {
+        bank->grid[j] = buildGrid (gridRanges[j]);
+        bank->spectra[j].resize (bank->grid[j].size());
+
+        for (size_t g = 0; g < bank->grid[j].size(); ++g)
+        {
+            const double fc = std::min (highestCutoffRatio * sampleRate, (double) bank->grid[j][g]) / sampleRate;
+            kernel[centre] = window[centre] * 2.0 * fc;
+
+            for (size_t d = 1; d <= centre; ++d)
+            {
+                const double sinc = std::sin (2.0 * pi * fc * (double) d) / (pi * (double) d);
+                kernel[centre + d] = window[centre + d] * sinc;
+                kernel[centre - d] = window[centre - d] * sinc;
+            }
+
+            double sum = 0.0;
+
+            for (double tap : kernel)
+                sum += tap;
+
+            auto& spectra = bank->spectra[j][g];
+            spectra.resize ((size_t) (bank->partitions * floats));
+
+            for (int p = 0; p < bank->partitions; ++p)
+            {
+                std::fill (buffer.begin(), buffer.end(), 0.0f);
+
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto index = (size_t) (p * blockSize + i);
+
+                    if (index >= taps)
+                        break;
+
+                    buffer[(size_t) i] = (float) (kernel[index] / sum);
+                }
+
+                fft->performRealOnlyForwardTransform (buffer.data(), true);
+                std::copy_n (buffer.begin(), floats, spectra.begin() + p * floats);
+            }
+        }
+    }
+
+    return bank;
+}
+
+std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::prepareBank (double sampleRate)
+{
+    auto& cache = bankCache();
+
+    // Held from lookup to insertion: a second instance preparing the same rate waits and shares.
+    const std::lock_guard<std::mutex> lock (cache.mutex);
+
+    for (const auto& entry : cache.entries)
+        if (entry.first == sampleRate)
+            return entry.second;
+
+    auto bank = buildBank (sampleRate);
+
+    if (cache.entries.size() < cacheCapacity)
+        cache.entries.emplace_back (sampleRate, bank);
+
+    return bank;
+}
+
+int PrecisionSplitter::cachedBankCount()
+{
+    auto& cache = bankCache();
+    const std::lock_guard<std::mutex> lock (cache.mutex);
+    return (int) cache.entries.size();
+}
+
+void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>& cutoffsHz)
+{
+    const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+
+    bank = prepareBank (rate);
+    fft = makePlannedFft (bank->fftOrder);
+    smoothingCoefficient = (float) (1.0 - std::exp (-(double) bank->blockSize / (smoothingSeconds * rate)));
+
+    for (size_t j = 0; j < 3; ++j)
+        targetCutoffs[j] = std::isfinite (cutoffsHz[j]) ? (float) cutoffsHz[j] : 0.0f;
+
+    smoothedCutoffs = targetCutoffs;
+
+    const auto blockSize = (size_t) bank->blockSize;
+    const auto fftSize = (size_t) bank->fftSize;
+    const auto spectrumFloats = (size_t) (bank->partitions * floatsPerSlot (*bank));
+
+    for (auto& channel : channels)
+    {
+        channel.inputBlock.assign (blockSize, 0.0f);
+        channel.spectrumHistory.assign (spectrumFloats, 0.0f);
+        channel.work.assign (2 * fftSize, 0.0f);
+        channel.accumulator.assign (2 * fftSize, 0.0f);
+        channel.delayLine.assign ((size_t) latency() + 1, 0.0f);
+
+        for (auto& output : channel.outputs)
+            output.assign (fftSize, 0.0f);
+    }
+
+    for (auto& settled : settledKernels)
+        settled.assign (spectrumFloats, 0.0f);
+
+    reset();
+}
+
+void PrecisionSplitter::reset() noexcept
+{
+    for (auto& channel : channels)
+    {
+        channel.position = 0;
+        channel.historySlot = 0;
+
+        for (auto* buffer : { &channel.inputBlock,
+                              &channel.spectrumHistory,
+                              &channel.work,
+                              &channel.accumulator,
+                              &channel.delayLine,
+                              &channel.outputs[0],
+                              &channel.outputs[1],
+                              &channel.outputs[2] })
+            std::fill (buffer->begin(), buffer->end(), 0.0f);
+    }
+
+    smoothedCutoffs = targetCutoffs;
+    delayWritePosition = { 0, 0 };
+    settledLower = { -1, -1, -1 };
+
+    if (bank != nullptr)
+        for (int j = 0; j < 3; ++j)
+            chooseKernel (j, false);
+}
+
+void PrecisionSplitter::setTargetCutoffs (const std::array<float, 3>& cutoffsHz) noexcept
+{
+    // A non-finite target would poison the smoother for good.
+    for (size_t j = 0; j < 3; ++j)
+        targetCutoffs[j] = std::isfinite (cutoffsHz[j]) ? cutoffsHz[j] : 0.0f;
+}
+
+void PrecisionSplitter::chooseKernel (int crossover, bool cutoffMoved) noexcept
+{
+    const auto j = (size_t) crossover;
+    const auto& grid = bank->grid[j];
+    const auto& spectra = bank->spectra[j];
+    const float cutoff = smoothedCutoffs[j];
+
+    const int last = (int) grid.size() - 1;
+    const int upper = std::min ((int) (std::lower_bound (grid.begin(), grid.end(), cutoff) - grid.begin()), last);
+    const int lower = upper > 0 ? upper - 1 : 0;
+    const float fraction =
+        upper == lower ? 0.0f : std::clamp ((cutoff - grid[(size_t) lower]) / (grid[(size_t) upper] - grid[(size_t) lower]), 0.0f, 1.0f);
+
+    auto& choice = kernelChoices[j];
+    choice.upper = nullptr;
+    choice.fraction = fraction;
+
+    if (fraction <= 0.0f)
+    {
+        choice.kernel = spectra[(size_t) lower].data();
+        return;
+    }
+
+    if (fraction >= 1.0f)
+    {
+        choice.kernel = spectra[(size_t) upper].data();
+        return;
+    }
+
+    auto& settled = settledKernels[j];
+
+    if (settledLower[j] == lower && settledFraction[j] == fraction)
+    {
+        choice.kernel = settled.data();
+        return;
+    }
+
+    if (! cutoffMoved)
+    {
+        // The cutoff has come to rest between two grid points: interpolate once, reuse every block.
+        simd::activeKernels().interpolate (settled.data(),
+                                           spectra[(size_t) lower].data(),
+                                           spectra[(size_t) upper].data(),
+                                           fraction,
+                                           (int) settled.size());
+        settledLower[j] = lower;
+        settledFraction[j] = fraction;
+        choice.kernel = settled.data();
+        return;
+    }
+
+    choice.kernel = spectra[(size_t) lower].data();
+    choice.upper = spectra[(size_t) upper].data();
+}
+
+BandSamples PrecisionSplitter::process (int channelIndex, float input) noexcept
+{
+    if (bank == nullptr)
+        return { { 0.0f, 0.0f, 0.0f, input } };
+
+    auto& channel = channels[(size_t) channelIndex];
+    const auto position = (size_t) channel.position;
+
+    const float lowpass0 = channel.outputs[0][position];
+    const float lowpass1 = channel.outputs[1][position];
+    const float lowpass2 = channel.outputs[2][position];
+
+    // Through path: a ring of latency + 1 samples; the slot after the one just written is the
+    // input from exactly latency samples ago.
+    auto& write = delayWritePosition[(size_t) channelIndex];
+    channel.delayLine[(size_t) write] = input;
+    write = write + 1 == (int) channel.delayLine.size() ? 0 : write + 1;
+    const float delayed = channel.delayLine[(size_t) write];
+
+    channel.inputBlock[position] = input;
+
+    if (++channel.position == bank->blockSize)
+    {
+        calculate (channel, channelIndex);
+        channel.position = 0;
+    }
+
+    return { { lowpass0, lowpass1 - lowpass0, lowpass2 - lowpass1, delayed - lowpass2 } };
+}
+
+void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
+{
+    const int blockSize = bank->blockSize;
+    const int floats = floatsPerSlot (*bank);
+    const int partitions = bank->partitions;
+    const int newestSlot = channel.historySlot;
+    float* history = channel.spectrumHistory.data();
+
+    std::fill (channel.work.begin(), channel.work.end(), 0.0f);
+    std::copy (channel.inputBlock.begin(), channel.inputBlock.end(), channel.work.begin());
+    fft->performRealOnlyForwardTransform (channel.work.data(), true);
+    std::copy_n (channel.work.begin(), floats, history + (size_t) newestSlot * (size_t) floats);
+
+    // The smoother runs once per block on channel 0; channel 1 follows in the same sample.
+    if (channelIndex == 0)
+    {
+        for (size_t j = 0; j < 3; ++j)
+        {
+            const float previous = smoothedCutoffs[j];
+            smoothedCutoffs[j] += (targetCutoffs[j] - smoothedCutoffs[j]) * smoothingCoefficient;
+            chooseKernel ((int) j, smoothedCutoffs[j] != previous);
+        }
+    }
+
+    const auto& kernels = simd::activeKernels();
+    float* sum = channel.accumulator.data();
+
+    for (size_t j = 0; j < 3; ++j)
+    {
+        const auto& choice = kernelChoices[j];
+
+        if (choice.upper != nullptr)
+            kernels.interpolatedMultiplyAccumulate (
+                sum, history, newestSlot, choice.kernel, choice.upper, choice.fraction, partitions, floats);
+        else
+            kernels.multiplyAccumulate (sum, history, newestSlot, choice.kernel, partitions, floats);
+
+        fft->performRealOnlyInverseTransform (sum);
+
+        float* output = channel.outputs[j].data();
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            output[i] = sum[i] + output[blockSize + i];
+            output[blockSize + i] = sum[blockSize + i];
+        }
+    }
+
+    channel.historySlot = newestSlot + 1 == partitions ? 0 : newestSlot + 1;
+}
 } // namespace corvanile

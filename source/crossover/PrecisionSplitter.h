@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FftPlanner.h"
 #include "LegacySplitter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -47,11 +48,14 @@ public:
     static std::shared_ptr<const Bank> prepareBank (double sampleRate);
     static int cachedBankCount();
 
+    // Designs a bank for this rate without touching the cache (prepareBank's builder).
+    static std::shared_ptr<const Bank> buildBank (double sampleRate);
+
     void prepare (double sampleRate, const std::array<double, 3>& cutoffsHz);
     void reset() noexcept;
 
     // Written once per block while this crossover is selected (Hz).
-    void setTargetCutoffs (const std::array<float, 3>& cutoffsHz) noexcept { targetCutoffs = cutoffsHz; }
+    void setTargetCutoffs (const std::array<float, 3>& cutoffsHz) noexcept;
 
     BandSamples process (int channel, float input) noexcept;
 
@@ -61,14 +65,32 @@ public:
     const std::array<float, 3>& currentCutoffs() const noexcept { return smoothedCutoffs; }
 
 private:
+    // The kernel one crossover convolves with in the current block: a stored spectrum set used as
+    // it is (a grid kernel or the cached interpolation), or two grid kernels interpolated on the fly.
+    struct KernelChoice
+    {
+        const float* kernel = nullptr;
+        const float* upper = nullptr; // non-null only while interpolating on the fly
+        float fraction = 0.0f;
+    };
+
     void calculate (Channel& channel, int channelIndex) noexcept;
+    void chooseKernel (int crossover, bool cutoffMoved) noexcept;
 
     std::shared_ptr<const Bank> bank;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    PlannedFft fft;
     std::array<Channel, 2> channels;
     std::array<float, 3> targetCutoffs {};
     std::array<float, 3> smoothedCutoffs {};
     float smoothingCoefficient = 0.0f;
     std::array<int, 2> delayWritePosition {};
+
+    // Per crossover, chosen by channel 0's block and reused by channel 1's in the same sample.
+    std::array<KernelChoice, 3> kernelChoices {};
+    // Per crossover, the interpolated kernel of a settled cutoff between two grid points, and the
+    // lower grid index and fraction it was built for (-1: none).
+    std::array<std::vector<float>, 3> settledKernels;
+    std::array<int, 3> settledLower { -1, -1, -1 };
+    std::array<float, 3> settledFraction {};
 };
 } // namespace corvanile

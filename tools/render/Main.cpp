@@ -87,8 +87,10 @@ int run (const juce::StringArray& arguments)
         juce::String message;
 
         if (! processor.writePreset (render::resolvePath (options.exportFile), message))
-            return fail (render::exitInputOutput,
-                         options.exportFile + ": " + (message.isNotEmpty() ? message : juce::String ("cannot be written")));
+        {
+            const auto reason = message.isNotEmpty() ? message : juce::String ("cannot be written");
+            return fail (render::exitInputOutput, options.exportFile + ": " + reason);
+        }
     }
 
     if (options.exportOnly())

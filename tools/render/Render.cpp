@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,8 @@ bool resolvePreset (const juce::String& text, int& index)
 }
 
 // Checks a --set value against the parameter's kind and range; the message names both.
-bool checkSetting (const juce::RangedAudioParameter& parameter, const ParameterSetting& setting, juce::String& error)
+bool checkSetting (const juce::RangedAudioParameter& parameter, const ParameterSetting& setting,
+                   juce::String& error)
 {
     const auto& range = parameter.getNormalisableRange();
     const auto prefix = "--set " + setting.id + "=" + formatValue (setting.value) + ": ";
@@ -65,8 +67,9 @@ bool checkSetting (const juce::RangedAudioParameter& parameter, const ParameterS
     {
         if (! whole || setting.value < 0.0 || setting.value >= choice->choices.size())
         {
-            error = prefix + "'" + setting.id + "' takes a choice index 0 .. " + juce::String (choice->choices.size() - 1)
-                    + " (" + choice->choices.joinIntoString ("|") + ")";
+            error = prefix + "'" + setting.id + "' takes a choice index 0 .. "
+                    + juce::String (choice->choices.size() - 1) + " ("
+                    + choice->choices.joinIntoString ("|") + ")";
             return false;
         }
 
@@ -84,8 +87,8 @@ bool checkSetting (const juce::RangedAudioParameter& parameter, const ParameterS
 
     if (value < range.start || value > range.end)
     {
-        error = prefix + "value is outside the range of '" + setting.id + "', " + formatValue (range.start) + " .. "
-                + formatValue (range.end);
+        error = prefix + "value is outside the range of '" + setting.id + "', " + formatValue (range.start)
+                + " .. " + formatValue (range.end);
         return false;
     }
 
@@ -127,7 +130,7 @@ public:
         if (! shown)
             return;
 
-        const auto percent = (int) (100 * done / juce::jmax<juce::int64> (1, total));
+        const auto percent = (int) (100 * done / std::max<juce::int64> (1, total));
 
         if (percent != lastPercent)
         {
@@ -211,8 +214,8 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
 
         if (! resolvePreset (options.preset, index))
         {
-            error = "unknown preset '" + options.preset + "' (use an index 0 .. " + juce::String (factoryPresetCount - 1)
-                    + " or a factory preset's exact name)";
+            error = "unknown preset '" + options.preset + "' (use an index 0 .. "
+                    + juce::String (factoryPresetCount - 1) + " or a factory preset's exact name)";
             return false;
         }
 
@@ -225,7 +228,8 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
 
         if (! processor.readPreset (resolvePath (options.stateFile), message))
         {
-            error = options.stateFile + ": " + (message.isNotEmpty() ? message : juce::String ("cannot be loaded"));
+            const auto reason = message.isNotEmpty() ? message : juce::String ("cannot be loaded");
+            error = options.stateFile + ": " + reason;
             status = exitInputOutput;
             return false;
         }
@@ -311,7 +315,7 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
 
     for (juce::int64 done = 0; done < total;)
     {
-        const auto numSamples = (int) juce::jmin<juce::int64> (blockSize, total - done);
+        const auto numSamples = (int) std::min<juce::int64> (blockSize, total - done);
 
         if (! source.read (block, numSamples, error))
         {
@@ -368,7 +372,8 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
     writer.reset(); // completes the header and closes the file
 
     // Eight bytes per stereo float frame: a shorter file means the disk refused part of it.
-    if (temporary.getFile().getSize() < result.samplesWritten * 8 || ! temporary.overwriteTargetFileWithTemporary())
+    if (temporary.getFile().getSize() < result.samplesWritten * 8
+        || ! temporary.overwriteTargetFileWithTemporary())
     {
         error = "cannot write output '" + outputFile.getFullPathName() + "'";
         return false;

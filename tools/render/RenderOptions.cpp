@@ -131,7 +131,9 @@ bool applyValueOption (const juce::String& name, const juce::String& value, Rend
         return true;
     }
 
-    auto& target = name == "--preset" ? options.preset : name == "--state" ? options.stateFile : options.exportFile;
+    auto& target = name == "--preset"  ? options.preset
+                   : name == "--state" ? options.stateFile
+                                       : options.exportFile;
 
     if (value.isEmpty())
     {

@@ -41,6 +41,12 @@ float noiseSample (juce::int64 index, int channel)
     return (float) ((unit * 2.0 - 1.0) * signalAmplitude);
 }
 
+// The phase is reduced to one cycle in double before the sine, so long renders keep full precision.
+float sineSample (double frequencyHz, double seconds)
+{
+    return (float) (signalAmplitude * std::sin (twoPi * std::fmod (frequencyHz * seconds, 1.0)));
+}
+
 float chordSample (double seconds, int channel, double sampleRate)
 {
     // Soft harmonics (1 / k²), each channel with its own harmonic phases so the sides are not identical;
@@ -167,8 +173,8 @@ bool parseBuiltIn (const juce::String& name, double sampleRate, BuiltInSignal& s
         return true;
     }
 
-    constexpr BuiltInKind kinds[] { BuiltInKind::chord, BuiltInKind::noise, BuiltInKind::impulse, BuiltInKind::dc,
-                                    BuiltInKind::silence };
+    constexpr BuiltInKind kinds[] { BuiltInKind::chord, BuiltInKind::noise, BuiltInKind::impulse,
+                                    BuiltInKind::dc, BuiltInKind::silence };
     signal.kind = kinds[plainBuiltInNames.indexOf (name)];
     return true;
 }
@@ -215,8 +221,8 @@ bool isBuiltInName (const juce::String& name)
     return plainBuiltInNames.contains (name) || name.startsWith ("sine:");
 }
 
-void generate (const BuiltInSignal& signal, double sampleRate, juce::int64 offset, juce::AudioBuffer<float>& block,
-               int numSamples)
+void generate (const BuiltInSignal& signal, double sampleRate, juce::int64 offset,
+               juce::AudioBuffer<float>& block, int numSamples)
 {
     const auto impulseIndex = (juce::int64) std::llround (impulseSeconds * sampleRate);
 
@@ -240,10 +246,7 @@ void generate (const BuiltInSignal& signal, double sampleRate, juce::int64 offse
                     samples[i] = index == impulseIndex ? 1.0f : 0.0f;
                     break;
                 case BuiltInKind::sine:
-                    samples[i] = (float) (signalAmplitude
-                                          * std::sin (twoPi * std::fmod (signal.frequencyHz * (double) index
-                                                                             / sampleRate,
-                                                                         1.0)));
+                    samples[i] = sineSample (signal.frequencyHz, (double) index / sampleRate);
                     break;
                 case BuiltInKind::dc:
                     samples[i] = (float) signalAmplitude;
@@ -256,7 +259,8 @@ void generate (const BuiltInSignal& signal, double sampleRate, juce::int64 offse
     }
 }
 
-std::unique_ptr<SignalSource> openSource (const RenderOptions& options, juce::String& error, ExitStatus& status)
+std::unique_ptr<SignalSource> openSource (const RenderOptions& options, juce::String& error,
+                                          ExitStatus& status)
 {
     if (isBuiltInName (options.input))
     {

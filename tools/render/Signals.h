@@ -43,9 +43,10 @@ bool isBuiltInName (const juce::String& name);
 
 // Opens INPUT: a built-in signal at the requested rate and length, or an audio file.
 // On failure `status` tells a usage mistake (exitUsage) from an unreadable file (exitInputOutput).
-std::unique_ptr<SignalSource> openSource (const RenderOptions& options, juce::String& error, ExitStatus& status);
+std::unique_ptr<SignalSource> openSource (const RenderOptions& options, juce::String& error,
+                                          ExitStatus& status);
 
 // Built-in generators, exposed for their own sake: `offset` is the index of the first sample.
-void generate (const BuiltInSignal& signal, double sampleRate, juce::int64 offset, juce::AudioBuffer<float>& block,
-               int numSamples);
+void generate (const BuiltInSignal& signal, double sampleRate, juce::int64 offset,
+               juce::AudioBuffer<float>& block, int numSamples);
 } // namespace render

@@ -212,7 +212,7 @@ TEST (ConversationTime, HandoffPathsMoveEqualPowerWeightsAlongTheTurnOrder)
     const Case cases[] {
         { 0, 0.0, { 0.0f, 1.0f, 0.0f, 0.0f } },
         { 0, 1.0 / 6.0, { 0.0f, half, half, 0.0f } },
-        { 0, 1.0 / 3.0, { 0.0f, 0.0f, 1.0f, 0.0f } },
+        { 0, 0.3, { 0.0f, 0.31622777f, 0.94868330f, 0.0f } },
         { 0, 0.75, { 0.8660254f, 0.5f, 0.0f, 0.0f } }, // from the last band back toward the leader
         { 1, 0.0, { 0.0f, 1.0f, 0.0f, 0.0f } },
         { 1, 1.0 / 6.0, { half, half, 0.0f, 0.0f } }, // Reverse runs from the leader to the last band
@@ -225,7 +225,8 @@ TEST (ConversationTime, HandoffPathsMoveEqualPowerWeightsAlongTheTurnOrder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "path " << c.path << " at " << c.phrase);
-        const auto time = conversationTime (handoffOptions (c.path), phraseAt (c.phrase), beatsPerBar, lowerThree);
+        const auto time =
+            conversationTime (handoffOptions (c.path), phraseAt (c.phrase), beatsPerBar, lowerThree);
 
         for (size_t b = 0; b < 4; ++b)
             EXPECT_NEAR (time.handoffWeight[b], c.weights[b], 1.0e-5f) << "band " << b;
@@ -238,7 +239,8 @@ TEST (ConversationTime, HandoffWeightsAreEqualPowerAndReturnToTheLeader)
     {
         for (int i = 0; i < 64; ++i)
         {
-            const auto time = conversationTime (handoffOptions (path), phraseAt (i / 64.0), beatsPerBar, allBands);
+            const auto time =
+                conversationTime (handoffOptions (path), phraseAt (i / 64.0), beatsPerBar, allBands);
             float power = 0.0f;
 
             for (float weight : time.handoffWeight)
@@ -251,7 +253,8 @@ TEST (ConversationTime, HandoffWeightsAreEqualPowerAndReturnToTheLeader)
             EXPECT_NEAR (power, 1.0f, 1.0e-5f) << "path " << path << " step " << i;
         }
 
-        const auto nearEnd = conversationTime (handoffOptions (path), phraseAt (0.999), beatsPerBar, allBands);
+        const auto nearEnd =
+            conversationTime (handoffOptions (path), phraseAt (0.999), beatsPerBar, allBands);
         EXPECT_GT (nearEnd.handoffWeight[1], 0.95f) << "path " << path;
     }
 }
@@ -275,6 +278,11 @@ TEST (ConversationTime, HandoffNamesSpeakersOnlyWhenRelayIsOff)
         EXPECT_EQ (time.speaker, c.speaker);
         EXPECT_EQ (time.previousSpeaker, c.previous);
     }
+
+    // At mid-phrase the pendulum rests on the last band alone, so it is its own previous speaker.
+    const auto turnaround = conversationTime (handoffOptions (2), phraseAt (0.5), beatsPerBar, lowerThree);
+    EXPECT_EQ (turnaround.speaker, 0);
+    EXPECT_EQ (turnaround.previousSpeaker, 0);
 
     // With relay on the turn order names them: two-bar turns keep the leader speaking through bar 1.
     auto options = handoffOptions (0);

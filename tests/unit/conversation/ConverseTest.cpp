@@ -84,6 +84,7 @@ TEST (ConversationConverse, RelayStylesShapeTheSpeakersMotif)
         { 1, 0.3f, 1.0f, 0.35f * 0.91f * 0.5f },
         { 2, 0.25f, 0.9f, 0.8f * 0.6f },         // Complete: its own motif in the first half
         { 2, 0.6f, 0.9f, 0.8f * 0.65f * 0.6f },  // then a softer own motif...
+        { 2, 0.85f, 0.9f, 0.8f * 0.65f * 0.6f },
         { 2, 0.9f, 0.9f, 0.8f * 0.35f * 0.6f },  // ...softer still in the last eighth
         { 2, 0.9f, 0.1f, 0.8f * 0.9f * 0.6f },   // or the gaps of the borrowed motif where they are stronger
         { 2, 0.6f, 0.0f, 0.8f * 0.6f },
@@ -150,8 +151,8 @@ TEST (ConversationConverse, PhraseFormsScaleTheBarsAndFillTheEnd)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "form " << c.form << " of " << c.bars << " bars, bar " << c.phraseBar
-                                         << " at " << c.barPosition << ", amount " << c.amount);
+        SCOPED_TRACE (testing::Message() << "form " << c.form << " of " << c.bars << " bars, bar "
+                                         << c.phraseBar << " at " << c.barPosition << " amount " << c.amount);
         ConversationOptions options;
         options.phraseAmount = c.amount;
         options.phraseForm = c.form;
@@ -382,7 +383,9 @@ TEST (ConversationConverse, ResultsOfTakingPartBandsStayInsideZeroToOne)
         float expected;
     };
 
-    const Case cases[] { { 1.7f, 0.0f, 1.0f }, { -0.3f, 0.0f, 0.0f }, { nan, 0.0f, 0.0f }, { 0.0f, 1.5f, 1.0f } };
+    const Case cases[] {
+        { 1.7f, 0.0f, 1.0f }, { -0.3f, 0.0f, 0.0f }, { nan, 0.0f, 0.0f }, { 0.0f, 1.5f, 1.0f },
+    };
 
     for (const auto& c : cases)
     {
@@ -411,5 +414,53 @@ TEST (ConversationConverse, ResultsOfTakingPartBandsStayInsideZeroToOne)
     {
         EXPECT_GE (value, 0.0f);
         EXPECT_LE (value, 1.0f);
+    }
+}
+
+TEST (ConversationMotif, BorrowedStepMapsTheSpeakersGridOntoThePreviousPattern)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case
+    {
+        float phase;
+        int previousSteps;
+        int step;
+        int steps;
+        int expected;
+    };
+
+    const Case cases[] {
+        { 0.0f, 8, 5, 16, 2 },  // a 16-step speaker borrows from an 8-step previous speaker
+        { 0.0f, 16, 5, 8, 10 }, // an 8-step speaker skips every other source step
+        { 0.5f, 8, 5, 16, 6 },  // the previous speaker's phase shifts the motif
+        { 0.75f, 8, 7, 8, 5 },  // and wraps around its pattern
+        { 0.25f, 12, 3, 9, 7 },
+        { 0.0f, 32, 31, 32, 31 },
+        { 0.0f, 8, 40, 16, 7 },  // step limited to the speaker's last step
+        { 0.0f, 8, -3, 16, 0 },
+        { 1.5f, 8, 0, 8, 0 },    // phase limited to one cycle
+        { nan, 8, 3, 8, 3 },
+        { 0.5f, 0, 5, 16, 0 },   // step counts limited to 1..32
+        { 0.0f, 8, 3, 0, 0 },
+        { 0.0f, 40, 31, 32, 31 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (corvanile::borrowedStep (c.phase, c.previousSteps, c.step, c.steps), c.expected)
+            << c.phase << " " << c.previousSteps << " " << c.step << " " << c.steps;
+}
+
+TEST (ConversationMotif, AnyAmountTellsWhetherASectionIsAudible)
+{
+    EXPECT_FALSE (corvanile::anyConversationAmount (ConversationOptions {}));
+
+    for (int section = 0; section < 5; ++section)
+    {
+        ConversationOptions options;
+        float* amounts[] { &options.relayAmount, &options.pocketAmount, &options.phraseAmount,
+                           &options.handoffAmount, &options.ensembleAmount };
+        *amounts[section] = 1.0e-4f;
+        EXPECT_TRUE (corvanile::anyConversationAmount (options)) << section;
     }
 }

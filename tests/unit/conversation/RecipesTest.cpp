@@ -62,8 +62,10 @@ bool isRecipeParameter (const juce::String& id)
 
 TEST (ConversationRecipes, NamesFollowTheRecipeBoxOrder)
 {
-    const char* expected[] { "Relay / Borrowed voices",     "Pocket / More breathing room", "Phrase / Four-bar story",
-                             "Handoff / Timbre wave",       "Ensemble / Breathe together",  "Full Conversation" };
+    const char* expected[] {
+        "Relay / Borrowed voices", "Pocket / More breathing room", "Phrase / Four-bar story",
+        "Handoff / Timbre wave",   "Ensemble / Breathe together",  "Full Conversation",
+    };
 
     ASSERT_EQ (corvanile::conversationRecipeCount(), 6);
 

@@ -1,0 +1,205 @@
+#include <crossover/CrossoverKernels.h>
+#include <crossover/LegacySplitter.h>
+#include <crossover/PrecisionSplitter.h>
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+std::vector<float> noise (size_t length, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
+    std::vector<float> samples (length);
+
+    for (auto& sample : samples)
+        sample = distribution (generator);
+
+    return samples;
+}
+
+// Seconds of stereo audio split per second of run time.
+void reportRealTime (benchmark::State& state)
+{
+    state.counters["x_realtime"] =
+        benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
+}
+
+// Cutoffs for one block; the first `moving` of them change every block.
+std::array<double, 3> cutoffsForBlock (int64_t block, int64_t moving)
+{
+    const bool odd = (block & 1) != 0;
+    return { moving >= 1 && odd ? 340.0 : 220.0,
+             moving >= 2 && odd ? 2600.0 : 2000.0,
+             moving >= 3 && odd ? 9400.0 : 8000.0 };
+}
+
+void legacySplit (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    corvanile::Splitter splitter;
+    splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
+    const auto left = noise (blockSize, 1);
+    const auto right = noise (blockSize, 2);
+    int64_t block = 0;
+
+    for (auto _ : state)
+    {
+        splitter.setCutoffs (cutoffsForBlock (++block, state.range (0)));
+
+        for (int n = 0; n < blockSize; ++n)
+        {
+            benchmark::DoNotOptimize (splitter.process (0, left[(size_t) n]));
+            benchmark::DoNotOptimize (splitter.process (1, right[(size_t) n]));
+        }
+    }
+
+    reportRealTime (state);
+}
+
+void precisionSplit (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    corvanile::PrecisionSplitter splitter;
+    splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
+    const auto left = noise (blockSize, 1);
+    const auto right = noise (blockSize, 2);
+    int64_t block = 0;
+
+    for (auto _ : state)
+    {
+        const auto cutoffs = cutoffsForBlock (++block, state.range (0));
+        splitter.setTargetCutoffs ({ (float) cutoffs[0], (float) cutoffs[1], (float) cutoffs[2] });
+
+        for (int n = 0; n < blockSize; ++n)
+        {
+            benchmark::DoNotOptimize (splitter.process (0, left[(size_t) n]));
+            benchmark::DoNotOptimize (splitter.process (1, right[(size_t) n]));
+        }
+    }
+
+    reportRealTime (state);
+}
+
+// Argument: 0 baseline, 1 AVX2. Skipped where the processor lacks AVX2.
+bool selectVariant (benchmark::State& state, const corvanile::simd::Kernels*& kernels)
+{
+    const bool avx2 = state.range (0) != 0;
+
+    if (avx2 && ! corvanile::simd::avx2Supported())
+    {
+        state.SkipWithError ("no AVX2+FMA on this processor");
+        return false;
+    }
+
+    kernels = &corvanile::simd::kernelsFor (avx2 ? corvanile::simd::Variant::avx2 : corvanile::simd::Variant::baseline);
+    state.SetLabel (avx2 ? "avx2" : "baseline");
+    return true;
+}
+
+// One output sample of the legacy split; second argument 0 steady, 1 all three sets gliding.
+void legacyFoldedKernel (benchmark::State& state)
+{
+    const corvanile::simd::Kernels* kernels = nullptr;
+
+    if (! selectVariant (state, kernels))
+        return;
+
+    const auto window = noise (corvanile::Splitter::taps, 3);
+    std::array<std::vector<double>, 3> coefficients, deltas;
+
+    for (size_t set = 0; set < 3; ++set)
+    {
+        coefficients[set].assign (257, 0.001 * (double) (set + 1));
+        deltas[set].assign (257, 0.0001);
+    }
+
+    const double* c[3] = { coefficients[0].data(), coefficients[1].data(), coefficients[2].data() };
+    const double* d[3] = { deltas[0].data(), deltas[1].data(), deltas[2].data() };
+    const auto convolve = kernels->foldedConvolution[state.range (1) != 0 ? 7 : 0];
+    double lowpass[3];
+
+    for (auto _ : state)
+    {
+        convolve (window.data(), c, d, 0.5, lowpass);
+        benchmark::DoNotOptimize (lowpass);
+        benchmark::ClobberMemory();
+    }
+}
+
+// One crossover of one 48 kHz block: 33 partitions of 65 bins; second argument 1 interpolates.
+void precisionMultiplyAccumulateKernel (benchmark::State& state)
+{
+    const corvanile::simd::Kernels* kernels = nullptr;
+
+    if (! selectVariant (state, kernels))
+        return;
+
+    constexpr int partitions = 33;
+    constexpr int floats = 130;
+    const auto history = noise (partitions * floats, 4);
+    const auto kernelA = noise (partitions * floats, 5);
+    const auto kernelB = noise (partitions * floats, 6);
+    std::vector<float> sum (floats);
+    const bool interpolate = state.range (1) != 0;
+
+    for (auto _ : state)
+    {
+        if (interpolate)
+            kernels->interpolatedMultiplyAccumulate (
+                sum.data(), history.data(), 11, kernelA.data(), kernelB.data(), 0.3f, partitions, floats);
+        else
+            kernels->multiplyAccumulate (sum.data(), history.data(), 11, kernelA.data(), partitions, floats);
+
+        benchmark::DoNotOptimize (sum.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void fftPair128 (benchmark::State& state)
+{
+    juce::dsp::FFT fft (7);
+    auto data = noise (256, 7);
+
+    for (auto _ : state)
+    {
+        fft.performRealOnlyForwardTransform (data.data(), true);
+        fft.performRealOnlyInverseTransform (data.data());
+        benchmark::DoNotOptimize (data.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void bankCold (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (corvanile::PrecisionSplitter::buildBank (rate));
+}
+
+void bankWarm (benchmark::State& state)
+{
+    corvanile::PrecisionSplitter::prepareBank (sampleRate);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (corvanile::PrecisionSplitter::prepareBank (sampleRate));
+}
+} // namespace
+
+BENCHMARK (legacySplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (precisionSplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (legacyFoldedKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+BENCHMARK (precisionMultiplyAccumulateKernel)->ArgNames ({ "avx2", "interpolate" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+BENCHMARK (fftPair128);
+BENCHMARK (bankCold)->Arg (48000)->Arg (384000)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (bankWarm);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <vector>
+
+namespace testing_support
+{
+// A processor prepared as a host would prepare it, with helpers to render signals block by block.
+struct ProcessorHarness
+{
+    explicit ProcessorHarness (double rate = 48000.0, int block = 512, int revision = 2)
+        : sampleRate (rate), blockSize (block)
+    {
+        processor.setProcessingRevision (revision);
+        prepare();
+    }
+
+    void prepare()
+    {
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    void set (const juce::String& id, float value) { processor.set (id, value); }
+
+    // Renders input (per channel, equal lengths) through the processor in blocks of blockSize.
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, bool bypassed = false)
+    {
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            const int length = std::min (blockSize, output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+
+            if (bypassed)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+        }
+
+        return output;
+    }
+
+    double sampleRate;
+    int blockSize;
+    CorvanileProcessor processor;
+};
+
+// A sustained chord-like test signal: a few partials per channel, level about -12 dBFS.
+inline juce::AudioBuffer<float> testSignal (int numSamples, double sampleRate, int channels = 2)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    const double partials[] { 110.0, 220.0, 261.63, 329.63, 523.25, 1318.5, 3520.0, 9000.0 };
+
+    for (int c = 0; c < channels; ++c)
+        for (int n = 0; n < numSamples; ++n)
+        {
+            double value = 0.0;
+
+            for (double frequency : partials)
+                value += std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (n / sampleRate) + c * 0.3);
+
+            buffer.setSample (c, n, (float) (value * 0.03));
+        }
+
+    return buffer;
+}
+} // namespace testing_support

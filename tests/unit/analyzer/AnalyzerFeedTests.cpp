@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "analyzer/AnalyzerFeed.h"
+#include "support/ProcessorHarness.h"
+
+namespace
+{
+using corvanile::AnalyzerFeed;
+
+void writeBlock (AnalyzerFeed& feed, int length, float start)
+{
+    feed.beginBlock (length);
+
+    for (int n = 0; n < length; ++n)
+        feed.push (n, start + (float) n, -(start + (float) n));
+
+    feed.endBlock();
+}
+
+TEST (AnalyzerFeed, DropsEntriesWrittenBeforeAReset)
+{
+    AnalyzerFeed feed;
+    writeBlock (feed, 100, 0.0f);
+    feed.nextGeneration();
+    writeBlock (feed, 50, 1000.0f);
+
+    std::vector<float> left (AnalyzerFeed::capacity), right (AnalyzerFeed::capacity);
+    ASSERT_EQ (feed.read (left.data(), AnalyzerFeed::capacity, right.data()), 50);
+    EXPECT_EQ (left[0], 1000.0f);
+    EXPECT_EQ (right[49], -1049.0f);
+    EXPECT_EQ (feed.read (left.data(), AnalyzerFeed::capacity, right.data()), 0) << "the stale entries were consumed";
+}
+
+TEST (AnalyzerFeed, QueuesOnlyWhatFitsAndNeverOverwrites)
+{
+    // juce::AbstractFifo keeps one of its slots free, so the queue holds capacity - 1 entries.
+    const int usable = AnalyzerFeed::capacity - 1;
+    AnalyzerFeed feed;
+    writeBlock (feed, usable - 500, 0.0f);
+    writeBlock (feed, 1024, 100000.0f);
+
+    std::vector<float> left (AnalyzerFeed::capacity), right (AnalyzerFeed::capacity);
+    ASSERT_EQ (feed.read (left.data(), AnalyzerFeed::capacity, right.data()), usable);
+    EXPECT_EQ (left[0], 0.0f) << "old samples are kept";
+    EXPECT_EQ (left[(size_t) usable - 500], 100000.0f);
+    EXPECT_EQ (left[(size_t) usable - 1], 100499.0f) << "only the first 500 of the block fit";
+}
+
+TEST (AnalyzerFeed, MonoReadsAverageTheChannels)
+{
+    AnalyzerFeed feed;
+    feed.beginBlock (2);
+    feed.push (0, 1.0f, 0.5f);
+    feed.push (1, 0.25f, 0.25f);
+    feed.endBlock();
+
+    float mono[4] {};
+    ASSERT_EQ (feed.read (mono, 4, nullptr), 2);
+    EXPECT_EQ (mono[0], 0.75f);
+    EXPECT_EQ (mono[1], 0.25f);
+}
+
+TEST (AnalyzerFeed, ProcessorQueuesConditionedInputAndDropsItAfterARevisionChange)
+{
+    testing_support::ProcessorHarness harness (48000.0, 256, 2);
+    auto& processor = harness.processor;
+    std::vector<float> left (8192), right (8192);
+    processor.readAnalyzer (left.data(), 8192, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int n = 0; n < 256; ++n)
+    {
+        buffer.setSample (0, n, 0.25f);
+        buffer.setSample (1, n, n == 10 ? std::numeric_limits<float>::quiet_NaN() : -0.25f);
+    }
+
+    processor.processBlock (buffer, midi);
+    ASSERT_EQ (processor.readAnalyzer (left.data(), 8192, right.data()), 256);
+    EXPECT_EQ (left[5], 0.25f);
+    EXPECT_EQ (right[5], -0.25f);
+    EXPECT_EQ (right[10], 0.0f) << "a non-finite sample is queued as 0";
+
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    processor.setProcessingRevision (1);
+    processor.processBlock (buffer, midi);  // resets the engine first, then queues fresh input
+    EXPECT_EQ (processor.readAnalyzer (left.data(), 8192, right.data()), 256) << "only the post-change block";
+}
+} // namespace

@@ -1,0 +1,249 @@
+#include <crossover/CrossoverKernels.h>
+#include <crossover/LegacySplitter.h>
+#include <crossover/PrecisionSplitter.h>
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+namespace simd = corvanile::simd;
+
+namespace
+{
+template <typename Value>
+std::vector<Value> randomValues (size_t count, std::mt19937& generator)
+{
+    std::uniform_real_distribution<Value> distribution (-1, 1);
+    std::vector<Value> values (count);
+
+    for (auto& value : values)
+        value = distribution (generator);
+
+    return values;
+}
+
+std::vector<simd::Variant> availableVariants()
+{
+    std::vector<simd::Variant> variants { simd::Variant::baseline };
+
+    if (simd::avx2Supported())
+        variants.push_back (simd::Variant::avx2);
+
+    return variants;
+}
+
+const char* nameOf (simd::Variant variant)
+{
+    return variant == simd::Variant::avx2 ? "avx2" : "baseline";
+}
+
+// Restores the automatic choice whatever the test does.
+struct ForcedVariant
+{
+    explicit ForcedVariant (simd::Variant variant) { simd::setForcedVariant (variant); }
+    ~ForcedVariant() { simd::setForcedVariant (simd::Variant::automatic); }
+};
+} // namespace
+
+TEST (CrossoverKernels, FoldedConvolutionMatchesTheFull513TapSumForEveryMovingMask)
+{
+    std::mt19937 generator (21);
+    const auto window = randomValues<float> (513, generator);
+    std::array<std::vector<double>, 3> coefficients, deltas;
+
+    for (size_t set = 0; set < 3; ++set)
+    {
+        coefficients[set] = randomValues<double> (257, generator);
+        deltas[set] = randomValues<double> (257, generator);
+    }
+
+    const double* c[3] = { coefficients[0].data(), coefficients[1].data(), coefficients[2].data() };
+    const double* d[3] = { deltas[0].data(), deltas[1].data(), deltas[2].data() };
+    constexpr double progress = 0.37;
+
+    for (auto variant : availableVariants())
+    {
+        SCOPED_TRACE (nameOf (variant));
+        const auto& kernels = simd::kernelsFor (variant);
+
+        for (int mask = 0; mask < 8; ++mask)
+        {
+            double lowpass[3] {};
+            kernels.foldedConvolution[mask](window.data(), c, d, progress, lowpass);
+
+            for (size_t set = 0; set < 3; ++set)
+            {
+                const bool moving = ((mask >> set) & 1) != 0;
+                double expected = 0.0;
+
+                // Tap j of the symmetric 513-tap set is tap min (j, 512 - j) of the stored half.
+                for (size_t j = 0; j < 513; ++j)
+                {
+                    const size_t k = std::min (j, 512 - j);
+                    expected += (c[set][k] + (moving ? progress * d[set][k] : 0.0)) * window[512 - j];
+                }
+
+                EXPECT_NEAR (lowpass[set], expected, 1.0e-12) << "mask " << mask << " set " << set;
+            }
+        }
+    }
+}
+
+TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
+{
+    struct Shape
+    {
+        int partitions, floatsPerPartition, newestSlot;
+    };
+
+    std::mt19937 generator (22);
+
+    // Sizes exercising the 32-float passes, the 8-float passes and the single-bin tail.
+    for (const auto& shape : { Shape { 33, 130, 7 }, Shape { 30, 258, 29 }, Shape { 3, 1026, 0 }, Shape { 1, 18, 0 }, Shape { 6, 10, 2 } })
+    {
+        SCOPED_TRACE (shape.floatsPerPartition);
+        const auto floats = (size_t) shape.floatsPerPartition;
+        const auto total = (size_t) shape.partitions * floats;
+        const auto history = randomValues<float> (total, generator);
+        const auto kernelA = randomValues<float> (total, generator);
+        const auto kernelB = randomValues<float> (total, generator);
+        constexpr float fraction = 0.3f;
+
+        std::vector<std::complex<double>> direct (floats / 2), interpolated (floats / 2);
+        int slot = shape.newestSlot;
+
+        for (int p = 0; p < shape.partitions; ++p)
+        {
+            for (size_t bin = 0; bin < floats / 2; ++bin)
+            {
+                const size_t x = (size_t) slot * floats + 2 * bin;
+                const size_t h = (size_t) p * floats + 2 * bin;
+                const std::complex<double> input (history[x], history[x + 1]);
+                const std::complex<double> a (kernelA[h], kernelA[h + 1]);
+                const std::complex<double> b (kernelB[h], kernelB[h + 1]);
+                direct[bin] += input * a;
+                interpolated[bin] += input * (a + (b - a) * (double) fraction);
+            }
+
+            slot = slot == 0 ? shape.partitions - 1 : slot - 1;
+        }
+
+        for (auto variant : availableVariants())
+        {
+            SCOPED_TRACE (nameOf (variant));
+            const auto& kernels = simd::kernelsFor (variant);
+            std::vector<float> sum (floats, 99.0f), sumInterpolated (floats, 99.0f), lerped (total);
+
+            kernels.multiplyAccumulate (sum.data(), history.data(), shape.newestSlot, kernelA.data(), shape.partitions, shape.floatsPerPartition);
+            kernels.interpolatedMultiplyAccumulate (sumInterpolated.data(),
+                                                    history.data(),
+                                                    shape.newestSlot,
+                                                    kernelA.data(),
+                                                    kernelB.data(),
+                                                    fraction,
+                                                    shape.partitions,
+                                                    shape.floatsPerPartition);
+            kernels.interpolate (lerped.data(), kernelA.data(), kernelB.data(), fraction, (int) total);
+
+            const double tolerance = 1.0e-5 * shape.partitions;
+
+            for (size_t bin = 0; bin < floats / 2; ++bin)
+            {
+                ASSERT_NEAR (sum[2 * bin], direct[bin].real(), tolerance) << "bin " << bin;
+                ASSERT_NEAR (sum[2 * bin + 1], direct[bin].imag(), tolerance) << "bin " << bin;
+                ASSERT_NEAR (sumInterpolated[2 * bin], interpolated[bin].real(), tolerance) << "bin " << bin;
+                ASSERT_NEAR (sumInterpolated[2 * bin + 1], interpolated[bin].imag(), tolerance) << "bin " << bin;
+            }
+
+            for (size_t i = 0; i < total; ++i)
+                ASSERT_NEAR (lerped[i], kernelA[i] + (kernelB[i] - kernelA[i]) * fraction, 1.0e-6f);
+        }
+    }
+}
+
+TEST (CrossoverKernels, BothSplittersGiveTheSameBandsWithEitherVariant)
+{
+    if (! simd::avx2Supported())
+        GTEST_SKIP() << "this processor has no AVX2+FMA";
+
+    std::mt19937 generator (23);
+    const auto input = randomValues<float> (6000, generator);
+    std::array<std::vector<corvanile::BandSamples>, 2> legacy, precision;
+
+    for (auto variant : { simd::Variant::baseline, simd::Variant::avx2 })
+    {
+        const ForcedVariant forced (variant);
+        ASSERT_EQ (simd::activeVariant(), variant);
+        const auto v = variant == simd::Variant::avx2 ? 1u : 0u;
+
+        corvanile::Splitter splitter;
+        splitter.prepare (48000.0, { 200.0, 2000.0, 8000.0 });
+        corvanile::PrecisionSplitter precise;
+        precise.prepare (48000.0, { 200.0, 2000.0, 8000.0 });
+
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            // Cutoffs move now and then, so gliding and interpolating paths run too.
+            if (n % 1500 == 0)
+            {
+                const auto shift = (double) (n / 1500) * 113.0;
+                splitter.setCutoffs ({ 200.0 + shift, 2000.0, 8000.0 - shift });
+                precise.setTargetCutoffs ({ 200.0f + (float) shift, 2000.0f, 8000.0f - (float) shift });
+            }
+
+            legacy[v].push_back (splitter.process (0, input[n]));
+            precision[v].push_back (precise.process (0, input[n]));
+        }
+    }
+
+    EXPECT_EQ (simd::activeVariant(), simd::Variant::avx2);
+
+    for (size_t n = 0; n < input.size(); ++n)
+        for (size_t b = 0; b < 4; ++b)
+        {
+            ASSERT_NEAR (legacy[0][n].band[b], legacy[1][n].band[b], 1.0e-6f) << n;
+            ASSERT_NEAR (precision[0][n].band[b], precision[1][n].band[b], 1.0e-5f) << n;
+        }
+}
+
+TEST (JuceFft, RealOnlyPairIsAnIdentityOverThePackedHalfSpectrum)
+{
+    std::mt19937 generator (24);
+
+    for (int order : { 7, 8, 9, 10 })
+    {
+        SCOPED_TRACE (order);
+        const int size = 1 << order;
+        const auto signal = randomValues<float> ((size_t) size, generator);
+        std::vector<float> data ((size_t) (2 * size), 0.0f);
+        std::copy (signal.begin(), signal.end(), data.begin());
+
+        juce::dsp::FFT fft (order);
+        fft.performRealOnlyForwardTransform (data.data(), true);
+
+        // Bins 0 .. size / 2 as interleaved (re, im): compare with a direct DFT.
+        for (int bin = 0; bin <= size / 2; ++bin)
+        {
+            std::complex<double> expected;
+
+            for (int n = 0; n < size; ++n)
+                expected += (double) signal[(size_t) n] * std::polar (1.0, -2.0 * 3.14159265358979323846 * bin * n / size);
+
+            ASSERT_NEAR (data[(size_t) (2 * bin)], expected.real(), 1.0e-3) << "bin " << bin;
+            ASSERT_NEAR (data[(size_t) (2 * bin + 1)], expected.imag(), 1.0e-3) << "bin " << bin;
+        }
+
+        // The inverse reads only those bins: garbage past them must not matter.
+        std::fill (data.begin() + size + 2, data.end(), 1.0e6f);
+        fft.performRealOnlyInverseTransform (data.data());
+
+        for (int n = 0; n < size; ++n)
+            ASSERT_NEAR (data[(size_t) n], signal[(size_t) n], 2.0e-6f) << "sample " << n;
+    }
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+#include "support/ProcessorHarness.h"
+
+namespace
+{
+using testing_support::ProcessorHarness;
+using testing_support::ScopedAllocationCount;
+
+// Renders about `seconds` of signal in blocks of `block` samples and returns the number of heap
+// allocations made inside processBlock.
+size_t allocationsWhileRendering (CorvanileProcessor& processor, double rate, int block, double seconds,
+                                  bool moveCrossovers = false)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const int blocks = std::max (4, (int) (seconds * rate / block));
+    auto* cut2 = processor.parameters().getParameter ("cut2");
+    size_t allocations = 0;
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < block; ++n)
+                buffer.setSample (c, n, 0.3f * (float) std::sin (0.01 * (i * block + n) + c));
+
+        if (moveCrossovers)
+            cut2->setValueNotifyingHost ((float) ((i % 50) / 50.0));
+
+        ScopedAllocationCount count;
+        processor.processBlock (buffer, midi);
+        allocations += count.allocations();
+    }
+
+    return allocations;
+}
+
+TEST (RealTimeSafety, ProcessBlockNeverAllocatesAtAnyRateOrBlockSize)
+{
+    for (int revision : { 1, 2 })
+        for (double rate : { 44100.0, 48000.0, 96000.0, 384000.0 })
+        {
+            ProcessorHarness harness (rate, 4096, revision);
+
+            for (int block : { 1, 7, 64, 512, 4096 })
+                EXPECT_EQ (allocationsWhileRendering (harness.processor, rate, block, block == 1 ? 0.02 : 0.1), 0u)
+                    << "revision " << revision << ", " << rate << " Hz, block " << block;
+        }
+}
+
+TEST (RealTimeSafety, BypassRevisionChangesAndCrossoverGlidesDoNotAllocate)
+{
+    ProcessorHarness harness;
+    auto& processor = harness.processor;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    EXPECT_EQ (allocationsWhileRendering (processor, 48000.0, 256, 0.1, true), 0u);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        processor.setProcessingRevision (i % 2 == 0 ? 1 : 2);  // message thread; the block resets the engine
+        buffer.clear();
+        ScopedAllocationCount count;
+
+        if (i % 3 == 0)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+
+        EXPECT_EQ (count.allocations(), 0u) << "block " << i;
+    }
+}
+
+TEST (RealTimeSafety, MotionRelationsAndEveryConversationSectionDoNotAllocate)
+{
+    ProcessorHarness harness;
+    auto& processor = harness.processor;
+    processor.set ("motion", 1.0f);
+    processor.set ("evolve", 1.0f);
+
+    const int relations[] { 0, 1, 2, 3 };
+
+    for (int b = 0; b < 4; ++b)
+    {
+        processor.set (CorvanileProcessor::bandId (b, "relation"), (float) relations[(b + 1) % 4]);
+        processor.set (CorvanileProcessor::bandId (b, "interaction"), 1.0f);
+    }
+
+    for (const char* section : { "Relay", "Pocket", "Phrase", "Handoff", "Ensemble" })
+    {
+        processor.set (juce::String ("conv") + section + "On", 1.0f);
+        processor.set (juce::String ("conv") + section + "Amount", 1.0f);
+    }
+
+    for (int style = 0; style < 3; ++style)
+    {
+        processor.set ("convStyle", (float) style);
+        processor.set ("convForm", (float) style);
+        processor.set ("convPath", (float) style);
+        processor.set ("convTogether", (float) style);
+        EXPECT_EQ (allocationsWhileRendering (processor, 48000.0, 512, 0.5), 0u) << "style " << style;
+        EXPECT_EQ (allocationsWhileRendering (processor, 48000.0, 7, 0.05), 0u) << "style " << style;
+    }
+}
+
+TEST (RealTimeSafety, EveryFactoryPresetRendersWithoutAllocating)
+{
+    ProcessorHarness harness;
+
+    for (int index = 0; index < 24; ++index)
+    {
+        harness.processor.preset (index);
+        EXPECT_EQ (allocationsWhileRendering (harness.processor, 48000.0, 512, 0.25), 0u) << "preset " << index;
+    }
+}
+} // namespace

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include "crossover/LegacySplitter.h"
+#include "support/ProcessorHarness.h"
+
+namespace
+{
+using testing_support::ProcessorHarness;
+using testing_support::testSignal;
+
+constexpr double rate = 48000.0;
+
+// Largest difference between output and input delayed by `delay`, from sample `from` on.
+float delayedDifference (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int delay,
+                         float gain = 1.0f, int from = 0)
+{
+    float worst = 0.0f;
+
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        for (int n = std::max (from, delay); n < output.getNumSamples(); ++n)
+            worst = std::max (worst, std::abs (output.getSample (c, n) - gain * input.getSample (c, n - delay)));
+
+    return worst;
+}
+
+class SignalPath : public testing::TestWithParam<int>
+{
+protected:
+    int revision() const { return GetParam(); }
+    int latency() const { return revision() == 1 ? 256 : 1088; }
+};
+
+TEST_P (SignalPath, MixZeroGivesTheDelayedDryTimesTheOutputGain)
+{
+    ProcessorHarness harness (rate, 512, revision());
+    harness.set ("mix", 0.0f);
+    harness.set ("output", -6.0f);
+    harness.prepare();
+
+    const auto input = testSignal (24000, rate);
+    const auto output = harness.render (input);
+    EXPECT_LT (delayedDifference (input, output, latency(), juce::Decibels::decibelsToGain (-6.0f)), 1.0e-6f);
+}
+
+TEST_P (SignalPath, OpenGatesPassTheCrossoverSum)
+{
+    ProcessorHarness harness (rate, 512, revision());
+    harness.set ("output", 0.0f);
+
+    for (int b = 0; b < 4; ++b)
+    {
+        harness.set (CorvanileProcessor::bandId (b, "depth"), 0.0f);
+        harness.set (CorvanileProcessor::bandId (b, "gain"), 0.0f);
+    }
+
+    const auto input = testSignal (24000, rate);
+    const auto output = harness.render (input);
+
+    // After the 0.5 ms fade-in of the band gains, the output is the input, delayed.
+    EXPECT_LT (delayedDifference (input, output, latency(), 1.0f, latency() + 480), 2.0e-5f);
+}
+
+TEST_P (SignalPath, MutedAndSoloedBands)
+{
+    const auto input = testSignal (12000, rate);
+
+    {
+        ProcessorHarness harness (rate, 512, revision());
+
+        for (int b = 0; b < 4; ++b)
+            harness.set (CorvanileProcessor::bandId (b, "mute"), 1.0f);
+
+        EXPECT_EQ (harness.render (input).getMagnitude (0, 12000), 0.0f) << "every band muted";
+    }
+
+    {
+        ProcessorHarness harness (rate, 512, revision());
+        harness.set ("b3_solo", 1.0f);
+        harness.set ("b3_mute", 1.0f);
+        EXPECT_EQ (harness.render (input).getMagnitude (0, 12000), 0.0f) << "the only solo is muted";
+    }
+
+    if (revision() == 1)
+    {
+        // Only the soloed band sounds: the output is that band of the crossover, gates open.
+        ProcessorHarness harness (rate, 512, revision());
+        harness.set ("autoLevel", 0.0f);
+        harness.set ("output", 0.0f);
+        harness.set ("b1_solo", 1.0f);
+        harness.set ("b1_depth", 0.0f);
+        harness.prepare();
+        const auto output = harness.render (input);
+
+        corvanile::Splitter splitter;
+        splitter.prepare (rate, { 220.0, 1800.0, 8000.0 });
+        float worst = 0.0f;
+
+        for (int n = 0; n < 12000; ++n)
+        {
+            const float expected = splitter.process (0, input.getSample (0, n)).band[1];
+
+            if (n > 480)
+                worst = std::max (worst, std::abs (output.getSample (0, n) - expected));
+        }
+
+        EXPECT_LT (worst, 1.0e-5f);
+    }
+}
+
+TEST_P (SignalPath, BypassFadesToTheAlignedDryAndTheFirstBlockAfterResetJumps)
+{
+    // One continuous signal: the first half processed, the second half bypassed.
+    const int half = 24000;
+    const auto input = testSignal (2 * half, rate);
+    juce::AudioBuffer<float> firstHalf (2, half), secondHalf (2, half);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        firstHalf.copyFrom (c, 0, input, c, 0, half);
+        secondHalf.copyFrom (c, 0, input, c, half, half);
+    }
+
+    ProcessorHarness harness (rate, 480, revision());
+    harness.render (firstHalf);
+    const auto bypassed = harness.render (secondHalf, true);
+    const int ramp = (int) (0.015 * rate);
+
+    auto differenceFromDry = [&] (int from, int to) {
+        float worst = 0.0f;
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = from; n < to; ++n)
+                worst = std::max (worst, std::abs (bypassed.getSample (c, n) - input.getSample (c, half + n - latency())));
+
+        return worst;
+    };
+
+    EXPECT_LT (differenceFromDry (ramp + 1, half), 1.0e-7f) << "fully bypassed after 15 ms";
+    EXPECT_GT (differenceFromDry (0, ramp / 2), 1.0e-3f) << "the fade takes 15 ms";
+
+    ProcessorHarness fresh (rate, 480, revision());
+    const auto first = fresh.render (input, true);
+    EXPECT_LT (delayedDifference (input, first, latency()), 1.0e-7f) << "no fade in the first block after reset";
+    EXPECT_GT (fresh.processor.bandLevel[0].load(), 0.0f) << "meters show the raw bands while bypassed";
+}
+
+TEST_P (SignalPath, BadInputSamplesBecomeSilenceAndLeaveTheFiltersUsable)
+{
+    ProcessorHarness harness (rate, 512, revision());
+    harness.set ("mix", 0.0f);
+    harness.set ("output", 0.0f);
+    harness.prepare();
+    auto input = testSignal (12000, rate);
+    auto reference = input;
+    const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 2.0e12f };
+
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            input.setSample (c, 3000 + i, bad[i]);
+            reference.setSample (c, 3000 + i, 0.0f);
+        }
+
+    const auto output = harness.render (input);
+    EXPECT_LT (delayedDifference (reference, output, latency()), 1.0e-6f);
+
+    ProcessorHarness wet (rate, 512, revision());
+    const auto gated = wet.render (input);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < gated.getNumSamples(); ++n)
+            ASSERT_TRUE (std::isfinite (gated.getSample (c, n)));
+
+    EXPECT_GT (gated.getMagnitude (0, 6300 + latency(), 1500), 1.0e-3f) << "the gates still sound after the bad samples";
+}
+
+TEST_P (SignalPath, ClipThresholdIsInclusive)
+{
+    for (float level : { 0.999f, 0.998f })
+    {
+        ProcessorHarness harness (rate, 512, revision());
+        harness.set ("mix", 0.0f);
+        harness.set ("output", 0.0f);
+        harness.prepare();
+        juce::AudioBuffer<float> input (2, 4096);
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (input.getWritePointer (c), level, 4096);
+
+        harness.render (input);
+        EXPECT_EQ (harness.processor.clipEvent.load(), level >= 0.999f) << level;
+    }
+}
+
+TEST_P (SignalPath, RendersAreDeterministicAndIndependentOfBlockSize)
+{
+    const auto input = testSignal (48000, rate);
+
+    auto renderWith = [&] (int block) {
+        ProcessorHarness harness (rate, block, revision());
+        harness.set ("swing", 0.3f);
+        harness.set ("stereo", 0.5f);
+        return harness.render (input);
+    };
+
+    const auto reference = renderWith (512);
+    const auto again = renderWith (512);
+
+    for (int c = 0; c < 2; ++c)
+        ASSERT_EQ (std::memcmp (reference.getReadPointer (c), again.getReadPointer (c), sizeof (float) * 48000), 0)
+            << "the same render twice is bit-identical";
+
+    const float limit = std::pow (10.0f, -120.0f / 20.0f);
+
+    for (int block : { 1, 64, 4096 })
+        EXPECT_LT (delayedDifference (reference, renderWith (block), 0), limit) << "block " << block;
+}
+
+INSTANTIATE_TEST_SUITE_P (Crossovers, SignalPath, testing::Values (1, 2),
+                          [] (const testing::TestParamInfo<int>& info) {
+                              return info.param == 1 ? std::string ("Legacy") : std::string ("Precision");
+                          });
+
+TEST (OutputStage, LevelCompensationBounds)
+{
+    const auto input = testSignal (96000, rate);
+
+    auto makeupAfter = [&] (float width, float velocity, bool autoLevel) {
+        ProcessorHarness harness (rate, 512, 2);
+        harness.set ("autoLevel", autoLevel ? 1.0f : 0.0f);
+        harness.set ("makeupMax", 6.0f);
+
+        for (int b = 0; b < 4; ++b)
+        {
+            harness.set (CorvanileProcessor::bandId (b, "width"), width);
+            harness.set (CorvanileProcessor::bandId (b, "attack"), 0.5f);
+            harness.set (CorvanileProcessor::bandId (b, "release"), 0.5f);
+
+            for (int j = 0; j < 32; ++j)
+                harness.set (CorvanileProcessor::bandId (b, "s" + juce::String (j)), velocity);
+        }
+
+        harness.render (input);
+        return harness.processor.makeupDb.load();
+    };
+
+    EXPECT_LT (makeupAfter (1.0f, 0.5f, true), 0.5f) << "velocity is not made up for";
+    const float shortGates = makeupAfter (0.05f, 1.0f, true);
+    EXPECT_GT (shortGates, 5.0f) << "short gates are compensated";
+    EXPECT_LE (shortGates, 6.0f + 1.0e-4f) << "never above makeupMax";
+    EXPECT_EQ (makeupAfter (0.05f, 1.0f, false), 0.0f) << "autoLevel off";
+}
+
+TEST (OutputStage, GateTimingAtTheOutput)
+{
+    // 120 bpm, 16 sixteenths: 0.125 s steps; width 1, attack 4 ms, release 25 ms on the AIR band only,
+    // one hit on step 0. Legacy crossover; a constant input shows the gate's shape through the band.
+    ProcessorHarness harness (rate, 64, 1);
+    harness.set ("autoLevel", 0.0f);
+    harness.set ("sync", 0.0f);
+    harness.set ("b3_solo", 1.0f);
+    harness.set ("b3_steps", 16.0f);
+    harness.set ("b3_stepMode", 1.0f);
+    harness.set ("b3_rate", 2.0f);
+    harness.set ("b3_width", 1.0f);
+    harness.set ("b3_attack", 4.0f);
+    harness.set ("b3_release", 25.0f);
+    harness.set ("b3_gain", 0.0f);
+    harness.set ("output", 0.0f);
+
+    for (int j = 0; j < 32; ++j)
+        harness.set ("b3_s" + juce::String (j), j == 0 ? 1.0f : 0.0f);
+
+    harness.prepare();
+
+    harness.processor.restartRequest = true;
+
+    // A fast sine in the AIR band: its envelope follows the gate.
+    juce::AudioBuffer<float> input (2, 12000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 12000; ++n)
+            input.setSample (c, n, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 12000.0 * n / rate));
+
+    const auto output = harness.render (input);
+    auto levelAt = [&] (double seconds) {
+        const int centre = 256 + (int) (seconds * rate);
+        return output.getMagnitude (0, centre - 8, 16) / 0.5f;
+    };
+
+    EXPECT_LT (levelAt (0.0005), 0.2f);
+    EXPECT_NEAR (levelAt (0.010), 1.0f, 0.03f);
+    EXPECT_NEAR (levelAt (0.095), 1.0f, 0.03f);
+    EXPECT_NEAR (levelAt (0.1125), 0.5f, 0.1f);
+    EXPECT_LT (levelAt (0.124), 0.05f);
+}
+} // namespace

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace soravik::test
+{
+using ParameterValues = std::map<juce::String, float>;
+
+// Every parameter in its own units, as the host would read it back.
+inline ParameterValues parameterValues (CorvanileProcessor& processor)
+{
+    ParameterValues values;
+
+    for (auto* entry : processor.getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (entry))
+            values[parameter->paramID] = parameter->convertFrom0to1 (parameter->getValue());
+
+    return values;
+}
+
+inline float valueOf (CorvanileProcessor& processor, const juce::String& id)
+{
+    auto* parameter = processor.parameters().getParameter (id);
+    EXPECT_NE (parameter, nullptr) << id;
+    return parameter == nullptr ? 0.0f : parameter->convertFrom0to1 (parameter->getValue());
+}
+
+// The host blob layout: magic, 32-bit little-endian text length, UTF-8 text, one zero byte.
+inline juce::MemoryBlock blobFor (const juce::String& text)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return blob;
+}
+
+inline juce::MemoryBlock sessionBlob (CorvanileProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+inline juce::ValueTree sessionState (CorvanileProcessor& processor)
+{
+    const auto blob = sessionBlob (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    return xml == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml (*xml);
+}
+
+inline juce::ValueTree paramEntry (const juce::ValueTree& state, const juce::String& id)
+{
+    return state.getChildWithProperty ("id", id);
+}
+
+// Everything a refused document must leave alone. The session blob carries the parameters, the
+// preset metadata, the zoom, the crossover quality and the Stage flag.
+struct Snapshot
+{
+    juce::MemoryBlock state;
+    juce::String title;
+    int index = 0;
+    bool modified = false;
+    float scale = 0.0f;
+    bool scaleRestored = false;
+    bool restart = false;
+    int revision = 0;
+
+    bool operator== (const Snapshot& other) const
+    {
+        return state == other.state && title == other.title && index == other.index && modified == other.modified
+               && scale == other.scale && scaleRestored == other.scaleRestored && restart == other.restart
+               && revision == other.revision;
+    }
+};
+
+// Clears the one-shot flags first, so that a refused load that raises them is caught.
+inline Snapshot primedSnapshot (CorvanileProcessor& processor)
+{
+    processor.restartRequest = false;
+    processor.uiScaleRestored = false;
+    return { sessionBlob (processor),
+             processor.presetName(),
+             processor.presetIndex.load(),
+             processor.presetModified.load(),
+             processor.uiScale.load(),
+             processor.uiScaleRestored.load(),
+             processor.restartRequest.load(),
+             processor.getProcessingRevision() };
+}
+
+inline Snapshot snapshot (CorvanileProcessor& processor)
+{
+    return { sessionBlob (processor),
+             processor.presetName(),
+             processor.presetIndex.load(),
+             processor.presetModified.load(),
+             processor.uiScale.load(),
+             processor.uiScaleRestored.load(),
+             processor.restartRequest.load(),
+             processor.getProcessingRevision() };
+}
+} // namespace soravik::test

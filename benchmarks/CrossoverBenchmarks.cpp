@@ -30,8 +30,8 @@ std::vector<float> noise (size_t length, unsigned seed)
 // Seconds of stereo audio split per second of run time.
 void reportRealTime (benchmark::State& state)
 {
-    state.counters["x_realtime"] =
-        benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
+    const double audioSeconds = (double) state.iterations() * blockSize / sampleRate;
+    state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
 
 // Cutoffs for one block; the first `moving` of them change every block.
@@ -101,7 +101,8 @@ bool selectVariant (benchmark::State& state, const corvanile::simd::Kernels*& ke
         return false;
     }
 
-    kernels = &corvanile::simd::kernelsFor (avx2 ? corvanile::simd::Variant::avx2 : corvanile::simd::Variant::baseline);
+    using corvanile::simd::Variant;
+    kernels = &corvanile::simd::kernelsFor (avx2 ? Variant::avx2 : Variant::baseline);
     state.SetLabel (avx2 ? "avx2" : "baseline");
     return true;
 }
@@ -136,7 +137,8 @@ void legacyFoldedKernel (benchmark::State& state)
     }
 }
 
-// One crossover of one 48 kHz block: 33 partitions of 65 bins; second argument 1 interpolates.
+// The three crossovers of one 48 kHz block: 33 partitions of 65 bins; second argument 1
+// interpolates every kernel on the fly (all three cutoffs moving).
 void precisionMultiplyAccumulateKernel (benchmark::State& state)
 {
     const corvanile::simd::Kernels* kernels = nullptr;
@@ -147,20 +149,26 @@ void precisionMultiplyAccumulateKernel (benchmark::State& state)
     constexpr int partitions = 33;
     constexpr int floats = 130;
     const auto history = noise (partitions * floats, 4);
-    const auto kernelA = noise (partitions * floats, 5);
-    const auto kernelB = noise (partitions * floats, 6);
-    std::vector<float> sum (floats);
+    std::array<std::vector<float>, 4> spectra;
+    std::array<std::vector<float>, 3> sums;
+
+    for (size_t k = 0; k < spectra.size(); ++k)
+        spectra[k] = noise (partitions * floats, 5 + (unsigned) k);
+
+    for (auto& sum : sums)
+        sum.resize (floats);
+
     const bool interpolate = state.range (1) != 0;
+    corvanile::simd::SpectrumKernel choices[3];
+
+    for (size_t j = 0; j < 3; ++j)
+        choices[j] = { spectra[j].data(), interpolate ? spectra[j + 1].data() : nullptr, 0.3f };
+
+    float* const sumPointers[3] = { sums[0].data(), sums[1].data(), sums[2].data() };
 
     for (auto _ : state)
     {
-        if (interpolate)
-            kernels->interpolatedMultiplyAccumulate (
-                sum.data(), history.data(), 11, kernelA.data(), kernelB.data(), 0.3f, partitions, floats);
-        else
-            kernels->multiplyAccumulate (sum.data(), history.data(), 11, kernelA.data(), partitions, floats);
-
-        benchmark::DoNotOptimize (sum.data());
+        kernels->multiplyAccumulate (sumPointers, choices, 3, history.data(), 11, partitions, floats);
         benchmark::ClobberMemory();
     }
 }
@@ -199,7 +207,9 @@ void bankWarm (benchmark::State& state)
 BENCHMARK (legacySplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (precisionSplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacyFoldedKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
-BENCHMARK (precisionMultiplyAccumulateKernel)->ArgNames ({ "avx2", "interpolate" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+BENCHMARK (precisionMultiplyAccumulateKernel)
+    ->ArgNames ({ "avx2", "interpolate" })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
 BENCHMARK (fftPair128);
 BENCHMARK (bankCold)->Arg (48000)->Arg (384000)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (bankWarm);

@@ -189,8 +189,10 @@ private:
     void cacheParameterPointers();
     void forEachRangedParameter (const std::function<void (juce::RangedAudioParameter&)>& visit);
     corvanile::BlockSettings readBlockSettings (const corvanile::BlockClock& clock) const noexcept;
-    corvanile::GateValues computeGates (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock,
-                                        double gatePosition, int bar, int channel) noexcept;
+    static double channelPhase (const corvanile::BlockSettings& settings, int band, int channel) noexcept;
+    void computeGates (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock, double gatePosition,
+                       int bar, int channel, const std::array<corvanile::StepLocation, corvanile::numBands>& ownSteps,
+                       corvanile::GateValues& gates) noexcept;
     std::array<corvanile::ConversationVoice, 4> buildVoices (const corvanile::BlockSettings& settings,
                                                              const corvanile::BlockClock& clock,
                                                              const corvanile::ConversationOptions& options,

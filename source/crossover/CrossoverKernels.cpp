@@ -67,63 +67,43 @@ void foldedConvolutionBaseline (const float* window,
     }
 }
 
-void multiplyAccumulateBaseline (float* sum,
+void multiplyAccumulateBaseline (float* const* sums,
+                                 const SpectrumKernel* kernels,
+                                 int count,
                                  const float* history,
                                  int newestSlot,
-                                 const float* kernel,
                                  int partitions,
                                  int floatsPerPartition)
 {
-    for (int i = 0; i < floatsPerPartition; ++i)
-        sum[i] = 0.0f;
+    const auto stride = (size_t) floatsPerPartition;
 
-    int slot = newestSlot;
-
-    for (int p = 0; p < partitions; ++p)
+    for (int j = 0; j < count; ++j)
     {
-        const float* x = history + (size_t) slot * (size_t) floatsPerPartition;
-        const float* h = kernel + (size_t) p * (size_t) floatsPerPartition;
+        float* sum = sums[j];
+        const auto& kernel = kernels[j];
 
-        for (int i = 0; i < floatsPerPartition; i += 2)
+        for (int i = 0; i < floatsPerPartition; ++i)
+            sum[i] = 0.0f;
+
+        int slot = newestSlot;
+
+        for (int p = 0; p < partitions; ++p)
         {
-            sum[i] += x[i] * h[i] - x[i + 1] * h[i + 1];
-            sum[i + 1] += x[i] * h[i + 1] + x[i + 1] * h[i];
+            const float* x = history + (size_t) slot * stride;
+            const float* a = kernel.lower + (size_t) p * stride;
+            const float* b = kernel.upper != nullptr ? kernel.upper + (size_t) p * stride : a;
+            const float fraction = kernel.upper != nullptr ? kernel.fraction : 0.0f;
+
+            for (int i = 0; i < floatsPerPartition; i += 2)
+            {
+                const float re = a[i] + (b[i] - a[i]) * fraction;
+                const float im = a[i + 1] + (b[i + 1] - a[i + 1]) * fraction;
+                sum[i] += x[i] * re - x[i + 1] * im;
+                sum[i + 1] += x[i] * im + x[i + 1] * re;
+            }
+
+            slot = previousSlot (slot, partitions);
         }
-
-        slot = previousSlot (slot, partitions);
-    }
-}
-
-void interpolatedMultiplyAccumulateBaseline (float* sum,
-                                             const float* history,
-                                             int newestSlot,
-                                             const float* kernelA,
-                                             const float* kernelB,
-                                             float fraction,
-                                             int partitions,
-                                             int floatsPerPartition)
-{
-    for (int i = 0; i < floatsPerPartition; ++i)
-        sum[i] = 0.0f;
-
-    int slot = newestSlot;
-
-    for (int p = 0; p < partitions; ++p)
-    {
-        const size_t offset = (size_t) p * (size_t) floatsPerPartition;
-        const float* x = history + (size_t) slot * (size_t) floatsPerPartition;
-        const float* a = kernelA + offset;
-        const float* b = kernelB + offset;
-
-        for (int i = 0; i < floatsPerPartition; i += 2)
-        {
-            const float re = a[i] + (b[i] - a[i]) * fraction;
-            const float im = a[i + 1] + (b[i + 1] - a[i + 1]) * fraction;
-            sum[i] += x[i] * re - x[i + 1] * im;
-            sum[i + 1] += x[i] * im + x[i + 1] * re;
-        }
-
-        slot = previousSlot (slot, partitions);
     }
 }
 
@@ -142,7 +122,6 @@ constexpr Kernels baselineKernels { { foldedConvolutionBaseline<0>,
                                       foldedConvolutionBaseline<6>,
                                       foldedConvolutionBaseline<7> },
                                     multiplyAccumulateBaseline,
-                                    interpolatedMultiplyAccumulateBaseline,
                                     interpolateBaseline };
 
 #if CORVANILE_HAS_AVX2_KERNELS
@@ -167,7 +146,10 @@ CORVANILE_AVX2 inline __m256d foldedQuad (const float* window, int first) noexce
 }
 
 template <bool moving>
-CORVANILE_AVX2 inline __m256d coefficientQuad (const double* c, const double* d, __m256d progress, int first) noexcept
+CORVANILE_AVX2 inline __m256d coefficientQuad (const double* c,
+                                               const double* d,
+                                               __m256d progress,
+                                               int first) noexcept
 {
     if constexpr (moving)
         return _mm256_fmadd_pd (progress, _mm256_loadu_pd (d + first), _mm256_loadu_pd (c + first));
@@ -222,18 +204,26 @@ CORVANILE_AVX2 void foldedConvolutionAvx2 (const float* window,
     lowpass[2] = horizontalSum (_mm256_add_pd (a2, b2)) + centre2 * centre;
 }
 
-// Complex products of interleaved (re, im) vectors are accumulated as two real sums, x·k_re and
-// swap(x)·k_im, combined once at the end with addsub: even lanes re − , odd lanes im + .
+// Complex products of interleaved (re, im) vectors without shuffling the kernel: per bin,
+// straight = (xr·hr, xi·hi) and crossed = (xi·hr, xr·hi) are summed over all partitions, and only
+// the final sums are combined: re = straight.even − straight.odd, im = crossed.even + crossed.odd.
 struct ComplexSum
 {
-    __m256 direct;
-    __m256 swapped;
+    __m256 straight;
+    __m256 crossed;
 };
 
 CORVANILE_AVX2 inline void accumulate (ComplexSum& s, __m256 x, __m256 h) noexcept
 {
-    s.direct = _mm256_fmadd_ps (x, _mm256_moveldup_ps (h), s.direct);
-    s.swapped = _mm256_fmadd_ps (_mm256_permute_ps (x, 0xB1), _mm256_movehdup_ps (h), s.swapped);
+    s.straight = _mm256_fmadd_ps (x, h, s.straight);
+    s.crossed = _mm256_fmadd_ps (_mm256_permute_ps (x, 0xB1), h, s.crossed);
+}
+
+CORVANILE_AVX2 inline __m256 combine (const ComplexSum& s) noexcept
+{
+    const __m256 re = _mm256_sub_ps (s.straight, _mm256_permute_ps (s.straight, 0xB1));
+    const __m256 im = _mm256_add_ps (s.crossed, _mm256_permute_ps (s.crossed, 0xB1));
+    return _mm256_blend_ps (re, im, 0xAA);
 }
 
 CORVANILE_AVX2 inline __m256 interpolated (const float* a, const float* b, __m256 fraction) noexcept
@@ -248,120 +238,119 @@ CORVANILE_AVX2 inline float interpolatedScalar (float a, float b, float fraction
 }
 
 template <bool interpolate>
-CORVANILE_AVX2 inline __m256 kernelVector (const float* a, const float* b, __m256 fraction, size_t offset) noexcept
+CORVANILE_AVX2 inline __m256 kernelVector (const float* a, const float* b, __m256 fraction) noexcept
 {
     if constexpr (interpolate)
-        return interpolated (a + offset, b + offset, fraction);
+        return interpolated (a, b, fraction);
     else
-        return _mm256_loadu_ps (a + offset);
+        return _mm256_loadu_ps (a);
 }
 
-// One shared body: with interpolate false, kernelB and fraction are ignored.
-template <bool interpolate>
-CORVANILE_AVX2 inline void spectrumProductsAvx2 (float* sum,
-                                                 const float* history,
-                                                 int newestSlot,
-                                                 const float* kernelA,
-                                                 const float* kernelB,
-                                                 float fraction,
-                                                 int partitions,
-                                                 int floatsPerPartition)
+// Sums of products for vectors × 8 floats from offset, over all partitions, in registers.
+template <bool interpolate, int vectors>
+CORVANILE_AVX2 inline void binRangeProducts (float* sum,
+                                             const float* history,
+                                             int newestSlot,
+                                             const SpectrumKernel& kernel,
+                                             int partitions,
+                                             size_t stride,
+                                             size_t offset) noexcept
 {
-    const size_t stride = (size_t) floatsPerPartition;
-    const __m256 f = _mm256_set1_ps (fraction);
+    const __m256 fraction = _mm256_set1_ps (kernel.fraction);
+    ComplexSum s[vectors] {};
+    int slot = newestSlot;
 
+    for (int p = 0; p < partitions; ++p)
+    {
+        const float* x = history + (size_t) slot * stride + offset;
+        const size_t h = (size_t) p * stride + offset;
+
+        for (int v = 0; v < vectors; ++v)
+            accumulate (s[v],
+                        _mm256_loadu_ps (x + 8 * v),
+                        kernelVector<interpolate> (kernel.lower + h + 8 * v,
+                                                   interpolate ? kernel.upper + h + 8 * v : nullptr,
+                                                   fraction));
+
+        slot = previousSlot (slot, partitions);
+    }
+
+    for (int v = 0; v < vectors; ++v)
+        _mm256_storeu_ps (sum + offset + 8 * (size_t) v, combine (s[v]));
+}
+
+template <int vectors>
+CORVANILE_AVX2 inline void binRangeProducts (float* sum,
+                                             const float* history,
+                                             int newestSlot,
+                                             const SpectrumKernel& kernel,
+                                             int partitions,
+                                             size_t stride,
+                                             size_t offset) noexcept
+{
+    if (kernel.upper != nullptr)
+        binRangeProducts<true, vectors> (sum, history, newestSlot, kernel, partitions, stride, offset);
+    else
+        binRangeProducts<false, vectors> (sum, history, newestSlot, kernel, partitions, stride, offset);
+}
+
+CORVANILE_AVX2 void multiplyAccumulateAvx2 (float* const* sums,
+                                            const SpectrumKernel* kernels,
+                                            int count,
+                                            const float* history,
+                                            int newestSlot,
+                                            int partitions,
+                                            int floatsPerPartition)
+{
+    const auto stride = (size_t) floatsPerPartition;
     int i = 0;
 
     // 32 floats (16 bins) per pass keep eight accumulators in registers across all partitions.
     for (; i + 32 <= floatsPerPartition; i += 32)
-    {
-        ComplexSum s[4] {};
-        int slot = newestSlot;
-
-        for (int p = 0; p < partitions; ++p)
-        {
-            const float* x = history + (size_t) slot * stride + (size_t) i;
-            const size_t h = (size_t) p * stride + (size_t) i;
-
-            accumulate (s[0], _mm256_loadu_ps (x), kernelVector<interpolate> (kernelA, kernelB, f, h));
-            accumulate (s[1], _mm256_loadu_ps (x + 8), kernelVector<interpolate> (kernelA, kernelB, f, h + 8));
-            accumulate (s[2], _mm256_loadu_ps (x + 16), kernelVector<interpolate> (kernelA, kernelB, f, h + 16));
-            accumulate (s[3], _mm256_loadu_ps (x + 24), kernelVector<interpolate> (kernelA, kernelB, f, h + 24));
-            slot = previousSlot (slot, partitions);
-        }
-
-        for (int v = 0; v < 4; ++v)
-            _mm256_storeu_ps (sum + i + 8 * v, _mm256_addsub_ps (s[v].direct, s[v].swapped));
-    }
+        for (int j = 0; j < count; ++j)
+            binRangeProducts<4> (sums[j], history, newestSlot, kernels[j], partitions, stride, (size_t) i);
 
     for (; i + 8 <= floatsPerPartition; i += 8)
-    {
-        ComplexSum s {};
-        int slot = newestSlot;
-
-        for (int p = 0; p < partitions; ++p)
-        {
-            accumulate (s,
-                        _mm256_loadu_ps (history + (size_t) slot * stride + (size_t) i),
-                        kernelVector<interpolate> (kernelA, kernelB, f, (size_t) p * stride + (size_t) i));
-            slot = previousSlot (slot, partitions);
-        }
-
-        _mm256_storeu_ps (sum + i, _mm256_addsub_ps (s.direct, s.swapped));
-    }
+        for (int j = 0; j < count; ++j)
+            binRangeProducts<1> (sums[j], history, newestSlot, kernels[j], partitions, stride, (size_t) i);
 
     // Remaining bins (the Nyquist bin for every FFT size used here).
     for (; i < floatsPerPartition; i += 2)
     {
-        float re = 0.0f, im = 0.0f;
-        int slot = newestSlot;
-
-        for (int p = 0; p < partitions; ++p)
+        for (int j = 0; j < count; ++j)
         {
-            const float* x = history + (size_t) slot * stride + (size_t) i;
-            const size_t h = (size_t) p * stride + (size_t) i;
-            float hRe = kernelA[h], hIm = kernelA[h + 1];
+            const auto& kernel = kernels[j];
+            float re = 0.0f, im = 0.0f;
+            int slot = newestSlot;
 
-            if constexpr (interpolate)
+            for (int p = 0; p < partitions; ++p)
             {
-                hRe = interpolatedScalar (kernelA[h], kernelB[h], fraction);
-                hIm = interpolatedScalar (kernelA[h + 1], kernelB[h + 1], fraction);
+                const float* x = history + (size_t) slot * stride + (size_t) i;
+                const size_t h = (size_t) p * stride + (size_t) i;
+                float hRe = kernel.lower[h], hIm = kernel.lower[h + 1];
+
+                if (kernel.upper != nullptr)
+                {
+                    hRe = interpolatedScalar (kernel.lower[h], kernel.upper[h], kernel.fraction);
+                    hIm = interpolatedScalar (kernel.lower[h + 1], kernel.upper[h + 1], kernel.fraction);
+                }
+
+                re += x[0] * hRe - x[1] * hIm;
+                im += x[0] * hIm + x[1] * hRe;
+                slot = previousSlot (slot, partitions);
             }
 
-            re += x[0] * hRe - x[1] * hIm;
-            im += x[0] * hIm + x[1] * hRe;
-            slot = previousSlot (slot, partitions);
+            sums[j][i] = re;
+            sums[j][i + 1] = im;
         }
-
-        sum[i] = re;
-        sum[i + 1] = im;
     }
 }
 
-CORVANILE_AVX2 void multiplyAccumulateAvx2 (float* sum,
-                                            const float* history,
-                                            int newestSlot,
-                                            const float* kernel,
-                                            int partitions,
-                                            int floatsPerPartition)
-{
-    spectrumProductsAvx2<false> (sum, history, newestSlot, kernel, nullptr, 0.0f, partitions, floatsPerPartition);
-}
-
-CORVANILE_AVX2 void interpolatedMultiplyAccumulateAvx2 (float* sum,
-                                                        const float* history,
-                                                        int newestSlot,
-                                                        const float* kernelA,
-                                                        const float* kernelB,
-                                                        float fraction,
-                                                        int partitions,
-                                                        int floatsPerPartition)
-{
-    spectrumProductsAvx2<true> (
-        sum, history, newestSlot, kernelA, kernelB, fraction, partitions, floatsPerPartition);
-}
-
-CORVANILE_AVX2 void interpolateAvx2 (float* destination, const float* a, const float* b, float fraction, int count)
+CORVANILE_AVX2 void interpolateAvx2 (float* destination,
+                                     const float* a,
+                                     const float* b,
+                                     float fraction,
+                                     int count)
 {
     const __m256 f = _mm256_set1_ps (fraction);
     int i = 0;
@@ -382,7 +371,6 @@ constexpr Kernels avx2Kernels { { foldedConvolutionAvx2<0>,
                                   foldedConvolutionAvx2<6>,
                                   foldedConvolutionAvx2<7> },
                                 multiplyAccumulateAvx2,
-                                interpolatedMultiplyAccumulateAvx2,
                                 interpolateAvx2 };
 
 #undef CORVANILE_AVX2

@@ -22,25 +22,27 @@ using FoldedConvolution = void (*) (const float* window,
                                     double progress,
                                     double* lowpass);
 
-// Precision split, one crossover: sum = Σ over p < partitions of history[slot(p)] × kernel[p], complex
-// per bin, where slot(p) = (newestSlot − p) modulo partitions. Spectra are interleaved (re, im)
-// pairs, floatsPerPartition (even) floats per slot and per kernel partition. Overwrites sum.
-using SpectrumMultiplyAccumulate = void (*) (float* sum,
+// Precision split: one kernel of the sum of products, its partition spectra used as they are
+// (upper null) or interpolated per float as lower + (upper − lower) × fraction on the fly.
+struct SpectrumKernel
+{
+    const float* lower = nullptr;
+    const float* upper = nullptr;
+    float fraction = 0.0f;
+};
+
+// For each of the count kernels (up to 3, one per crossover): sums[j] = Σ over p < partitions of
+// history[slot(p)] × kernel j's partition p, complex per bin, slot(p) = (newestSlot − p) modulo
+// partitions. Spectra are interleaved (re, im) pairs, floatsPerPartition (even) floats per history
+// slot and per kernel partition. Overwrites the first floatsPerPartition floats of every sum. All
+// kernels run over one bin range before the next, so that stretch of history is read from cache.
+using SpectrumMultiplyAccumulate = void (*) (float* const* sums,
+                                             const SpectrumKernel* kernels,
+                                             int count,
                                              const float* history,
                                              int newestSlot,
-                                             const float* kernel,
                                              int partitions,
                                              int floatsPerPartition);
-
-// As above with the kernel interpolated per float as a + (b − a) × fraction on the fly.
-using InterpolatedMultiplyAccumulate = void (*) (float* sum,
-                                                 const float* history,
-                                                 int newestSlot,
-                                                 const float* kernelA,
-                                                 const float* kernelB,
-                                                 float fraction,
-                                                 int partitions,
-                                                 int floatsPerPartition);
 
 // destination[i] = a[i] + (b[i] − a[i]) × fraction, rounded exactly as the interpolated accumulate.
 using Interpolate = void (*) (float* destination, const float* a, const float* b, float fraction, int count);
@@ -50,7 +52,6 @@ struct Kernels
     // Indexed by the moving mask: bit b set when set b is gliding.
     FoldedConvolution foldedConvolution[8];
     SpectrumMultiplyAccumulate multiplyAccumulate;
-    InterpolatedMultiplyAccumulate interpolatedMultiplyAccumulate;
     Interpolate interpolate;
 };
 

@@ -22,7 +22,10 @@ const Splitter::Kernel& blackmanWindow()
         const double span = (double) (Splitter::taps - 1);
 
         for (int n = 0; n < Splitter::taps; ++n)
-            w[(size_t) n] = 0.42 - 0.5 * std::cos (2.0 * pi * n / span) + 0.08 * std::cos (4.0 * pi * n / span);
+        {
+            const double phase = 2.0 * pi * n / span;
+            w[(size_t) n] = 0.42 - 0.5 * std::cos (phase) + 0.08 * std::cos (2.0 * phase);
+        }
 
         return w;
     }();

@@ -112,7 +112,8 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
 
         for (size_t g = 0; g < bank->grid[j].size(); ++g)
         {
-            const double fc = std::min (highestCutoffRatio * sampleRate, (double) bank->grid[j][g]) / sampleRate;
+            const double cutoff = std::min (highestCutoffRatio * sampleRate, (double) bank->grid[j][g]);
+            const double fc = cutoff / sampleRate;
             kernel[centre] = window[centre] * 2.0 * fc;
 
             for (size_t d = 1; d <= centre; ++d)
@@ -201,7 +202,7 @@ void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>&
         channel.inputBlock.assign (blockSize, 0.0f);
         channel.spectrumHistory.assign (spectrumFloats, 0.0f);
         channel.work.assign (2 * fftSize, 0.0f);
-        channel.accumulator.assign (2 * fftSize, 0.0f);
+        channel.accumulator.assign (3 * 2 * fftSize, 0.0f);
         channel.delayLine.assign ((size_t) latency() + 1, 0.0f);
 
         for (auto& output : channel.outputs)
@@ -256,10 +257,13 @@ void PrecisionSplitter::chooseKernel (int crossover, bool cutoffMoved) noexcept
     const float cutoff = smoothedCutoffs[j];
 
     const int last = (int) grid.size() - 1;
-    const int upper = std::min ((int) (std::lower_bound (grid.begin(), grid.end(), cutoff) - grid.begin()), last);
+    const auto firstNotBelow = std::lower_bound (grid.begin(), grid.end(), cutoff) - grid.begin();
+    const int upper = std::min ((int) firstNotBelow, last);
     const int lower = upper > 0 ? upper - 1 : 0;
+    const float lowerHz = grid[(size_t) lower];
+    const float upperHz = grid[(size_t) upper];
     const float fraction =
-        upper == lower ? 0.0f : std::clamp ((cutoff - grid[(size_t) lower]) / (grid[(size_t) upper] - grid[(size_t) lower]), 0.0f, 1.0f);
+        upper == lower ? 0.0f : std::clamp ((cutoff - lowerHz) / (upperHz - lowerHz), 0.0f, 1.0f);
 
     auto& choice = kernelChoices[j];
     choice.upper = nullptr;
@@ -357,19 +361,20 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
         }
     }
 
-    const auto& kernels = simd::activeKernels();
-    float* sum = channel.accumulator.data();
+    const auto sumFloats = (size_t) (2 * bank->fftSize);
+    float* const sums[3] = { channel.accumulator.data(),
+                             channel.accumulator.data() + sumFloats,
+                             channel.accumulator.data() + 2 * sumFloats };
+    simd::SpectrumKernel kernels[3];
+
+    for (size_t j = 0; j < 3; ++j)
+        kernels[j] = { kernelChoices[j].kernel, kernelChoices[j].upper, kernelChoices[j].fraction };
+
+    simd::activeKernels().multiplyAccumulate (sums, kernels, 3, history, newestSlot, partitions, floats);
 
     for (size_t j = 0; j < 3; ++j)
     {
-        const auto& choice = kernelChoices[j];
-
-        if (choice.upper != nullptr)
-            kernels.interpolatedMultiplyAccumulate (
-                sum, history, newestSlot, choice.kernel, choice.upper, choice.fraction, partitions, floats);
-        else
-            kernels.multiplyAccumulate (sum, history, newestSlot, choice.kernel, partitions, floats);
-
+        float* sum = sums[j];
         fft->performRealOnlyInverseTransform (sum);
 
         float* output = channel.outputs[j].data();

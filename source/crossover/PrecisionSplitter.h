@@ -36,12 +36,13 @@ public:
     {
         int position = 0;
         int historySlot = 0;
-        std::vector<float> inputBlock;
-        std::vector<float> spectrumHistory;
-        std::vector<float> work;
-        std::vector<float> accumulator;
-        std::vector<float> delayLine;
-        std::array<std::vector<float>, 3> outputs;
+        std::vector<float> inputBlock;      // block size
+        std::vector<float> spectrumHistory; // partitions × (fftSize + 2): one input spectrum per slot
+        std::vector<float> work;            // 2 × fftSize: the zero-padded block being transformed
+        std::vector<float> accumulator;     // 3 × 2 × fftSize: per crossover the sum of products,
+                                            // then its inverse transform
+        std::vector<float> delayLine;       // latency + 1: the through path
+        std::array<std::vector<float>, 3> outputs; // fftSize each: this block's output, then the tail
     };
 
     // From the cache (at most 8 rates, never evicted) or newly built. Thread-safe.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/ParameterLayout.h"
+#include "rhythm/Envelope.h"
 #include "rhythm/Evolution.h"
 #include "rhythm/Relations.h"
 #include "rhythm/StepClock.h"
@@ -13,11 +14,15 @@ namespace corvanile
 struct BandSettings
 {
     BandTiming timing;
+    CycleLocator locator;
     float width = 0.65f;          // fraction of the step
     float attackMs = 4.0f;
     float releaseMs = 25.0f;
     float depth = 1.0f;
     float gain = 1.0f;            // factor
+    GateShape shape;              // the band's own gate over its own step
+    GateShape replyShape;         // its gate over the source's step, for Answer
+    GateShape accentShape;        // the bar-opening accent pulse
     bool audible = true;          // not muted and not excluded by a solo
     bool hasNotes = false;        // a step within the step count above 0.01
     bool hasUnprotectedStep = false;
@@ -56,6 +61,7 @@ struct GateValues
     std::array<float, numBands> amount {};     // velocity × envelope, after relations
     std::array<float, numBands> firstPass {};  // gate value before relations, 0 when inaudible
     std::array<float, numBands> value {};      // depth × amount + (1 − depth)
+    std::array<float, numBands> shape {};      // the gate without its velocity, for level tracking
     int delayedStep = 0;                       // the Contrast speaker's half-step-earlier step
 };
 } // namespace corvanile

@@ -2,7 +2,6 @@
 
 #include "engine/BlockSettings.h"
 #include "parameters/ParameterRead.h"
-#include "rhythm/Envelope.h"
 #include "rhythm/Relations.h"
 
 namespace
@@ -54,6 +53,7 @@ corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile:
         band.timing = makeBandTiming (read (pointers.steps), read (pointers.num), read (pointers.den),
                                       read (pointers.stepMode), read (pointers.rate), read (pointers.phase),
                                       clock.tempo);
+        band.locator = CycleLocator (band.timing.cycleBeats, band.timing.steps, settings.swing);
         band.width = read (pointers.width);
         band.attackMs = read (pointers.attack);
         band.releaseMs = read (pointers.release);
@@ -90,6 +90,10 @@ corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile:
     for (int b = 0; b < numBands; ++b)
     {
         auto& band = settings.bands[(size_t) b];
+        const auto& source = settings.bands[(size_t) band.source];
+        band.shape = GateShape (band.width * band.timing.stepSeconds, band.attackMs, band.releaseMs);
+        band.replyShape = GateShape (band.width * source.timing.stepSeconds, band.attackMs, band.releaseMs);
+        band.accentShape = GateShape (0.55 * 15.0 / clock.tempo, band.attackMs, band.releaseMs);
         band.relationActive = band.relation != Relation::independent && band.source != b
                               && settings.bands[(size_t) band.source].audible && band.amount > 0.0f;
         band.eligible = band.audible && band.hasNotes && band.hasUnprotectedStep && band.joined && ! band.keepRhythm;
@@ -220,6 +224,28 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     double position = beatPosition;
     double lastGatePosition = position - latencyBeats;
 
+    // Gate values depend on the channel only through the right channel's stereo offset, so without
+    // an offset both channels share one evaluation.
+    const int gateChannels = (processedChannels > 1 && settings.stereo != 0.0) ? 2 : 1;
+    std::array<GateValues, 2> channelGates;
+    std::array<std::array<float, numBands>, 2> channelGateValue {};
+
+    // Each band's position within its cycle, in unswung steps: located exactly at the block start,
+    // then advanced by a constant amount per sample.
+    std::array<std::array<double, numBands>, 2> unswung {};
+    std::array<double, numBands> unswungAdvance {};
+    std::array<StepLocation, numBands> ownSteps {};
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+        unswungAdvance[(size_t) b] = clock.beatsPerSample * band.locator.inverseCycle * band.timing.steps;
+
+        for (int c = 0; c < gateChannels; ++c)
+            unswung[(size_t) c][(size_t) b] =
+                band.locator.unswungAt ((beatPosition - latencyBeats) * band.locator.inverseCycle + channelPhase (settings, b, c));
+    }
+
     analyzer.beginBlock (numSamples);
 
     for (int n = 0; n < numSamples; ++n)
@@ -272,7 +298,10 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
             lastTime = conversationTime (options, gatePosition, clock.beatsPerBar, eligible);
         }
 
-        const int bar = barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength);
+        // The bar only matters to evolution, which leaves every step alone at amount 0.
+        const int bar = settings.evolution.amount > 0.0f
+                            ? barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength)
+                            : 0;
 
         //==========================================================================
         // Split, dry path and gates, per channel.
@@ -280,18 +309,26 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
         std::array<double, 2> referenceSum {}, shapedSum {};
         std::array<std::array<float, 2>, numBands> bandSample {}, gatedSample {};
 
-        const int readPosition = (dryWritePosition + 1) % ringLength;
-
-        for (int c = 0; c < processedChannels; ++c)
+        for (int c = 0; c < gateChannels; ++c)
         {
-            const float x = input[(size_t) c];
-            const auto split = legacy ? legacySplitter.process (c, x) : precisionSplitter.process (c, x);
+            for (int b = 0; b < numBands; ++b)
+            {
+                const auto& locator = settings.bands[(size_t) b].locator;
+                auto& track = unswung[(size_t) c][(size_t) b];
+                const double steps = locator.steps;
+                const double snapWidth = steps * 1e-9;
+                ownSteps[(size_t) b] = locator.fromUnswung ((track < snapWidth || steps - track < snapWidth) ? 0.0 : track);
 
-            dryRing[(size_t) c][(size_t) dryWritePosition] = x;
-            dry[(size_t) c] = dryRing[(size_t) c][(size_t) readPosition];
+                track += unswungAdvance[(size_t) b];
 
-            auto gates = computeGates (settings, clock, gatePosition, bar, c);
-            std::array<float, numBands> gateValue = gates.value;
+                if (track >= steps)
+                    track -= steps;
+            }
+
+            auto& gates = channelGates[(size_t) c];
+            computeGates (settings, clock, gatePosition, bar, c, ownSteps, gates);
+            auto& gateValue = channelGateValue[(size_t) c];
+            gateValue = gates.value;
 
             if (conversationRuns)
             {
@@ -311,6 +348,22 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
                 if (c == 0 && lastTime.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)
                     currentStep[(size_t) lastTime.speaker].store (gates.delayedStep, std::memory_order_relaxed);
             }
+        }
+
+
+        const int readPosition = (dryWritePosition + 1) % ringLength;
+
+        for (int c = 0; c < processedChannels; ++c)
+        {
+            const float x = input[(size_t) c];
+            const auto split = legacy ? legacySplitter.process (c, x) : precisionSplitter.process (c, x);
+
+            dryRing[(size_t) c][(size_t) dryWritePosition] = x;
+            dry[(size_t) c] = dryRing[(size_t) c][(size_t) readPosition];
+
+            const int gateChannel = std::min (c, gateChannels - 1);
+            const auto& gates = channelGates[(size_t) gateChannel];
+            const auto& gateValue = channelGateValue[(size_t) gateChannel];
 
             for (int b = 0; b < numBands; ++b)
             {
@@ -322,11 +375,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
                 const float gainTarget = band.audible ? band.gain * gateValue[(size_t) b] : 0.0f;
                 gain += (gainTarget - gain) * bandCoefficient;
 
-                const float velocity = gates.velocity[(size_t) b];
-                const float shapeTarget =
-                    band.audible ? band.depth * std::min (1.0f, gates.amount[(size_t) b] / std::max (velocity, 0.01f))
-                                       + (1.0f - band.depth)
-                                 : 0.0f;
+                const float shapeTarget = band.audible ? gates.shape[(size_t) b] : 0.0f;
                 shape += (shapeTarget - shape) * bandCoefficient;
 
                 const float gated = sample * gain;
@@ -467,26 +516,28 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     lastBlockMs = juce::Time::getMillisecondCounter();
 }
 
-corvanile::GateValues CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings,
-                                                         const corvanile::BlockClock& clock, double gatePosition,
-                                                         int bar, int channel) noexcept
+double CorvanileProcessor::channelPhase (const corvanile::BlockSettings& settings, int band, int channel) noexcept
+{
+    const auto& timing = settings.bands[(size_t) band].timing;
+    return timing.phase + (channel == 1 ? settings.stereo / timing.steps : 0.0);
+}
+
+void CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock,
+                                       double gatePosition, int bar, int channel,
+                                       const std::array<corvanile::StepLocation, corvanile::numBands>& ownSteps,
+                                       corvanile::GateValues& gates) noexcept
 {
     using namespace corvanile;
-
-    GateValues gates;
 
     for (int b = 0; b < numBands; ++b)
     {
         const auto& band = settings.bands[(size_t) b];
-        const double phase = band.timing.phase + (channel == 1 ? settings.stereo / band.timing.steps : 0.0);
-        const auto location = locateStep (gatePosition, band.timing.cycleBeats, band.timing.steps, phase, settings.swing);
+        const auto location = ownSteps[(size_t) b];
         const int step = location.index;
 
         const float velocity = corvanile::evolvedVelocity (settings.evolution, b, step, bar, band.velocity[(size_t) step],
                                                 band.locked[(size_t) step], band.hasNotes);
-        const double elapsed = location.fraction * band.timing.stepSeconds;
-        const double gateLength = band.width * band.timing.stepSeconds;
-        const float envelope = gateEnvelope (elapsed, gateLength, band.attackMs, band.releaseMs);
+        const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
 
         gates.step[(size_t) b] = step;
         gates.velocity[(size_t) b] = velocity;
@@ -512,16 +563,14 @@ corvanile::GateValues CorvanileProcessor::computeGates (const corvanile::BlockSe
         {
             const auto& source = settings.bands[(size_t) band.source];
             const double delayed = gatePosition - band.replySteps * source.timing.stepBeats();
-            const double phase = source.timing.phase + (channel == 1 ? settings.stereo / source.timing.steps : 0.0);
-            const auto location = locateStep (delayed, source.timing.cycleBeats, source.timing.steps, phase,
-                                              settings.swing);
+            const auto location =
+                source.locator.at (delayed * source.locator.inverseCycle + channelPhase (settings, band.source, channel));
             const int delayedBar = barInPhrase (delayed, clock.beatsPerBar, settings.evolution.phraseLength);
             const float velocity =
                 corvanile::evolvedVelocity (settings.evolution, band.source, location.index, delayedBar,
                                  source.velocity[(size_t) location.index], source.locked[(size_t) location.index],
                                  source.hasNotes);
-            const float envelope = gateEnvelope (location.fraction * source.timing.stepSeconds,
-                                                 band.width * source.timing.stepSeconds, band.attackMs, band.releaseMs);
+            const float envelope = band.replyShape.at (location.fraction * source.timing.stepSeconds);
             reply = source.depth * velocity * envelope + (1.0f - source.depth);
         }
 
@@ -532,10 +581,11 @@ corvanile::GateValues CorvanileProcessor::computeGates (const corvanile::BlockSe
     for (int b = 0; b < numBands; ++b)
     {
         const auto& band = settings.bands[(size_t) b];
-        gates.value[(size_t) b] = band.depth * gates.amount[(size_t) b] + (1.0f - band.depth);
+        const float amount = gates.amount[(size_t) b];
+        gates.value[(size_t) b] = band.depth * amount + (1.0f - band.depth);
+        gates.shape[(size_t) b] =
+            band.depth * std::min (1.0f, amount / std::max (gates.velocity[(size_t) b], 0.01f)) + (1.0f - band.depth);
     }
-
-    return gates;
 }
 
 std::array<corvanile::ConversationVoice, 4>
@@ -569,11 +619,9 @@ std::array<corvanile::ConversationVoice, 4>
 
         if (contrastSpeaker && b == time.speaker)
         {
-            const double phase = band.timing.phase + (channel == 1 ? settings.stereo / band.timing.steps : 0.0);
-            const auto earlier = locateStep (gatePosition - band.timing.stepBeats() * 0.5, band.timing.cycleBeats,
-                                             band.timing.steps, phase, settings.swing);
-            voice.delayedEnvelope = gateEnvelope (earlier.fraction * band.timing.stepSeconds,
-                                                  band.width * band.timing.stepSeconds, band.attackMs, band.releaseMs);
+            const auto earlier = band.locator.at ((gatePosition - band.timing.stepBeats() * 0.5) * band.locator.inverseCycle
+                                                  + channelPhase (settings, b, channel));
+            voice.delayedEnvelope = band.shape.at (earlier.fraction * band.timing.stepSeconds);
             voice.stepProtected = voice.stepProtected || band.locked[(size_t) earlier.index];
             motifStep = earlier.index;
             gates.delayedStep = earlier.index;
@@ -591,11 +639,7 @@ std::array<corvanile::ConversationVoice, 4>
         }
 
         if (barBeats < 0.25)
-        {
-            const double accentLength = 0.55 * 15.0 / clock.tempo;
-            voice.accentEnvelope =
-                gateEnvelope (barBeats * 60.0 / clock.tempo, accentLength, band.attackMs, band.releaseMs);
-        }
+            voice.accentEnvelope = band.accentShape.at (barBeats * 60.0 / clock.tempo);
     }
 
     return voices;

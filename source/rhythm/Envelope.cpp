@@ -4,26 +4,24 @@
 
 namespace corvanile
 {
-float gateEnvelope (double elapsedSeconds, double gateSeconds, double attackMs, double releaseMs) noexcept
+GateShape::GateShape (double gateSeconds, double attackMs, double releaseMs) noexcept
+    : gate (gateSeconds)
+    , attack (std::max (attackMs / 1000.0, 0.0005))
+    , release (std::max (releaseMs / 1000.0, 0.0005))
 {
-    if (! (elapsedSeconds < gateSeconds))
-        return 0.0f;
-
-    double attack = std::max (attackMs / 1000.0, 0.0005);
-    double release = std::max (releaseMs / 1000.0, 0.0005);
-
-    if (attack + release > gateSeconds)
+    if (attack + release > gate)
     {
-        const double scale = gateSeconds / (attack + release);
+        const double scale = gate / (attack + release);
         attack *= scale;
         release *= scale;
     }
 
-    double x = std::min ({ elapsedSeconds / attack, 1.0, (gateSeconds - elapsedSeconds) / release });
+    inverseAttack = 1.0 / attack;
+    inverseRelease = 1.0 / release;
+}
 
-    if (x < 1e-10)
-        x = 0.0;
-
-    return (float) (x * x * (3.0 - 2.0 * x));
+float gateEnvelope (double elapsedSeconds, double gateSeconds, double attackMs, double releaseMs) noexcept
+{
+    return GateShape (gateSeconds, attackMs, releaseMs).at (elapsedSeconds);
 }
 } // namespace corvanile

@@ -5,47 +5,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace corvanile
 {
+namespace
+{
+using detail::fastFloor;
+
+inline double roundHalfAway (double x) noexcept
+{
+    return x >= 0.0 ? fastFloor (x + 0.5) : -fastFloor (0.5 - x);
+}
+} // namespace
+
 double snap (double x) noexcept
 {
-    const double rounded = std::round (x); // halves away from zero
+    const double rounded = roundHalfAway (x);
     return std::abs (x - rounded) < 1e-9 ? rounded : x;
+}
+
+CycleLocator::CycleLocator (double cycleBeats, int stepCount, double swing) noexcept
+    : inverseCycle (1.0 / cycleBeats)
+    , steps (std::clamp (stepCount, 1, maxSteps))
+    , swung (swing != 0.0)
+    , stretched (1.0 + swing * 0.5)
+    , inverseStretched (1.0 / (1.0 + swing * 0.5))
+    , inverseSqueezed (1.0 / (1.0 - swing * 0.5))
+{
 }
 
 StepLocation locateStep (double positionBeats, double cycleBeats, int steps, double phaseCycles,
                          double swing) noexcept
 {
-    steps = std::clamp (steps, 1, maxSteps);
-
-    double x = snap (positionBeats / cycleBeats + phaseCycles);
-    const double f = x - std::floor (x);
-    double q = f * steps;
-
-    const int k = (int) q;
-    const int even = k - (k % 2);
-
-    if (even + 1 < steps)
-    {
-        const double local = q - even;
-        const double stretched = 1.0 + swing * 0.5;
-        const double squeezed = 1.0 - swing * 0.5;
-        const double swung = local < stretched ? local / stretched : 1.0 + (local - stretched) / squeezed;
-        q = even + swung;
-    }
-
-    q = snap (q);
-    StepLocation location;
-    location.index = std::min (steps - 1, (int) q);
-    location.fraction = std::clamp (q - location.index, 0.0, 1.0);
-    return location;
+    return CycleLocator (cycleBeats, steps, swing).at (positionBeats / cycleBeats + phaseCycles);
 }
 
 int barInPhrase (double positionBeats, double beatsPerBar, int phraseLength) noexcept
 {
-    const double bars = std::floor ((positionBeats + 1e-9) / beatsPerBar);
-    const double inPhrase = bars - std::floor (bars / phraseLength) * phraseLength;
+    const double bars = fastFloor ((positionBeats + 1e-9) / beatsPerBar);
+    const double inPhrase = bars - fastFloor (bars / phraseLength) * phraseLength;
     return std::clamp ((int) inPhrase, 0, phraseLength - 1);
 }
 

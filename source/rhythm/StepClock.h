@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace corvanile
@@ -13,6 +16,89 @@ struct StepLocation
     int index = 0;          // 0 .. steps - 1
     double fraction = 0.0;  // part of the step elapsed, 0 .. 1
 };
+
+// Locates steps within one band's cycle for a block: the divisions are taken once, so the per-sample
+// work is a few multiplications. Positions are given in cycles (beats / cycle length + phase).
+struct CycleLocator
+{
+    CycleLocator() noexcept : CycleLocator (4.0, 1, 0.0) {}
+    CycleLocator (double cycleBeats, int steps, double swing) noexcept;
+
+    StepLocation at (double cyclePosition) const noexcept { return fromUnswung (unswungAt (cyclePosition)); }
+
+    // The two halves of at(): the position within the cycle in unswung steps (0 .. steps), and the
+    // swung step for such a position. The render loop advances the unswung position sample by sample.
+    double unswungAt (double cyclePosition) const noexcept;
+    StepLocation fromUnswung (double unswungSteps) const noexcept;
+
+    double inverseCycle;
+    int steps;
+    bool swung;
+    double stretched, inverseStretched, inverseSqueezed;
+};
+
+namespace detail
+{
+// floor without a libm call at the x86-64 baseline (positions stay far below 2^62).
+inline double fastFloor (double x) noexcept
+{
+    if (! (std::abs (x) < 4.0e18))
+        return std::floor (x);
+
+    const double truncated = (double) (int64_t) x;
+    return truncated > x ? truncated - 1.0 : truncated;
+}
+} // namespace detail
+
+inline double CycleLocator::unswungAt (double cyclePosition) const noexcept
+{
+    // The part of the cycle elapsed, with positions within 1e-9 of a cycle boundary snapped onto it.
+    // x - floor (x) is exact, so one floor serves both the snap and the fraction.
+    double f = cyclePosition - detail::fastFloor (cyclePosition);
+
+    if (f < 1e-9 || 1.0 - f < 1e-9)
+        f = 0.0;
+
+    return f * steps;
+}
+
+inline StepLocation CycleLocator::fromUnswung (double q) const noexcept
+{
+    // Swing acts on pairs of steps: the even step is stretched to A = 1 + swing / 2 steps and the odd
+    // one squeezed into B = 1 - swing / 2, so a pair keeps its length. An odd last step stays unswung.
+    if (swung)
+    {
+        const int k = (int) q;
+        const int even = k & ~1;
+
+        if (even + 1 < steps)
+        {
+            const double local = q - even;
+            const double swungLocal = local < stretched ? local * inverseStretched
+                                                        : 1.0 + (local - stretched) * inverseSqueezed;
+            q = even + swungLocal;
+        }
+    }
+
+    // q >= 0, so truncation is the floor; a step a hair short of its end belongs to the next step.
+    int index = (int) q;
+    double fraction = q - index;
+
+    if (1.0 - fraction < 1e-9)
+    {
+        ++index;
+        fraction = 0.0;
+    }
+    else if (fraction < 1e-9)
+    {
+        fraction = 0.0;
+    }
+
+    StepLocation location;
+    location.index = std::min (steps - 1, index);
+    location.fraction = index > steps - 1 ? 1.0 : fraction;
+    return location;
+}
 
 // Step of a band at a position in quarter-note beats. phaseCycles is the band's phase plus, for the
 // right channel, its stereo offset in cycles. Swing 0..1 stretches the even step of each pair.

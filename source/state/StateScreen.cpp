@@ -64,6 +64,11 @@ bool safeStateXml (const juce::String& text)
     if (byteCount == 0 || byteCount > (size_t) maxStateTextBytes)
         return false;
 
+    // JUCE strings keep malformed UTF-8 from outside as it came, and the XML parser steps over a
+    // truncated multi-byte sequence past the end of the text: such text never reaches it.
+    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) byteCount))
+        return false;
+
     const std::string_view bytes (text.toRawUTF8(), byteCount);
     constexpr auto none = std::string_view::npos;
 

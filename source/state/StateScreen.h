@@ -16,8 +16,8 @@ constexpr int currentStateVersion = 2;
 constexpr int currentFactoryBank = 5;
 constexpr const char* currentEdition = "free";
 
-// A cheap structural screen run on any outside text before an XML parser sees it: size, no
-// document type, entity or CDATA declarations, balanced tags, bounded nesting and tag count.
+// A cheap structural screen run on any outside text before an XML parser sees it: size, well-formed
+// UTF-8, no document type, entity or CDATA declarations, balanced tags, bounded nesting and tag count.
 // Pure function, any thread.
 bool safeStateXml (const juce::String& text);
 

@@ -16,6 +16,8 @@ namespace simd = corvanile::simd;
 
 namespace
 {
+constexpr double twoPi = 6.283185307179586;
+
 template <typename Value>
 std::vector<Value> randomValues (size_t count, std::mt19937& generator)
 {
@@ -105,7 +107,11 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
     std::mt19937 generator (22);
 
     // Sizes exercising the 32-float passes, the 8-float passes and the single-bin tail.
-    for (const auto& shape : { Shape { 33, 130, 7 }, Shape { 30, 258, 29 }, Shape { 3, 1026, 0 }, Shape { 1, 18, 0 }, Shape { 6, 10, 2 } })
+    for (const auto& shape : { Shape { 33, 130, 7 },
+                               Shape { 30, 258, 29 },
+                               Shape { 3, 1026, 0 },
+                               Shape { 1, 18, 0 },
+                               Shape { 6, 10, 2 } })
     {
         SCOPED_TRACE (shape.floatsPerPartition);
         const auto floats = (size_t) shape.floatsPerPartition;
@@ -115,8 +121,16 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
         const auto kernelB = randomValues<float> (total, generator);
         constexpr float fraction = 0.3f;
 
-        std::vector<std::complex<double>> direct (floats / 2), interpolated (floats / 2);
+        // Three crossovers at once: one on grid kernel A, one halfway-ish to B on the fly, one on B.
+        const std::array<simd::SpectrumKernel, 3> kernels { { { kernelA.data(), nullptr, 0.0f },
+                                                              { kernelA.data(), kernelB.data(), fraction },
+                                                              { kernelB.data(), nullptr, 0.9f } } };
+        const std::array<double, 3> weightOfB { 0.0, (double) fraction, 1.0 };
+        std::array<std::vector<std::complex<double>>, 3> expected;
         int slot = shape.newestSlot;
+
+        for (auto& e : expected)
+            e.resize (floats / 2);
 
         for (int p = 0; p < shape.partitions; ++p)
         {
@@ -127,8 +141,9 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
                 const std::complex<double> input (history[x], history[x + 1]);
                 const std::complex<double> a (kernelA[h], kernelA[h + 1]);
                 const std::complex<double> b (kernelB[h], kernelB[h + 1]);
-                direct[bin] += input * a;
-                interpolated[bin] += input * (a + (b - a) * (double) fraction);
+
+                for (size_t j = 0; j < 3; ++j)
+                    expected[j][bin] += input * (a + (b - a) * weightOfB[j]);
             }
 
             slot = slot == 0 ? shape.partitions - 1 : slot - 1;
@@ -137,29 +152,31 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
         for (auto variant : availableVariants())
         {
             SCOPED_TRACE (nameOf (variant));
-            const auto& kernels = simd::kernelsFor (variant);
-            std::vector<float> sum (floats, 99.0f), sumInterpolated (floats, 99.0f), lerped (total);
+            const auto& table = simd::kernelsFor (variant);
+            std::array<std::vector<float>, 3> sums;
+            std::vector<float> lerped (total);
 
-            kernels.multiplyAccumulate (sum.data(), history.data(), shape.newestSlot, kernelA.data(), shape.partitions, shape.floatsPerPartition);
-            kernels.interpolatedMultiplyAccumulate (sumInterpolated.data(),
-                                                    history.data(),
-                                                    shape.newestSlot,
-                                                    kernelA.data(),
-                                                    kernelB.data(),
-                                                    fraction,
-                                                    shape.partitions,
-                                                    shape.floatsPerPartition);
-            kernels.interpolate (lerped.data(), kernelA.data(), kernelB.data(), fraction, (int) total);
+            for (auto& sum : sums)
+                sum.assign (floats, 99.0f);
+
+            float* const sumPointers[3] = { sums[0].data(), sums[1].data(), sums[2].data() };
+            table.multiplyAccumulate (sumPointers,
+                                      kernels.data(),
+                                      3,
+                                      history.data(),
+                                      shape.newestSlot,
+                                      shape.partitions,
+                                      shape.floatsPerPartition);
+            table.interpolate (lerped.data(), kernelA.data(), kernelB.data(), fraction, (int) total);
 
             const double tolerance = 1.0e-5 * shape.partitions;
 
-            for (size_t bin = 0; bin < floats / 2; ++bin)
-            {
-                ASSERT_NEAR (sum[2 * bin], direct[bin].real(), tolerance) << "bin " << bin;
-                ASSERT_NEAR (sum[2 * bin + 1], direct[bin].imag(), tolerance) << "bin " << bin;
-                ASSERT_NEAR (sumInterpolated[2 * bin], interpolated[bin].real(), tolerance) << "bin " << bin;
-                ASSERT_NEAR (sumInterpolated[2 * bin + 1], interpolated[bin].imag(), tolerance) << "bin " << bin;
-            }
+            for (size_t j = 0; j < 3; ++j)
+                for (size_t bin = 0; bin < floats / 2; ++bin)
+                {
+                    ASSERT_NEAR (sums[j][2 * bin], expected[j][bin].real(), tolerance) << j << "/" << bin;
+                    ASSERT_NEAR (sums[j][2 * bin + 1], expected[j][bin].imag(), tolerance) << j << "/" << bin;
+                }
 
             for (size_t i = 0; i < total; ++i)
                 ASSERT_NEAR (lerped[i], kernelA[i] + (kernelB[i] - kernelA[i]) * fraction, 1.0e-6f);
@@ -233,7 +250,7 @@ TEST (JuceFft, RealOnlyPairIsAnIdentityOverThePackedHalfSpectrum)
             std::complex<double> expected;
 
             for (int n = 0; n < size; ++n)
-                expected += (double) signal[(size_t) n] * std::polar (1.0, -2.0 * 3.14159265358979323846 * bin * n / size);
+                expected += (double) signal[(size_t) n] * std::polar (1.0, -twoPi * bin * n / size);
 
             ASSERT_NEAR (data[(size_t) (2 * bin)], expected.real(), 1.0e-3) << "bin " << bin;
             ASSERT_NEAR (data[(size_t) (2 * bin + 1)], expected.imag(), 1.0e-3) << "bin " << bin;

@@ -106,9 +106,8 @@ TEST (LegacySplitter, ImpulseResponsesAreSymmetricAboutTheDelayAndChannelsIndepe
         SCOPED_TRACE (b);
         EXPECT_GT (std::abs (response[b][Splitter::centre]), 1.0e-3f);
 
-        for (int k = 1; k <= Splitter::centre; ++k)
-            ASSERT_NEAR (response[b][(size_t) (Splitter::centre + k)], response[b][(size_t) (Splitter::centre - k)], 1.0e-9f)
-                << "k " << k;
+        for (size_t k = 1; k <= (size_t) Splitter::centre; ++k)
+            ASSERT_NEAR (response[b][Splitter::centre + k], response[b][Splitter::centre - k], 1.0e-9f) << k;
     }
 }
 
@@ -141,9 +140,9 @@ TEST (LegacySplitter, MovingOneCutoffRedesignsItsSetAndEverySetReachesItsTarget1
                 // Halfway, the moving set lies halfway between its old and new design.
                 const double t = splitter.glideProgress (0);
                 EXPECT_NEAR (t, 0.5, 1.0 / glide);
-                EXPECT_NEAR (splitter.coefficient (1, Splitter::centre, 0),
-                             before[Splitter::centre] + t * (after[1][Splitter::centre] - before[Splitter::centre]),
-                             1.0e-12);
+                const double from = before[Splitter::centre];
+                const double to = after[1][Splitter::centre];
+                EXPECT_NEAR (splitter.coefficient (1, Splitter::centre, 0), from + t * (to - from), 1.0e-12);
             }
 
             // The untouched sets never leave their designs.
@@ -156,7 +155,7 @@ TEST (LegacySplitter, MovingOneCutoffRedesignsItsSetAndEverySetReachesItsTarget1
 
         for (int set = 0; set < 3; ++set)
             for (int k = 0; k < Splitter::taps; ++k)
-                ASSERT_EQ (splitter.coefficient (set, k, 0), after[(size_t) set][(size_t) k]) << set << " " << k;
+                ASSERT_EQ (splitter.coefficient (set, k, 0), after[(size_t) set][(size_t) k]) << set << k;
     }
 }
 

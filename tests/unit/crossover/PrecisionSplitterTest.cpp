@@ -150,7 +150,10 @@ TEST (PrecisionSplitter, InstancesAtOneRateShareTheCachedBankAndANinthRateIsNotC
     EXPECT_EQ (uncached.currentBank()->taps, 2 * 150 + 1);
 
     for (int n = 0; n < 1000; ++n)
-        ASSERT_NEAR (bandSum (uncached.process (0, n == 10 ? 1.0f : 0.0f)), n == 10 + uncached.latency() ? 1.0f : 0.0f, 1.0e-6f);
+    {
+        const float expected = n == 10 + uncached.latency() ? 1.0f : 0.0f;
+        ASSERT_NEAR (bandSum (uncached.process (0, n == 10 ? 1.0f : 0.0f)), expected, 1.0e-6f);
+    }
 }
 
 TEST (PrecisionSplitter, BandsSumToTheInputDelayedByTheLatencyAlsoWhileCutoffsMove)
@@ -217,9 +220,10 @@ TEST (PrecisionSplitter, ImpulseResponseIsTheGridKernelOrItsInterpolationCentred
         for (int n = 0; n <= 2 * centre; ++n)
         {
             const int k = n - offset - bank->blockSize;
-            const float expected = k >= 0 && k < bank->taps
-                                       ? kernel220[(size_t) k] + (kernel230[(size_t) k] - kernel220[(size_t) k]) * c.weight230
-                                       : 0.0f;
+            const auto tap = (size_t) k;
+            const bool inKernel = k >= 0 && k < bank->taps;
+            const float expected =
+                inKernel ? kernel220[tap] + (kernel230[tap] - kernel220[tap]) * c.weight230 : 0.0f;
             ASSERT_NEAR (response[0][(size_t) n], expected, 1.0e-7f) << "sample " << n;
         }
 
@@ -228,8 +232,11 @@ TEST (PrecisionSplitter, ImpulseResponseIsTheGridKernelOrItsInterpolationCentred
             SCOPED_TRACE (b);
             EXPECT_GT (std::abs (response[b][(size_t) centre]), 1.0e-3f);
 
-            for (int k = 1; k <= centre; ++k)
-                ASSERT_NEAR (response[b][(size_t) (centre + k)], response[b][(size_t) (centre - k)], 1.0e-6f) << "k " << k;
+            for (size_t k = 1; k <= (size_t) centre; ++k)
+            {
+                const auto middle = (size_t) centre;
+                ASSERT_NEAR (response[b][middle + k], response[b][middle - k], 1.0e-6f) << k;
+            }
         }
     }
 }

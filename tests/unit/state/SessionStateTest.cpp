@@ -1,5 +1,6 @@
 #include "StateTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -419,6 +420,16 @@ TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
     auto badMagic = valid;
     static_cast<char*> (badMagic.getData())[0] = 'X';
 
+    // A lead byte promising more bytes than follow, inside the title.
+    auto malformed = valid;
+    {
+        auto* bytes = static_cast<char*> (malformed.getData());
+        const auto at = std::search (bytes, bytes + malformed.getSize(), "Swelling", "Swelling" + 8) - bytes;
+        ASSERT_LT ((size_t) at, malformed.getSize());
+        bytes[at] = (char) 0xf8;
+        bytes[at + 1] = (char) 0xff;
+    }
+
     juce::MemoryBlock tiny (8, true);
     juce::MemoryBlock huge = blobFor (validText + juce::String::repeatedString (" ", 2097153 - (int) valid.getSize()));
 
@@ -436,6 +447,7 @@ TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
         { "length field far beyond the blob", withLength (valid, 0xffffffffu) },
         { "wrong magic number", badMagic },
         { "document type in the text", blobFor ("<!DOCTYPE CorvanileState>" + validText) },
+        { "malformed UTF-8 in the text", malformed },
         { "not xml after the screen", blobFor ("<CorvanileState></PARAM>") },
         { "another root element", blobFor (validText.replace ("CorvanileState", "OtherState")) },
         { "valid xml, refused by the validator", blobFor (validText.replace ("value=\"", "value=\"x")) },

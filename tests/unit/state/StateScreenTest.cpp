@@ -67,6 +67,9 @@ TEST (StateScreen, AcceptsOnlyBoundedPlainDocuments)
         { "8193 tags", documentWithTags (8193), false },
         { "2,097,152 bytes", paddedTo ("<a/>", 2097152), true },
         { "2,097,153 bytes", paddedTo ("<a/>", 2097153), false },
+        { "Chinese text", juce::String::fromUTF8 ("<a t=\"\xe9\x9f\xb3\">\xe5\xa0\xb4</a>"), true },
+        { "malformed UTF-8", juce::String::fromUTF8 ("<a>\xff\xff</a>", 9), false },
+        { "truncated UTF-8 sequence at the end", juce::String::fromUTF8 ("<a/>\xe9\x9f", 6), false },
         { "2,097,153 bytes in fewer characters", paddedTo ("<a/>", 2097153, juce::String::fromUTF8 ("\xc3\xa9")), false },
     };
 

@@ -1,0 +1,48 @@
+#include "FuzzFixture.h"
+
+namespace
+{
+bool isProductMessage (const juce::String& message)
+{
+    static const juce::StringArray messages {
+        "Preset structure is invalid or too large.",
+        "Choose a valid .corvanile preset file.",
+        "Preset settings are missing. The current sound was not changed.",
+        "Invalid state structure.",
+        "Unsupported state version.",
+        "Unsupported factory bank.",
+        "Invalid spatial version.",
+        "Duplicate or invalid parameter.",
+        "Invalid parameter value.",
+        "No parameters found.",
+        "Invalid UI scale.",
+    };
+
+    return messages.contains (message);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& fixture = soravik::fuzz::Fixture::get();
+    fixture.prime();
+
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    juce::String error;
+
+    if (fixture.processor.loadPresetXml (text, error, {}))
+    {
+        if (error.isNotEmpty() || fixture.processor.presetIndex.load() != -1 || fixture.processor.presetModified.load()
+            || fixture.processor.uiScale.load() != fixture.before.scale)
+            soravik::fuzz::invariantBroken ("an accepted preset left the wrong metadata");
+
+        fixture.accept();
+        return 0;
+    }
+
+    if (! isProductMessage (error))
+        soravik::fuzz::invariantBroken ("a refused preset gave no product message");
+
+    fixture.expectUnchanged ("a refused preset changed the processor");
+    return 0;
+}

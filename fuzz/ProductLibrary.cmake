@@ -1,0 +1,51 @@
+# The product's code and the JUCE modules it uses as one static library, for the sanitizer trees
+# (fuzzing, ThreadSanitizer) that compile everything with their own instrumentation. The product's
+# own build stays on its compiler; these trees only share its sources.
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+pkg_check_modules(SYSTEM_FLAC REQUIRED IMPORTED_TARGET flac)
+
+# soravik_add_product_library(<target> <source root>) defines <target> (the static library) and
+# <target>_core (an interface target to link consumers against without recompiling JUCE).
+function(soravik_add_product_library target source_root)
+    file(GLOB_RECURSE product_sources CONFIGURE_DEPENDS "${source_root}/*.cpp" "${source_root}/*.h")
+    add_library(${target} STATIC ${product_sources})
+    target_include_directories(${target} PUBLIC "${source_root}")
+
+    target_compile_definitions(${target}
+        PUBLIC
+            JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+            JUCE_STANDALONE_APPLICATION=0
+            JUCE_USE_CURL=0
+            JUCE_WEB_BROWSER=0
+            JUCE_DISPLAY_SPLASH_SCREEN=0
+            JUCE_REPORT_APP_USAGE=0
+            JUCE_USE_OGGVORBIS=0
+            JUCE_USE_FLAC=1
+            JUCE_INCLUDE_FLAC_CODE=0
+            JUCE_DSP_USE_STATIC_FFTW=1
+            JUCE_PLUGINHOST_VST3=0
+            JUCE_PLUGINHOST_LV2=0
+            JUCE_PLUGINHOST_LADSPA=0
+            JUCE_JACK=0
+            JUCE_MODAL_LOOPS_PERMITTED=1
+            JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+    target_link_libraries(${target}
+        PRIVATE
+            juce::juce_audio_utils
+            juce::juce_audio_processors
+            juce::juce_audio_formats
+            juce::juce_dsp
+            juce::juce_gui_extra
+            juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        PUBLIC
+            PkgConfig::FFTW3F
+            PkgConfig::SYSTEM_FLAC)
+
+    add_library(${target}_core INTERFACE)
+    target_link_libraries(${target}_core INTERFACE ${target})
+    target_compile_definitions(${target}_core INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_include_directories(${target}_core INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+endfunction()

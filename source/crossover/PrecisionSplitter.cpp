@@ -271,13 +271,13 @@ void PrecisionSplitter::chooseKernel (int crossover, bool cutoffMoved) noexcept
 
     if (fraction <= 0.0f)
     {
-        choice.kernel = spectra[(size_t) lower].data();
+        choice.lower = spectra[(size_t) lower].data();
         return;
     }
 
     if (fraction >= 1.0f)
     {
-        choice.kernel = spectra[(size_t) upper].data();
+        choice.lower = spectra[(size_t) upper].data();
         return;
     }
 
@@ -285,7 +285,7 @@ void PrecisionSplitter::chooseKernel (int crossover, bool cutoffMoved) noexcept
 
     if (settledLower[j] == lower && settledFraction[j] == fraction)
     {
-        choice.kernel = settled.data();
+        choice.lower = settled.data();
         return;
     }
 
@@ -299,11 +299,11 @@ void PrecisionSplitter::chooseKernel (int crossover, bool cutoffMoved) noexcept
                                            (int) settled.size());
         settledLower[j] = lower;
         settledFraction[j] = fraction;
-        choice.kernel = settled.data();
+        choice.lower = settled.data();
         return;
     }
 
-    choice.kernel = spectra[(size_t) lower].data();
+    choice.lower = spectra[(size_t) lower].data();
     choice.upper = spectra[(size_t) upper].data();
 }
 
@@ -365,12 +365,8 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
     float* const sums[3] = { channel.accumulator.data(),
                              channel.accumulator.data() + sumFloats,
                              channel.accumulator.data() + 2 * sumFloats };
-    simd::SpectrumKernel kernels[3];
-
-    for (size_t j = 0; j < 3; ++j)
-        kernels[j] = { kernelChoices[j].kernel, kernelChoices[j].upper, kernelChoices[j].fraction };
-
-    simd::activeKernels().multiplyAccumulate (sums, kernels, 3, history, newestSlot, partitions, floats);
+    simd::activeKernels().multiplyAccumulate (
+        sums, kernelChoices.data(), 3, history, newestSlot, partitions, floats);
 
     for (size_t j = 0; j < 3; ++j)
     {

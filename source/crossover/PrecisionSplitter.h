@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrossoverKernels.h"
 #include "FftPlanner.h"
 #include "LegacySplitter.h"
 
@@ -66,15 +67,6 @@ public:
     const std::array<float, 3>& currentCutoffs() const noexcept { return smoothedCutoffs; }
 
 private:
-    // The kernel one crossover convolves with in the current block: a stored spectrum set used as
-    // it is (a grid kernel or the cached interpolation), or two grid kernels interpolated on the fly.
-    struct KernelChoice
-    {
-        const float* kernel = nullptr;
-        const float* upper = nullptr; // non-null only while interpolating on the fly
-        float fraction = 0.0f;
-    };
-
     void calculate (Channel& channel, int channelIndex) noexcept;
     void chooseKernel (int crossover, bool cutoffMoved) noexcept;
 
@@ -86,8 +78,10 @@ private:
     float smoothingCoefficient = 0.0f;
     std::array<int, 2> delayWritePosition {};
 
-    // Per crossover, chosen by channel 0's block and reused by channel 1's in the same sample.
-    std::array<KernelChoice, 3> kernelChoices {};
+    // Per crossover, the kernel of the current block: a stored spectrum set used as it is (a grid
+    // kernel or the settled interpolation), or two grid kernels interpolated on the fly while the
+    // cutoff moves. Chosen by channel 0's block, reused by channel 1's in the same sample.
+    std::array<simd::SpectrumKernel, 3> kernelChoices {};
     // Per crossover, the interpolated kernel of a settled cutoff between two grid points, and the
     // lower grid index and fraction it was built for (-1: none).
     std::array<std::vector<float>, 3> settledKernels;

@@ -154,8 +154,12 @@ TEST (LegacySplitter, MovingOneCutoffRedesignsItsSetAndEverySetReachesItsTarget1
         EXPECT_EQ (splitter.glideProgress (0), 1.0);
 
         for (int set = 0; set < 3; ++set)
+        {
+            SCOPED_TRACE (set);
+
             for (int k = 0; k < Splitter::taps; ++k)
-                ASSERT_EQ (splitter.coefficient (set, k, 0), after[(size_t) set][(size_t) k]) << set << k;
+                ASSERT_EQ (splitter.coefficient (set, k, 0), after[(size_t) set][(size_t) k]) << k;
+        }
     }
 }
 

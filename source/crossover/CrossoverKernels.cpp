@@ -91,15 +91,27 @@ void multiplyAccumulateBaseline (float* const* sums,
         {
             const float* x = history + (size_t) slot * stride;
             const float* a = kernel.lower + (size_t) p * stride;
-            const float* b = kernel.upper != nullptr ? kernel.upper + (size_t) p * stride : a;
-            const float fraction = kernel.upper != nullptr ? kernel.fraction : 0.0f;
 
-            for (int i = 0; i < floatsPerPartition; i += 2)
+            if (kernel.upper == nullptr)
             {
-                const float re = a[i] + (b[i] - a[i]) * fraction;
-                const float im = a[i + 1] + (b[i + 1] - a[i + 1]) * fraction;
-                sum[i] += x[i] * re - x[i + 1] * im;
-                sum[i + 1] += x[i] * im + x[i + 1] * re;
+                for (int i = 0; i < floatsPerPartition; i += 2)
+                {
+                    sum[i] += x[i] * a[i] - x[i + 1] * a[i + 1];
+                    sum[i + 1] += x[i] * a[i + 1] + x[i + 1] * a[i];
+                }
+            }
+            else
+            {
+                const float* b = kernel.upper + (size_t) p * stride;
+                const float fraction = kernel.fraction;
+
+                for (int i = 0; i < floatsPerPartition; i += 2)
+                {
+                    const float re = a[i] + (b[i] - a[i]) * fraction;
+                    const float im = a[i + 1] + (b[i + 1] - a[i + 1]) * fraction;
+                    sum[i] += x[i] * re - x[i + 1] * im;
+                    sum[i + 1] += x[i] * im + x[i + 1] * re;
+                }
             }
 
             slot = previousSlot (slot, partitions);

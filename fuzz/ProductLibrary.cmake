@@ -6,12 +6,23 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(SYSTEM_FLAC REQUIRED IMPORTED_TARGET flac)
 
-# soravik_add_product_library(<target> <source root>) defines <target> (the static library) and
-# <target>_core (an interface target to link consumers against without recompiling JUCE).
+# soravik_add_product_library(<target> <source root> INSTRUMENT <compile options...>) defines
+# <target> (the static library, compiled with the given instrumentation) and <target>_core (an
+# interface target to link consumers against without recompiling JUCE).
 function(soravik_add_product_library target source_root)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "INSTRUMENT")
+
     file(GLOB_RECURSE product_sources CONFIGURE_DEPENDS "${source_root}/*.cpp" "${source_root}/*.h")
     add_library(${target} STATIC ${product_sources})
     target_include_directories(${target} PUBLIC "${source_root}")
+    target_compile_options(${target} PRIVATE ${arg_INSTRUMENT})
+
+    # Drawing and window code never runs in these trees; left plain, it no longer dominates the
+    # build (the instrumented GUI module alone takes minutes).
+    foreach(module juce_graphics juce_gui_basics juce_gui_extra)
+        set_source_files_properties("${JUCE_MODULES_DIR}/${module}/${module}.cpp"
+            PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+    endforeach()
 
     target_compile_definitions(${target}
         PUBLIC

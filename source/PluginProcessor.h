@@ -219,8 +219,9 @@ private:
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother, outputSmoother, bypassSmoother;
 
-    std::array<std::array<float, 2>, corvanile::numBands> bandGainState {};
-    std::array<std::array<float, 2>, corvanile::numBands> shapeGainState {};
+    // Per channel, then band.
+    std::array<std::array<float, corvanile::numBands>, 2> bandGainState {};
+    std::array<std::array<float, corvanile::numBands>, 2> shapeGainState {};
     double referenceEnergy = 0.0;
     double shapedEnergy = 0.0;
     float makeupGain = 1.0f;

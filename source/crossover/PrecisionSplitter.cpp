@@ -100,10 +100,12 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
         window[taps - 1 - n] = window[n];
     }
 
-    const auto fft = makePlannedFft (bank->fftOrder);
+    // One plan for the whole bank; the upper half of the transform's input stays zero throughout.
+    const RealFft fft (bank->fftOrder);
     const int floats = floatsPerSlot (*bank);
     std::vector<double> kernel (taps);
-    std::vector<float> buffer ((size_t) (2 * bank->fftSize));
+    FftAlignedFloats slice ((size_t) bank->fftSize, 0.0f);
+    FftAlignedFloats spectrum ((size_t) floats);
 
     for (size_t j = 0; j < 3; ++j)
     {
@@ -133,20 +135,15 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
 
             for (int p = 0; p < bank->partitions; ++p)
             {
-                std::fill (buffer.begin(), buffer.end(), 0.0f);
-
+                // The last slice is zero past the kernel's end.
                 for (int i = 0; i < blockSize; ++i)
                 {
                     const auto index = (size_t) (p * blockSize + i);
-
-                    if (index >= taps)
-                        break;
-
-                    buffer[(size_t) i] = (float) (kernel[index] / sum);
+                    slice[(size_t) i] = index < taps ? (float) (kernel[index] / sum) : 0.0f;
                 }
 
-                fft->performRealOnlyForwardTransform (buffer.data(), true);
-                std::copy_n (buffer.begin(), floats, spectra.begin() + p * floats);
+                fft.forward (slice.data(), spectrum.data());
+                std::copy (spectrum.begin(), spectrum.end(), spectra.begin() + p * floats);
             }
         }
     }
@@ -185,7 +182,10 @@ void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>&
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
 
     bank = prepareBank (rate);
-    fft = makePlannedFft (bank->fftOrder);
+
+    if (fft.size() != bank->fftSize)
+        fft = RealFft (bank->fftOrder);
+
     smoothingCoefficient = (float) (1.0 - std::exp (-(double) bank->blockSize / (smoothingSeconds * rate)));
 
     for (size_t j = 0; j < 3; ++j)
@@ -193,16 +193,18 @@ void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>&
 
     smoothedCutoffs = targetCutoffs;
 
-    const auto blockSize = (size_t) bank->blockSize;
     const auto fftSize = (size_t) bank->fftSize;
-    const auto spectrumFloats = (size_t) (bank->partitions * floatsPerSlot (*bank));
+    const auto floats = (size_t) floatsPerSlot (*bank);
+    const auto spectrumFloats = (size_t) bank->partitions * floats;
+    constexpr size_t alignmentFloats = fftAlignment / sizeof (float);
+    sumStride = (floats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
 
     for (auto& channel : channels)
     {
-        channel.inputBlock.assign (blockSize, 0.0f);
+        channel.inputBlock.assign (fftSize, 0.0f);
         channel.spectrumHistory.assign (spectrumFloats, 0.0f);
-        channel.work.assign (2 * fftSize, 0.0f);
-        channel.accumulator.assign (3 * 2 * fftSize, 0.0f);
+        channel.work.assign (floats, 0.0f);
+        channel.accumulator.assign (3 * sumStride, 0.0f);
         channel.delayLine.assign ((size_t) latency() + 1, 0.0f);
 
         for (auto& output : channel.outputs)
@@ -222,14 +224,10 @@ void PrecisionSplitter::reset() noexcept
         channel.position = 0;
         channel.historySlot = 0;
 
-        for (auto* buffer : { &channel.inputBlock,
-                              &channel.spectrumHistory,
-                              &channel.work,
-                              &channel.accumulator,
-                              &channel.delayLine,
-                              &channel.outputs[0],
-                              &channel.outputs[1],
-                              &channel.outputs[2] })
+        for (auto* buffer : { &channel.inputBlock, &channel.spectrumHistory, &channel.work, &channel.accumulator })
+            std::fill (buffer->begin(), buffer->end(), 0.0f);
+
+        for (auto* buffer : { &channel.delayLine, &channel.outputs[0], &channel.outputs[1], &channel.outputs[2] })
             std::fill (buffer->begin(), buffer->end(), 0.0f);
     }
 
@@ -344,11 +342,11 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
     const int partitions = bank->partitions;
     const int newestSlot = channel.historySlot;
     float* history = channel.spectrumHistory.data();
+    float* work = channel.work.data();
 
-    std::fill (channel.work.begin(), channel.work.end(), 0.0f);
-    std::copy (channel.inputBlock.begin(), channel.inputBlock.end(), channel.work.begin());
-    fft->performRealOnlyForwardTransform (channel.work.data(), true);
-    std::copy_n (channel.work.begin(), floats, history + (size_t) newestSlot * (size_t) floats);
+    // The input block's upper half is the zero padding: the forward transform leaves it as it is.
+    fft.forward (channel.inputBlock.data(), work);
+    std::copy_n (work, floats, history + (size_t) newestSlot * (size_t) floats);
 
     // The smoother runs once per block on channel 0; channel 1 follows in the same sample.
     if (channelIndex == 0)
@@ -361,24 +359,28 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
         }
     }
 
-    const auto sumFloats = (size_t) (2 * bank->fftSize);
     float* const sums[3] = { channel.accumulator.data(),
-                             channel.accumulator.data() + sumFloats,
-                             channel.accumulator.data() + 2 * sumFloats };
+                             channel.accumulator.data() + sumStride,
+                             channel.accumulator.data() + 2 * sumStride };
     simd::activeKernels().multiplyAccumulate (
         sums, kernelChoices.data(), 3, history, newestSlot, partitions, floats);
 
+    // The inverse transform is unnormalised; its 1 / fftSize is applied in the overlap-add.
+    const float scale = fft.inverseScale();
+
     for (size_t j = 0; j < 3; ++j)
     {
-        float* sum = sums[j];
-        fft->performRealOnlyInverseTransform (sum);
+        fft.inverse (sums[j], work);
 
         float* output = channel.outputs[j].data();
+        float* tail = output + blockSize;
+        const float* block = work;
+        const float* nextTail = work + blockSize;
 
         for (int i = 0; i < blockSize; ++i)
         {
-            output[i] = sum[i] + output[blockSize + i];
-            output[blockSize + i] = sum[blockSize + i];
+            output[i] = block[i] * scale + tail[i];
+            tail[i] = nextTail[i] * scale;
         }
     }
 

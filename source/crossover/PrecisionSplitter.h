@@ -4,8 +4,6 @@
 #include "FftPlanner.h"
 #include "LegacySplitter.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
 #include <memory>
 #include <vector>
@@ -37,12 +35,15 @@ public:
     {
         int position = 0;
         int historySlot = 0;
-        std::vector<float> inputBlock;      // block size
-        std::vector<float> spectrumHistory; // partitions × (fftSize + 2): one input spectrum per slot
-        std::vector<float> work;            // 2 × fftSize: the zero-padded block being transformed
-        std::vector<float> accumulator;     // 3 × 2 × fftSize: per crossover the sum of products,
-                                            // then its inverse transform
-        std::vector<float> delayLine;       // latency + 1: the through path
+        // fftSize: the block being collected, then blockSize zeros that are never written, so the
+        // forward transform reads its zero-padded input straight from here.
+        FftAlignedFloats inputBlock;
+        FftAlignedFloats spectrumHistory; // partitions × (fftSize + 2): one input spectrum per slot
+        FftAlignedFloats work;            // fftSize + 2: the newest input spectrum, then each
+                                          // crossover's inverse transform in turn
+        FftAlignedFloats accumulator;     // 3 × sumStride: per crossover the sum of products, which
+                                          // its inverse transform consumes
+        std::vector<float> delayLine;     // latency + 1: the through path
         std::array<std::vector<float>, 3> outputs; // fftSize each: this block's output, then the tail
     };
 
@@ -71,7 +72,8 @@ private:
     void chooseKernel (int crossover, bool cutoffMoved) noexcept;
 
     std::shared_ptr<const Bank> bank;
-    PlannedFft fft;
+    RealFft fft;
+    size_t sumStride = 0; // floats between the crossovers' sums, a whole number of alignments
     std::array<Channel, 2> channels;
     std::array<float, 3> targetCutoffs {};
     std::array<float, 3> smoothedCutoffs {};

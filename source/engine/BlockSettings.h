@@ -19,6 +19,7 @@ struct BandSettings
     float attackMs = 4.0f;
     float releaseMs = 25.0f;
     float depth = 1.0f;
+    float keepOpen = 0.0f;        // 1 - depth: the part of the band the gate never closes
     float gain = 1.0f;            // factor
     GateShape shape;              // the band's own gate over its own step
     GateShape replyShape;         // its gate over the source's step, for Answer
@@ -44,6 +45,7 @@ struct BandSettings
 struct BlockSettings
 {
     bool motion = false;
+    bool anyRelation = false;     // some band's relation acts in this block
     double swing = 0.0;
     double stereo = 0.0;          // right channel offset in steps
     EvolutionSettings evolution;

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "engine/BandStage.h"
 #include "engine/BlockSettings.h"
 #include "parameters/ParameterRead.h"
 #include "rhythm/Relations.h"
@@ -58,6 +59,7 @@ corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile:
         band.attackMs = read (pointers.attack);
         band.releaseMs = read (pointers.release);
         band.depth = read (pointers.depth);
+        band.keepOpen = 1.0f - band.depth;
         band.gain = decibelsToGain (read (pointers.gain));
         band.audible = ! readSwitch (pointers.mute) && (! anySolo || readSwitch (pointers.solo));
 
@@ -96,6 +98,7 @@ corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile:
         band.accentShape = GateShape (0.55 * 15.0 / clock.tempo, band.attackMs, band.releaseMs);
         band.relationActive = band.relation != Relation::independent && band.source != b
                               && settings.bands[(size_t) band.source].audible && band.amount > 0.0f;
+        settings.anyRelation = settings.anyRelation || band.relationActive;
         band.eligible = band.audible && band.hasNotes && band.hasUnprotectedStep && band.joined && ! band.keepRhythm;
     }
 
@@ -228,7 +231,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     // an offset both channels share one evaluation.
     const int gateChannels = (processedChannels > 1 && settings.stereo != 0.0) ? 2 : 1;
     std::array<GateValues, 2> channelGates;
-    std::array<std::array<float, numBands>, 2> channelGateValue {};
+    std::array<std::array<float, numBands>, 2> channelGateValue {}, channelShapeTarget {};
 
     // Each band's position within its cycle, in unswung steps: located exactly at the block start,
     // then advanced by a constant amount per sample.
@@ -246,6 +249,16 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
                 band.locator.unswungAt ((beatPosition - latencyBeats) * band.locator.inverseCycle + channelPhase (settings, b, c));
     }
 
+    float* const* channelData = buffer.getArrayOfWritePointers();
+    ConversationOptions sampleOptions = conversationOptions;
+    std::array<float, numBands> audibleGain {}, audibleWeight {};
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+        audibleGain[(size_t) b] = band.audible ? band.gain : 0.0f;
+        audibleWeight[(size_t) b] = band.audible ? 1.0f : 0.0f;
+    }
     analyzer.beginBlock (numSamples);
 
     for (int n = 0; n < numSamples; ++n)
@@ -260,7 +273,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 
         for (int c = 0; c < processedChannels; ++c)
         {
-            input[(size_t) c] = conditioned (buffer.getSample (c, n));
+            input[(size_t) c] = conditioned (channelData[c][n]);
             peak = std::max (peak, std::abs (input[(size_t) c]));
         }
 
@@ -277,7 +290,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 
         //==========================================================================
         // Conversation timing for this sample.
-        ConversationOptions options = conversationOptions;
+        auto& options = sampleOptions;
 
         if (conversationRuns)
         {
@@ -304,10 +317,9 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
                             : 0;
 
         //==========================================================================
-        // Split, dry path and gates, per channel.
-        std::array<float, 2> dry {}, wet {};
-        std::array<double, 2> referenceSum {}, shapedSum {};
-        std::array<std::array<float, 2>, numBands> bandSample {}, gatedSample {};
+        // Gates, split and dry path, per channel.
+        std::array<float, 2> dry {}, wet {}, referenceSum {}, shapedSum {};
+        std::array<std::array<float, numBands>, 2> bandSample {}, gatedSample {};
 
         for (int c = 0; c < gateChannels; ++c)
         {
@@ -329,6 +341,9 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
             computeGates (settings, clock, gatePosition, bar, c, ownSteps, gates);
             auto& gateValue = channelGateValue[(size_t) c];
             gateValue = gates.value;
+
+            for (int b = 0; b < numBands; ++b)
+                channelShapeTarget[(size_t) c][(size_t) b] = audibleWeight[(size_t) b] * gates.shape[(size_t) b];
 
             if (conversationRuns)
             {
@@ -362,33 +377,19 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
             dry[(size_t) c] = dryRing[(size_t) c][(size_t) readPosition];
 
             const int gateChannel = std::min (c, gateChannels - 1);
-            const auto& gates = channelGates[(size_t) gateChannel];
             const auto& gateValue = channelGateValue[(size_t) gateChannel];
+            BandFloats gainTarget;
 
             for (int b = 0; b < numBands; ++b)
-            {
-                const auto& band = settings.bands[(size_t) b];
-                const float sample = split.band[(size_t) b];
-                auto& gain = bandGainState[(size_t) b][(size_t) c];
-                auto& shape = shapeGainState[(size_t) b][(size_t) c];
+                gainTarget[(size_t) b] = audibleGain[(size_t) b] * gateValue[(size_t) b];
 
-                const float gainTarget = band.audible ? band.gain * gateValue[(size_t) b] : 0.0f;
-                gain += (gainTarget - gain) * bandCoefficient;
-
-                const float shapeTarget = band.audible ? gates.shape[(size_t) b] : 0.0f;
-                shape += (shapeTarget - shape) * bandCoefficient;
-
-                const float gated = sample * gain;
-                bandSample[(size_t) b][(size_t) c] = sample;
-                gatedSample[(size_t) b][(size_t) c] = gated;
-                wet[(size_t) c] += gated;
-
-                if (band.audible)
-                {
-                    referenceSum[(size_t) c] += sample;
-                    shapedSum[(size_t) c] += (double) shape * sample;
-                }
-            }
+            const auto sums = runBandStage (split.band, gainTarget, channelShapeTarget[(size_t) gateChannel],
+                                            audibleWeight, bandCoefficient, bandGainState[(size_t) c],
+                                            shapeGainState[(size_t) c], gatedSample[(size_t) c]);
+            bandSample[(size_t) c] = split.band;
+            wet[(size_t) c] = sums.wet;
+            referenceSum[(size_t) c] = sums.reference;
+            shapedSum[(size_t) c] = sums.shaped;
         }
 
         //==========================================================================
@@ -399,8 +400,8 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 
             for (int c = 0; c < processedChannels; ++c)
             {
-                referenceInput += referenceSum[(size_t) c] * referenceSum[(size_t) c];
-                shapedInput += shapedSum[(size_t) c] * shapedSum[(size_t) c];
+                referenceInput += (double) referenceSum[(size_t) c] * referenceSum[(size_t) c];
+                shapedInput += (double) shapedSum[(size_t) c] * shapedSum[(size_t) c];
             }
 
             referenceEnergy += (referenceInput / processedChannels - referenceEnergy) * energyCoefficient;
@@ -423,18 +424,11 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 
         //==========================================================================
         // Meters, bypass and output.
-        for (int b = 0; b < numBands; ++b)
-        {
-            for (int c = 0; c < processedChannels; ++c)
-            {
-                const float sample = bandSample[(size_t) b][(size_t) c];
-                const float level =
-                    bypassed ? std::abs (sample)
-                             : std::abs (((1.0f - mix) * sample + mix * appliedMakeup * gatedSample[(size_t) b][(size_t) c])
-                                         * outputGain);
-                bandPeak[(size_t) b] = std::max (bandPeak[(size_t) b], level);
-            }
-        }
+        const float dryPart = bypassed ? 1.0f : (1.0f - mix) * outputGain;
+        const float wetPart = bypassed ? 0.0f : mix * appliedMakeup * outputGain;
+
+        for (int c = 0; c < processedChannels; ++c)
+            trackBandPeaks (bandSample[(size_t) c], gatedSample[(size_t) c], dryPart, wetPart, bandPeak);
 
         const float bypassAmount = bypassSmoother.getNextValue();
 
@@ -460,7 +454,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
             if (! std::isfinite (out))
                 out = 0.0f;
 
-            buffer.setSample (c, n, out);
+            channelData[c][n] = out;
         }
 
         dryWritePosition = (dryWritePosition + 1) % ringLength;
@@ -468,6 +462,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     }
 
     analyzer.endBlock();
+    buffer.setNotClear();
     beatPosition = position;
 
     //==============================================================================
@@ -535,19 +530,31 @@ void CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings,
         const auto location = ownSteps[(size_t) b];
         const int step = location.index;
 
-        const float velocity = corvanile::evolvedVelocity (settings.evolution, b, step, bar, band.velocity[(size_t) step],
-                                                band.locked[(size_t) step], band.hasNotes);
+        const float base = band.velocity[(size_t) step];
+        const float velocity = settings.evolution.amount > 0.0f
+                                   ? corvanile::evolvedVelocity (settings.evolution, b, step, bar, base,
+                                                                 band.locked[(size_t) step], band.hasNotes)
+                                   : base;
         const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
+        const float amount = velocity * envelope;
 
         gates.step[(size_t) b] = step;
         gates.velocity[(size_t) b] = velocity;
         gates.envelope[(size_t) b] = envelope;
-        gates.amount[(size_t) b] = velocity * envelope;
-        gates.firstPass[(size_t) b] = band.audible ? band.depth * velocity * envelope + (1.0f - band.depth) : 0.0f;
+        gates.amount[(size_t) b] = amount;
+        gates.firstPass[(size_t) b] = band.audible ? band.depth * amount + band.keepOpen : 0.0f;
+        gates.value[(size_t) b] = band.depth * amount + band.keepOpen;
+
+        // Without a relation the gate's effect apart from its velocity is just the envelope.
+        const float unweighted = velocity >= 0.01f ? envelope : amount * 100.0f;
+        gates.shape[(size_t) b] = band.depth * std::min (1.0f, unweighted) + band.keepOpen;
 
         if (channel == 0)
             currentStep[(size_t) b].store (step, std::memory_order_relaxed);
     }
+
+    if (! settings.anyRelation)
+        return;
 
     // Relations read the first-pass values only, so they never chain or feed back.
     for (int b = 0; b < numBands; ++b)
@@ -574,17 +581,12 @@ void CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings,
             reply = source.depth * velocity * envelope + (1.0f - source.depth);
         }
 
-        gates.amount[(size_t) b] = relatedGateAmount (band.relation, band.amount, gates.amount[(size_t) b],
-                                                      gates.firstPass[(size_t) band.source], reply);
-    }
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        const auto& band = settings.bands[(size_t) b];
-        const float amount = gates.amount[(size_t) b];
-        gates.value[(size_t) b] = band.depth * amount + (1.0f - band.depth);
+        const float amount = relatedGateAmount (band.relation, band.amount, gates.amount[(size_t) b],
+                                                gates.firstPass[(size_t) band.source], reply);
+        gates.amount[(size_t) b] = amount;
+        gates.value[(size_t) b] = band.depth * amount + band.keepOpen;
         gates.shape[(size_t) b] =
-            band.depth * std::min (1.0f, amount / std::max (gates.velocity[(size_t) b], 0.01f)) + (1.0f - band.depth);
+            band.depth * std::min (1.0f, amount / std::max (gates.velocity[(size_t) b], 0.01f)) + band.keepOpen;
     }
 }
 

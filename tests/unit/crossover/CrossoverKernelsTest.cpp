@@ -2,8 +2,6 @@
 #include <crossover/LegacySplitter.h>
 #include <crossover/PrecisionSplitter.h>
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,8 +14,6 @@ namespace simd = corvanile::simd;
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-
 template <typename Value>
 std::vector<Value> randomValues (size_t count, std::mt19937& generator)
 {
@@ -227,40 +223,4 @@ TEST (CrossoverKernels, BothSplittersGiveTheSameBandsWithEitherVariant)
             ASSERT_NEAR (legacy[0][n].band[b], legacy[1][n].band[b], 1.0e-6f) << n;
             ASSERT_NEAR (precision[0][n].band[b], precision[1][n].band[b], 1.0e-5f) << n;
         }
-}
-
-TEST (JuceFft, RealOnlyPairIsAnIdentityOverThePackedHalfSpectrum)
-{
-    std::mt19937 generator (24);
-
-    for (int order : { 7, 8, 9, 10 })
-    {
-        SCOPED_TRACE (order);
-        const int size = 1 << order;
-        const auto signal = randomValues<float> ((size_t) size, generator);
-        std::vector<float> data ((size_t) (2 * size), 0.0f);
-        std::copy (signal.begin(), signal.end(), data.begin());
-
-        juce::dsp::FFT fft (order);
-        fft.performRealOnlyForwardTransform (data.data(), true);
-
-        // Bins 0 .. size / 2 as interleaved (re, im): compare with a direct DFT.
-        for (int bin = 0; bin <= size / 2; ++bin)
-        {
-            std::complex<double> expected;
-
-            for (int n = 0; n < size; ++n)
-                expected += (double) signal[(size_t) n] * std::polar (1.0, -twoPi * bin * n / size);
-
-            ASSERT_NEAR (data[(size_t) (2 * bin)], expected.real(), 1.0e-3) << "bin " << bin;
-            ASSERT_NEAR (data[(size_t) (2 * bin + 1)], expected.imag(), 1.0e-3) << "bin " << bin;
-        }
-
-        // The inverse reads only those bins: garbage past them must not matter.
-        std::fill (data.begin() + size + 2, data.end(), 1.0e6f);
-        fft.performRealOnlyInverseTransform (data.data());
-
-        for (int n = 0; n < size; ++n)
-            ASSERT_NEAR (data[(size_t) n], signal[(size_t) n], 2.0e-6f) << "sample " << n;
-    }
 }

@@ -34,7 +34,8 @@ std::vector<float> noise (size_t length, unsigned seed)
     return samples;
 }
 
-// The time-domain kernel of one grid point, recovered from its partition spectra.
+// The time-domain kernel of one grid point, recovered from its partition spectra through the
+// splitter's own transform pair.
 std::vector<float> gridKernel (const PrecisionSplitter::Bank& bank, int crossover, float cutoffHz)
 {
     const auto& grid = bank.grid[(size_t) crossover];
@@ -43,16 +44,21 @@ std::vector<float> gridKernel (const PrecisionSplitter::Bank& bank, int crossove
 
     const auto& spectra = bank.spectra[(size_t) crossover][g];
     const int floats = bank.fftSize + 2;
-    juce::dsp::FFT fft (bank.fftOrder);
+    const corvanile::RealFft fft (bank.fftOrder);
     std::vector<float> kernel;
-    std::vector<float> buffer ((size_t) (2 * bank.fftSize));
+    corvanile::FftAlignedFloats spectrum ((size_t) floats), slice ((size_t) bank.fftSize);
 
     for (int p = 0; p < bank.partitions; ++p)
     {
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
-        std::copy_n (spectra.begin() + p * floats, floats, buffer.begin());
-        fft.performRealOnlyInverseTransform (buffer.data());
-        kernel.insert (kernel.end(), buffer.begin(), buffer.begin() + bank.blockSize);
+        std::copy_n (spectra.begin() + p * floats, floats, spectrum.begin());
+        fft.inverse (spectrum.data(), slice.data());
+
+        for (int i = 0; i < bank.blockSize; ++i)
+            kernel.push_back (slice[(size_t) i] * fft.inverseScale());
+
+        // Each slice is blockSize taps zero-padded to fftSize: nothing may spill into the padding.
+        for (int i = bank.blockSize; i < bank.fftSize; ++i)
+            EXPECT_NEAR (slice[(size_t) i] * fft.inverseScale(), 0.0f, 1.0e-7f) << "partition " << p;
     }
 
     kernel.resize ((size_t) bank.taps);
@@ -335,6 +341,24 @@ TEST (PrecisionSplitter, ResetClearsAllRunningStateAndWithoutABankTheInputPasses
 
     for (float sample : input)
         ASSERT_EQ (used.process (0, sample).band, fresh.process (0, sample).band);
+}
+
+TEST (PrecisionSplitter, PreparingAgainAtAnotherRateFitsTheTransformToTheNewBank)
+{
+    // 96 kHz runs 256-point transforms, 48 kHz 128-point ones: each preparation must fit its bank.
+    PrecisionSplitter splitter;
+
+    for (double rate : { 96000.0, 48000.0, 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        splitter.prepare (rate, defaultCutoffs);
+        const auto latency = (size_t) splitter.latency();
+        const auto input = noise (latency + 600, 17);
+
+        for (size_t n = 0; n < input.size(); ++n)
+            ASSERT_NEAR (bandSum (splitter.process (0, input[n])), n >= latency ? input[n - latency] : 0.0f, 2.0e-6f)
+                << "sample " << n;
+    }
 }
 
 TEST (PrecisionSplitter, ACutoffThatComesToRestGivesTheResponseOfThatCutoff)

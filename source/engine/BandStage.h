@@ -1,0 +1,87 @@
+#pragma once
+
+#include "parameters/ParameterLayout.h"
+
+#include <array>
+#include <cmath>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace corvanile
+{
+// Four band values held together, one per band; the per-sample gain stage works on all four at once.
+using BandFloats = std::array<float, numBands>;
+
+struct BandStageResult
+{
+    float wet = 0.0f;          // sum of the gated bands
+    float reference = 0.0f;    // sum of the audible bands
+    float shaped = 0.0f;       // sum of the audible bands weighted by their smoothed shape gains
+};
+
+// One channel's gate stage for one sample: smooths the band and shape gains toward their targets
+// (one-pole, coefficient k), gates the band samples and forms the sums for the output and for the
+// level tracking. An inaudible band has a zero gain target and a zero weight. Audio thread.
+inline BandStageResult runBandStage (const BandFloats& samples, const BandFloats& gainTarget,
+                                     const BandFloats& shapeTarget, const BandFloats& weight, float k,
+                                     BandFloats& gain, BandFloats& shape, BandFloats& gated) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 coefficient = _mm_set1_ps (k);
+    const __m128 x = _mm_loadu_ps (samples.data());
+    const __m128 w = _mm_loadu_ps (weight.data());
+    __m128 g = _mm_loadu_ps (gain.data());
+    __m128 h = _mm_loadu_ps (shape.data());
+    g = _mm_add_ps (g, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (gainTarget.data()), g), coefficient));
+    h = _mm_add_ps (h, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (shapeTarget.data()), h), coefficient));
+    _mm_storeu_ps (gain.data(), g);
+    _mm_storeu_ps (shape.data(), h);
+
+    const __m128 out = _mm_mul_ps (x, g);
+    _mm_storeu_ps (gated.data(), out);
+
+    const __m128 reference = _mm_mul_ps (w, x);
+    const __m128 shaped = _mm_mul_ps (reference, h);
+
+    alignas (16) float sums[3][4];
+    _mm_store_ps (sums[0], out);
+    _mm_store_ps (sums[1], reference);
+    _mm_store_ps (sums[2], shaped);
+
+    return { (sums[0][0] + sums[0][1]) + (sums[0][2] + sums[0][3]), (sums[1][0] + sums[1][1]) + (sums[1][2] + sums[1][3]),
+             (sums[2][0] + sums[2][1]) + (sums[2][2] + sums[2][3]) };
+#else
+    BandStageResult result;
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        gain[b] += (gainTarget[b] - gain[b]) * k;
+        shape[b] += (shapeTarget[b] - shape[b]) * k;
+        gated[b] = samples[b] * gain[b];
+    }
+
+    result.wet = (gated[0] + gated[1]) + (gated[2] + gated[3]);
+    result.reference = (weight[0] * samples[0] + weight[1] * samples[1]) + (weight[2] * samples[2] + weight[3] * samples[3]);
+    result.shaped = (weight[0] * samples[0] * shape[0] + weight[1] * samples[1] * shape[1])
+                    + (weight[2] * samples[2] * shape[2] + weight[3] * samples[3] * shape[3]);
+    return result;
+#endif
+}
+
+// Running block peak of each band's contribution: |dryPart × band + wetPart × gated band|.
+inline void trackBandPeaks (const BandFloats& samples, const BandFloats& gated, float dryPart, float wetPart,
+                            BandFloats& peaks) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 level = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (dryPart), _mm_loadu_ps (samples.data())),
+                                     _mm_mul_ps (_mm_set1_ps (wetPart), _mm_loadu_ps (gated.data())));
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), level);
+    _mm_storeu_ps (peaks.data(), _mm_max_ps (_mm_loadu_ps (peaks.data()), magnitude));
+#else
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        peaks[b] = std::max (peaks[b], std::abs (dryPart * samples[b] + wetPart * gated[b]));
+#endif
+}
+} // namespace corvanile

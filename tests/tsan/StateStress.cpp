@@ -1,0 +1,143 @@
+// Stresses the state calls against rendering and the editor's polling: one thread renders blocks
+// the way the stand-alone player does (under the callback lock), a host thread saves and restores
+// sessions, and the message thread loads factory presets, imports a preset file, makes parameter
+// gestures and polls the status like the editor's timer. Built and run under ThreadSanitizer by
+// scripts/tsan.sh; every loop is bounded, so the run ends by itself.
+#include "PluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace
+{
+constexpr int stateRounds = 120;
+constexpr int messageRounds = 120;
+constexpr int blockSize = 256;
+
+juce::MemoryBlock sessionOf (int presetIndex, bool edited)
+{
+    CorvanileProcessor source;
+    source.preset (presetIndex);
+
+    if (edited)
+    {
+        source.set ("b2_width", 0.3f);
+        source.setProcessingRevision (1);
+        source.uiScale = 1.5f;
+    }
+
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+    return blob;
+}
+
+juce::String presetFileOf (int presetIndex)
+{
+    CorvanileProcessor source;
+    source.preset (presetIndex);
+    return source.presetXml();
+}
+
+// The editor's view of the processor, read the way its timer does.
+struct EditorPoll final : juce::Timer
+{
+    explicit EditorPoll (CorvanileProcessor& p) : processor (p) { startTimer (1); }
+    ~EditorPoll() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        checksum += processor.presetName().length() + processor.presetIndex.load() + processor.recallStatus.load()
+                    + (processor.presetModified.load() ? 1 : 0) + processor.getProcessingRevision()
+                    + (int) processor.uiScale.load() + processor.currentStep[1].load() + processor.phraseBar.load();
+        checksum += (int) processor.evolvedVelocity[2][3].load() + (int) processor.bandLevel[0].load();
+        processor.uiScaleRestored.exchange (false);
+        processor.clipEvent.exchange (false);
+        ++ticks;
+    }
+
+    CorvanileProcessor& processor;
+    long checksum = 0;
+    int ticks = 0;
+};
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    const std::array<juce::MemoryBlock, 3> sessions { sessionOf (3, false), sessionOf (16, true),
+                                                      juce::MemoryBlock ("refused!!", 9) };
+    const auto presetFile = presetFileOf (9);
+
+    CorvanileProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    std::atomic<bool> stateDone { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+
+        while (! stateDone.load())
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    std::thread host ([&] {
+        for (int round = 0; round < stateRounds; ++round)
+        {
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+
+            const auto& blob = sessions[(size_t) round % sessions.size()];
+            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+            if (round % 5 == 0)
+                processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        }
+
+        stateDone.store (true);
+    });
+
+    EditorPoll poll (processor);
+    int round = 0;
+
+    while (! stateDone.load() || round < messageRounds)
+    {
+        processor.preset (round % 24);
+        processor.set ("b1_width", 0.2f + 0.01f * (float) (round % 50));
+        processor.set ("mix", (float) (round % 2));
+
+        if (round % 4 == 0)
+        {
+            juce::String error;
+            processor.loadPresetXml (presetFile, error, "Imported Stress");
+        }
+
+        if (round % 7 == 0)
+            processor.setProcessingRevision (1 + round % 2);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        ++round;
+    }
+
+    host.join();
+    audio.join();
+
+    std::printf ("stress: %d state rounds, %d message rounds, %d blocks, %d editor polls\n", stateRounds, round,
+                 blocks.load(), poll.ticks);
+    return blocks.load() > 0 && poll.ticks > 0 ? 0 : 1;
+}

@@ -1,4 +1,5 @@
 #include <crossover/CrossoverKernels.h>
+#include <crossover/FftPlanner.h>
 #include <crossover/LegacySplitter.h>
 #include <crossover/PrecisionSplitter.h>
 
@@ -6,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -173,15 +175,33 @@ void precisionMultiplyAccumulateKernel (benchmark::State& state)
     }
 }
 
+// The splitter's transform pair at 48 kHz: FFTW planned directly on aligned, out-of-place arrays.
 void fftPair128 (benchmark::State& state)
 {
-    juce::dsp::FFT fft (7);
+    const corvanile::RealFft fft (7);
+    corvanile::FftAlignedFloats signal (128), spectrum (130), output (128);
+    const auto values = noise (128, 7);
+    std::copy (values.begin(), values.end(), signal.begin());
+
+    for (auto _ : state)
+    {
+        fft.forward (signal.data(), spectrum.data());
+        fft.inverse (spectrum.data(), output.data());
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// For comparison: the same pair through juce::dsp::FFT (in place, unaligned, normalised).
+void juceFftPair128 (benchmark::State& state)
+{
+    const auto fft = corvanile::makePlannedFft (7);
     auto data = noise (256, 7);
 
     for (auto _ : state)
     {
-        fft.performRealOnlyForwardTransform (data.data(), true);
-        fft.performRealOnlyInverseTransform (data.data());
+        fft->performRealOnlyForwardTransform (data.data(), true);
+        fft->performRealOnlyInverseTransform (data.data());
         benchmark::DoNotOptimize (data.data());
         benchmark::ClobberMemory();
     }
@@ -211,5 +231,6 @@ BENCHMARK (precisionMultiplyAccumulateKernel)
     ->ArgNames ({ "avx2", "interpolate" })
     ->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
 BENCHMARK (fftPair128);
+BENCHMARK (juceFftPair128);
 BENCHMARK (bankCold)->Arg (48000)->Arg (384000)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (bankWarm);

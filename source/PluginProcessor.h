@@ -192,13 +192,14 @@ private:
     static double channelPhase (const corvanile::BlockSettings& settings, int band, int channel) noexcept;
     void computeGates (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock, double gatePosition,
                        int bar, int channel, const std::array<corvanile::StepLocation, corvanile::numBands>& ownSteps,
-                       corvanile::GateValues& gates) noexcept;
+                       corvanile::EvolvedVelocities& evolved, corvanile::GateValues& gates) noexcept;
     std::array<corvanile::ConversationVoice, 4> buildVoices (const corvanile::BlockSettings& settings,
                                                              const corvanile::BlockClock& clock,
                                                              const corvanile::ConversationOptions& options,
                                                              const corvanile::ConversationTime& time,
                                                              corvanile::GateValues& gates, double gatePosition,
-                                                             int channel) const noexcept;
+                                                             int channel,
+                                                             corvanile::EvolvedVelocities& evolved) const noexcept;
     corvanile::ConversationOptions readConversationOptions() const noexcept;
     std::array<float, 5> conversationTargets (bool motion) const noexcept;
     void publishIdleConversation() noexcept;

@@ -1,6 +1,7 @@
 #include "Conversation.h"
 
 #include "parameters/ParameterLayout.h"
+#include "rhythm/StepClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +35,12 @@ double limitUnit (double x) noexcept
 // number counts as that whole number.
 double wrapUnit (double x) noexcept
 {
-    return limitUnit (x - std::floor (x + 1.0e-10));
+    return limitUnit (x - detail::fastFloor (x + 1.0e-10));
 }
 
 double fractionOf (double x) noexcept
 {
-    return x - std::floor (x);
+    return x - detail::fastFloor (x);
 }
 
 enum RelayStyle
@@ -249,7 +250,7 @@ ConversationTime conversationTime (const ConversationOptions& options, double po
     const double phraseFraction = wrapUnit (position / (phraseBars * beatsPerBar));
     time.phrasePosition = (float) phraseFraction;
     time.barPosition = (float) wrapUnit (position / beatsPerBar);
-    time.phraseBar = std::clamp ((int) std::floor (phraseBars * phraseFraction), 0, options.phraseBars - 1);
+    time.phraseBar = std::clamp ((int) (phraseBars * phraseFraction), 0, options.phraseBars - 1);
 
     // Turn order: the eligible bands, starting at the leader and going upward with wrap-around.
     std::array<int, bandCount> order {};
@@ -268,7 +269,7 @@ ConversationTime conversationTime (const ConversationOptions& options, double po
         return time;
 
     const double turns = position / (options.turnBars * beatsPerBar);
-    const double turnNumber = std::floor (turns + 1.0e-10);
+    const double turnNumber = detail::fastFloor (turns + 1.0e-10);
     time.turnPosition = (float) limitUnit (turns - turnNumber);
 
     const float relayAmount = limitUnit (options.relayAmount);
@@ -276,11 +277,22 @@ ConversationTime conversationTime (const ConversationOptions& options, double po
 
     if (relayAmount > 0.0f && n > 1)
     {
-        // fmod keeps huge turn numbers exact enough and the remainder non-negative after the fix-up.
-        double remainder = std::fmod (turnNumber, (double) n);
+        // A non-negative remainder also for negative turn numbers; integer arithmetic while the turn
+        // number fits, fmod beyond that.
+        double remainder;
 
-        if (remainder < 0.0)
-            remainder += (double) n;
+        if (std::abs (turnNumber) < 4.0e18)
+        {
+            const auto whole = (int64_t) turnNumber % n;
+            remainder = (double) (whole < 0 ? whole + n : whole);
+        }
+        else
+        {
+            remainder = std::fmod (turnNumber, (double) n);
+
+            if (remainder < 0.0)
+                remainder += (double) n;
+        }
 
         const int k = std::clamp ((int) remainder, 0, n - 1);
         time.speaker = order[(size_t) k];
@@ -306,13 +318,13 @@ ConversationTime conversationTime (const ConversationOptions& options, double po
     if (path == pendulum)
     {
         h = (double) (n - 1) * 2.0 * std::min (phrase, 1.0 - phrase);
-        i = std::min (n - 1, (int) std::floor (h));
+        i = std::min (n - 1, (int) h);
         j = std::min (i + 1, n - 1);
     }
     else
     {
         h = (double) n * (path == reverse ? 1.0 - phrase : phrase);
-        i = std::min (n - 1, (int) std::floor (h));
+        i = std::min (n - 1, (int) h);
         j = (i + 1) % n;
     }
 
@@ -359,7 +371,7 @@ int borrowedStep (float previousPhase, int previousSteps, int step, int steps) n
 
     const double sourceStepsPerStep = (double) sourceSteps / (double) ownSteps;
     const double source = phase * (double) sourceSteps + (double) i * sourceStepsPerStep;
-    return (int) std::floor (source) % sourceSteps;
+    return (int) source % sourceSteps;
 }
 
 bool anyConversationAmount (const ConversationOptions& options) noexcept

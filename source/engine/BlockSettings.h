@@ -67,3 +67,54 @@ struct GateValues
     int delayedStep = 0;                       // the Contrast speaker's half-step-earlier step
 };
 } // namespace corvanile
+
+namespace corvanile
+{
+// Evolved velocities of every band and step for the few bars a block touches, filled on demand.
+// Evolution depends only on the settings, band, step and bar, so a table per bar is exact and saves
+// hashing every step of every band on every sample. Lives on the audio thread's stack for one block.
+class EvolvedVelocities
+{
+public:
+    using Table = std::array<std::array<float, maxSteps>, numBands>;
+
+    explicit EvolvedVelocities (const BlockSettings& blockSettings) noexcept : settings (blockSettings) {}
+
+    float at (int band, int step, int bar) noexcept
+    {
+        if (settings.evolution.amount <= 0.0f)
+            return settings.bands[(size_t) band].velocity[(size_t) step];
+
+        return forBar (bar)[(size_t) band][(size_t) step];
+    }
+
+    const Table& forBar (int bar) noexcept
+    {
+        for (size_t i = 0; i < bars.size(); ++i)
+            if (bars[i] == bar)
+                return tables[i];
+
+        const size_t slot = next;
+        next = (next + 1) % bars.size();
+        bars[slot] = bar;
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = settings.bands[(size_t) b];
+
+            for (int j = 0; j < maxSteps; ++j)
+                tables[slot][(size_t) b][(size_t) j] = evolvedVelocity (settings.evolution, b, j, bar,
+                                                                        band.velocity[(size_t) j],
+                                                                        band.locked[(size_t) j], band.hasNotes);
+        }
+
+        return tables[slot];
+    }
+
+private:
+    const BlockSettings& settings;
+    std::array<int, 4> bars { -1, -1, -1, -1 };
+    std::array<Table, 4> tables;
+    size_t next = 0;
+};
+} // namespace corvanile

@@ -259,6 +259,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
         audibleGain[(size_t) b] = band.audible ? band.gain : 0.0f;
         audibleWeight[(size_t) b] = band.audible ? 1.0f : 0.0f;
     }
+    EvolvedVelocities evolved (settings);
     analyzer.beginBlock (numSamples);
 
     for (int n = 0; n < numSamples; ++n)
@@ -338,7 +339,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
             }
 
             auto& gates = channelGates[(size_t) c];
-            computeGates (settings, clock, gatePosition, bar, c, ownSteps, gates);
+            computeGates (settings, clock, gatePosition, bar, c, ownSteps, evolved, gates);
             auto& gateValue = channelGateValue[(size_t) c];
             gateValue = gates.value;
 
@@ -347,7 +348,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 
             if (conversationRuns)
             {
-                const auto voices = buildVoices (settings, clock, options, lastTime, gates, gatePosition, c);
+                const auto voices = buildVoices (settings, clock, options, lastTime, gates, gatePosition, c, evolved);
                 const auto conversed = converse (options, lastTime, voices);
 
                 for (int b = 0; b < numBands; ++b)
@@ -482,15 +483,8 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     phraseBar = displayBar;
 
     for (int b = 0; b < numBands; ++b)
-    {
-        const auto& band = settings.bands[(size_t) b];
-
         for (int j = 0; j < maxSteps; ++j)
-            evolvedVelocity[(size_t) b][(size_t) j].store (
-                corvanile::evolvedVelocity (settings.evolution, b, j, displayBar, band.velocity[(size_t) j],
-                                            band.locked[(size_t) j], band.hasNotes),
-                std::memory_order_relaxed);
-    }
+            evolvedVelocity[(size_t) b][(size_t) j].store (evolved.at (b, j, displayBar), std::memory_order_relaxed);
 
     const bool idle = ! conversationRuns || bypassed || lastMix <= 1.0e-6f || inputActivityCountdown == 0;
 
@@ -520,7 +514,7 @@ double CorvanileProcessor::channelPhase (const corvanile::BlockSettings& setting
 void CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock,
                                        double gatePosition, int bar, int channel,
                                        const std::array<corvanile::StepLocation, corvanile::numBands>& ownSteps,
-                                       corvanile::GateValues& gates) noexcept
+                                       corvanile::EvolvedVelocities& evolved, corvanile::GateValues& gates) noexcept
 {
     using namespace corvanile;
 
@@ -530,11 +524,7 @@ void CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings,
         const auto location = ownSteps[(size_t) b];
         const int step = location.index;
 
-        const float base = band.velocity[(size_t) step];
-        const float velocity = settings.evolution.amount > 0.0f
-                                   ? corvanile::evolvedVelocity (settings.evolution, b, step, bar, base,
-                                                                 band.locked[(size_t) step], band.hasNotes)
-                                   : base;
+        const float velocity = evolved.at (b, step, bar);
         const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
         const float amount = velocity * envelope;
 
@@ -573,10 +563,7 @@ void CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings,
             const auto location =
                 source.locator.at (delayed * source.locator.inverseCycle + channelPhase (settings, band.source, channel));
             const int delayedBar = barInPhrase (delayed, clock.beatsPerBar, settings.evolution.phraseLength);
-            const float velocity =
-                corvanile::evolvedVelocity (settings.evolution, band.source, location.index, delayedBar,
-                                 source.velocity[(size_t) location.index], source.locked[(size_t) location.index],
-                                 source.hasNotes);
+            const float velocity = evolved.at (band.source, location.index, delayedBar);
             const float envelope = band.replyShape.at (location.fraction * source.timing.stepSeconds);
             reply = source.depth * velocity * envelope + (1.0f - source.depth);
         }
@@ -593,7 +580,8 @@ void CorvanileProcessor::computeGates (const corvanile::BlockSettings& settings,
 std::array<corvanile::ConversationVoice, 4>
     CorvanileProcessor::buildVoices (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock,
                                      const corvanile::ConversationOptions& options, const corvanile::ConversationTime& time,
-                                     corvanile::GateValues& gates, double gatePosition, int channel) const noexcept
+                                     corvanile::GateValues& gates, double gatePosition, int channel,
+                                     corvanile::EvolvedVelocities& evolved) const noexcept
 {
     using namespace corvanile;
 
@@ -634,10 +622,7 @@ std::array<corvanile::ConversationVoice, 4>
             const auto& speaker = settings.bands[(size_t) previous];
             const int sourceStep = borrowedStep ((float) speaker.timing.phase, speaker.timing.steps, motifStep,
                                                  band.timing.steps);
-            voice.borrowedVelocity =
-                corvanile::evolvedVelocity (settings.evolution, previous, sourceStep, borrowedBar,
-                                 speaker.velocity[(size_t) sourceStep], speaker.locked[(size_t) sourceStep],
-                                 speaker.hasNotes);
+            voice.borrowedVelocity = evolved.at (previous, sourceStep, borrowedBar);
         }
 
         if (barBeats < 0.25)

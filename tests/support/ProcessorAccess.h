@@ -30,7 +30,8 @@ struct CorvanileProcessorTestAccess
 
         const int bar = corvanile::barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength);
         corvanile::GateValues values;
-        processor.computeGates (settings, clock, gatePosition, bar, channel, own, values);
+        corvanile::EvolvedVelocities evolved (settings);
+        processor.computeGates (settings, clock, gatePosition, bar, channel, own, evolved, values);
         return values;
     }
 };

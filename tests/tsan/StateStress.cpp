@@ -54,6 +54,9 @@ struct EditorPoll final : juce::Timer
                     + (int) processor.uiScale.load() + processor.currentStep[1].load() + processor.phraseBar.load();
         checksum += (int) processor.evolvedVelocity[2][3].load() + (int) processor.bandLevel[0].load();
         processor.uiScaleRestored.exchange (false);
+
+        if (ticks % 10 == 0)
+            processor.uiScale = ticks % 20 == 0 ? 1.25f : 1.0f; // the user zooms
         processor.clipEvent.exchange (false);
         ++ticks;
     }
@@ -114,6 +117,7 @@ int main()
 
     EditorPoll poll (processor);
     int round = 0;
+    long checksum = 0;
 
     while (! stateDone.load() || round < messageRounds)
     {
@@ -127,6 +131,9 @@ int main()
             processor.loadPresetXml (presetFile, error, "Imported Stress");
         }
 
+        if (round % 6 == 0)
+            checksum += processor.presetXml().length();
+
         if (round % 7 == 0)
             processor.setProcessingRevision (1 + round % 2);
 
@@ -137,7 +144,7 @@ int main()
     host.join();
     audio.join();
 
-    std::printf ("stress: %d state rounds, %d message rounds, %d blocks, %d editor polls\n", stateRounds, round,
-                 blocks.load(), poll.ticks);
+    std::printf ("stress: %d state rounds, %d message rounds, %d blocks, %d editor polls (%ld)\n", stateRounds,
+                 round, blocks.load(), poll.ticks, (poll.checksum + checksum) % 10);
     return blocks.load() > 0 && poll.ticks > 0 ? 0 : 1;
 }

@@ -48,10 +48,10 @@ RealFft::~RealFft()
 }
 
 RealFft::RealFft (RealFft&& other) noexcept
-    : forwardPlan (std::exchange (other.forwardPlan, nullptr)),
-      inversePlan (std::exchange (other.inversePlan, nullptr)),
-      transformSize (std::exchange (other.transformSize, 0)),
-      inverseGain (std::exchange (other.inverseGain, 0.0f))
+    : forwardPlan (std::exchange (other.forwardPlan, nullptr))
+    , inversePlan (std::exchange (other.inversePlan, nullptr))
+    , transformSize (std::exchange (other.transformSize, 0))
+    , inverseGain (std::exchange (other.inverseGain, 0.0f))
 {
 }
 
@@ -91,7 +91,8 @@ void RealFft::forward (const float* input, float* spectrum) const noexcept
     jassert (fftwf_alignment_of (const_cast<float*> (input)) == 0 && fftwf_alignment_of (spectrum) == 0);
 
     // Out of place, FFTW's r2c never writes its input, although its signature is not const.
-    fftwf_execute_dft_r2c (forwardPlan, const_cast<float*> (input), reinterpret_cast<fftwf_complex*> (spectrum));
+    fftwf_execute_dft_r2c (forwardPlan, const_cast<float*> (input),
+                           reinterpret_cast<fftwf_complex*> (spectrum));
 }
 
 void RealFft::inverse (float* spectrum, float* output) const noexcept

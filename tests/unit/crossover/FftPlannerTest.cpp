@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -39,6 +40,27 @@ float roundTripError (const RealFft& fft, const FftAlignedFloats& signal)
         error = std::max (error, std::abs (output[n] * fft.inverseScale() - signal[n]));
 
     return error;
+}
+// One thread's share of the planner test: plans, runs and destroys both kinds of transform, and
+// returns the largest round-trip error through worstError.
+void planTransformsAndMeasure (int thread, float& worstError)
+{
+    for (int round = 0; round < 25; ++round)
+    {
+        const int order = 7 + (thread + round) % 4;
+        const RealFft fft (order);
+        const auto juceFft = corvanile::makePlannedFft (order);
+        const auto signal = randomSignal (1 << order, (unsigned) (100 * thread + round));
+        worstError = std::max (worstError, roundTripError (fft, signal));
+
+        std::vector<float> data ((size_t) (2 << order), 0.0f);
+        std::copy (signal.begin(), signal.end(), data.begin());
+        juceFft->performRealOnlyForwardTransform (data.data(), true);
+        juceFft->performRealOnlyInverseTransform (data.data());
+
+        for (size_t n = 0; n < signal.size(); ++n)
+            worstError = std::max (worstError, std::abs (data[n] - signal[n]));
+    }
 }
 } // namespace
 
@@ -79,7 +101,8 @@ TEST (RealFft, PairIsAnIdentityOverThePackedHalfSpectrumAndKeepsItsInput)
         fft.inverse (spectrum.data(), output.data());
 
         for (int n = 0; n < size; ++n)
-            ASSERT_NEAR (output[(size_t) n] * fft.inverseScale(), signal[(size_t) n], 2.0e-6f) << "sample " << n;
+            ASSERT_NEAR (output[(size_t) n] * fft.inverseScale(), signal[(size_t) n], 2.0e-6f)
+                << "sample " << n;
     }
 }
 
@@ -108,27 +131,7 @@ TEST (FftPlanner, TransformsPlannedAndDestroyedOnSeveralThreadsAtOnceStayCorrect
     std::vector<std::thread> workers;
 
     for (int t = 0; t < threads; ++t)
-    {
-        workers.emplace_back ([t, &worstErrors]
-        {
-            for (int round = 0; round < 25; ++round)
-            {
-                const int order = 7 + (t + round) % 4;
-                const RealFft fft (order);
-                const auto juceFft = corvanile::makePlannedFft (order);
-                const auto signal = randomSignal (1 << order, (unsigned) (100 * t + round));
-                worstErrors[(size_t) t] = std::max (worstErrors[(size_t) t], roundTripError (fft, signal));
-
-                std::vector<float> data ((size_t) (2 << order), 0.0f);
-                std::copy (signal.begin(), signal.end(), data.begin());
-                juceFft->performRealOnlyForwardTransform (data.data(), true);
-                juceFft->performRealOnlyInverseTransform (data.data());
-
-                for (size_t n = 0; n < signal.size(); ++n)
-                    worstErrors[(size_t) t] = std::max (worstErrors[(size_t) t], std::abs (data[n] - signal[n]));
-            }
-        });
-    }
+        workers.emplace_back (planTransformsAndMeasure, t, std::ref (worstErrors[(size_t) t]));
 
     for (auto& worker : workers)
         worker.join();

@@ -4,7 +4,7 @@ namespace
 {
 bool isProductMessage (const juce::String& message)
 {
-    static const juce::StringArray messages {
+    static const juce::StringArray messages{
         "Preset structure is invalid or too large.",
         "Choose a valid .corvanile preset file.",
         "Preset settings are missing. The current sound was not changed.",
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (fixture.processor.loadPresetXml (text, error, {}))
     {
-        if (error.isNotEmpty() || fixture.processor.presetIndex.load() != -1 || fixture.processor.presetModified.load()
+        if (error.isNotEmpty() || fixture.processor.presetIndex.load() != -1
+            || fixture.processor.presetModified.load()
             || fixture.processor.uiScale.load() != fixture.before.scale)
             soravik::fuzz::invariantBroken ("an accepted preset left the wrong metadata");
 

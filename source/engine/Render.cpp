@@ -218,6 +218,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     const double energyCoefficient = onePole (energySmoothingSeconds, sampleRate);
     const float conversationCoefficient = (float) onePole (conversationSmoothingSeconds, sampleRate);
     const int activityHold = (int) (0.08 * sampleRate);
+    const double inverseChannelCount = processedChannels > 0 ? 1.0 / processedChannels : 0.0;
 
     std::array<float, numBands> bandPeak {};
     std::array<float, numBands> lastConversationLevel {};
@@ -231,7 +232,6 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     // an offset both channels share one evaluation.
     const int gateChannels = (processedChannels > 1 && settings.stereo != 0.0) ? 2 : 1;
     std::array<GateValues, 2> channelGates;
-    std::array<std::array<float, numBands>, 2> channelGateValue {}, channelShapeTarget {};
 
     // Each band's position within its cycle, in unswung steps: located exactly at the block start,
     // then advanced by a constant amount per sample.
@@ -262,204 +262,216 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     EvolvedVelocities evolved (settings);
     analyzer.beginBlock (numSamples);
 
-    for (int n = 0; n < numSamples; ++n)
+    // The block runs in chunks: first the gates of every sample of the chunk, then the audio. Each
+    // pass stays small enough for the processor to overlap its samples.
+    constexpr int chunkLength = 64;
+    std::array<std::array<BandFloats, chunkLength>, 2> chunkGainTarget, chunkShapeTarget;
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
     {
-        const double gatePosition = position - latencyBeats;
-        lastGatePosition = gatePosition;
+        const int length = std::min (chunkLength, numSamples - chunkStart);
 
         //==========================================================================
-        // Input conditioning, activity and the analyzer.
-        std::array<float, 2> input {};
-        float peak = 0.0f;
-
-        for (int c = 0; c < processedChannels; ++c)
+        // Gates.
+        for (int i = 0; i < length; ++i)
         {
-            input[(size_t) c] = conditioned (channelData[c][n]);
-            peak = std::max (peak, std::abs (input[(size_t) c]));
-        }
-
-        if (peak > 1.0e-6f)
-            inputActivityCountdown = activityHold;
-        else if (inputActivityCountdown > 0)
-            --inputActivityCountdown;
-
-        analyzer.push (n, input[0], processedChannels > 1 ? input[1] : input[0]);
-
-        const float mix = mixSmoother.getNextValue();
-        const float outputGain = outputSmoother.getNextValue();
-        lastMix = mix;
-
-        //==========================================================================
-        // Conversation timing for this sample.
-        auto& options = sampleOptions;
-
-        if (conversationRuns)
-        {
-            for (size_t s = 0; s < conversationAmounts.size(); ++s)
-            {
-                auto& amount = conversationAmounts[s];
-                amount += (conversationTarget[s] - amount) * conversationCoefficient;
-
-                if (std::abs (amount - conversationTarget[s]) < 1.0e-6f)
-                    amount = conversationTarget[s];
-            }
-
-            options.relayAmount = conversationAmounts[0];
-            options.pocketAmount = conversationAmounts[1];
-            options.phraseAmount = conversationAmounts[2];
-            options.handoffAmount = conversationAmounts[3];
-            options.ensembleAmount = conversationAmounts[4];
-            lastTime = conversationTime (options, gatePosition, clock.beatsPerBar, eligible);
-        }
-
-        // The bar only matters to evolution, which leaves every step alone at amount 0.
-        const int bar = settings.evolution.amount > 0.0f
-                            ? barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength)
-                            : 0;
-
-        //==========================================================================
-        // Gates, split and dry path, per channel.
-        std::array<float, 2> dry {}, wet {}, referenceSum {}, shapedSum {};
-        std::array<std::array<float, numBands>, 2> bandSample {}, gatedSample {};
-
-        for (int c = 0; c < gateChannels; ++c)
-        {
-            for (int b = 0; b < numBands; ++b)
-            {
-                const auto& locator = settings.bands[(size_t) b].locator;
-                auto& track = unswung[(size_t) c][(size_t) b];
-                const double steps = locator.steps;
-                const double snapWidth = steps * 1e-9;
-                ownSteps[(size_t) b] = locator.fromUnswung ((track < snapWidth || steps - track < snapWidth) ? 0.0 : track);
-
-                track += unswungAdvance[(size_t) b];
-
-                if (track >= steps)
-                    track -= steps;
-            }
-
-            auto& gates = channelGates[(size_t) c];
-            computeGates (settings, clock, gatePosition, bar, c, ownSteps, evolved, gates);
-            auto& gateValue = channelGateValue[(size_t) c];
-            gateValue = gates.value;
-
-            for (int b = 0; b < numBands; ++b)
-                channelShapeTarget[(size_t) c][(size_t) b] = audibleWeight[(size_t) b] * gates.shape[(size_t) b];
+            const double gatePosition = position - latencyBeats;
+            lastGatePosition = gatePosition;
+            auto& options = sampleOptions;
 
             if (conversationRuns)
             {
-                const auto voices = buildVoices (settings, clock, options, lastTime, gates, gatePosition, c, evolved);
-                const auto conversed = converse (options, lastTime, voices);
+                for (size_t s = 0; s < conversationAmounts.size(); ++s)
+                {
+                    auto& amount = conversationAmounts[s];
+                    amount += (conversationTarget[s] - amount) * conversationCoefficient;
+
+                    if (std::abs (amount - conversationTarget[s]) < 1.0e-6f)
+                        amount = conversationTarget[s];
+                }
+
+                options.relayAmount = conversationAmounts[0];
+                options.pocketAmount = conversationAmounts[1];
+                options.phraseAmount = conversationAmounts[2];
+                options.handoffAmount = conversationAmounts[3];
+                options.ensembleAmount = conversationAmounts[4];
+                lastTime = conversationTime (options, gatePosition, clock.beatsPerBar, eligible);
+            }
+
+            // The bar only matters to evolution, which leaves every step alone at amount 0.
+            const int bar = settings.evolution.amount > 0.0f
+                                ? barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength)
+                                : 0;
+
+            for (int c = 0; c < gateChannels; ++c)
+            {
+                for (int b = 0; b < numBands; ++b)
+                {
+                    const auto& locator = settings.bands[(size_t) b].locator;
+                    auto& track = unswung[(size_t) c][(size_t) b];
+                    const double steps = locator.steps;
+                    const double snapWidth = steps * 1e-9;
+                    ownSteps[(size_t) b] =
+                        locator.fromUnswung ((track < snapWidth || steps - track < snapWidth) ? 0.0 : track);
+
+                    track += unswungAdvance[(size_t) b];
+
+                    if (track >= steps)
+                        track -= steps;
+                }
+
+                auto& gates = channelGates[(size_t) c];
+                computeGates (settings, clock, gatePosition, bar, c, ownSteps, evolved, gates);
+                auto gateValue = gates.value;
+
+                if (conversationRuns)
+                {
+                    const auto voices = buildVoices (settings, clock, options, lastTime, gates, gatePosition, c, evolved);
+                    const auto conversed = converse (options, lastTime, voices);
+
+                    for (int b = 0; b < numBands; ++b)
+                    {
+                        if (voices[(size_t) b].takesPart())
+                            gateValue[(size_t) b] = conversed[(size_t) b];
+
+                        if (c == 0)
+                            lastConversationLevel[(size_t) b] =
+                                settings.bands[(size_t) b].audible ? conversed[(size_t) b] : 0.0f;
+                    }
+
+                    if (c == 0 && lastTime.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)
+                        currentStep[(size_t) lastTime.speaker].store (gates.delayedStep, std::memory_order_relaxed);
+                }
+
+                auto& gainTarget = chunkGainTarget[(size_t) c][(size_t) i];
+                auto& shapeTarget = chunkShapeTarget[(size_t) c][(size_t) i];
 
                 for (int b = 0; b < numBands; ++b)
                 {
-                    if (voices[(size_t) b].takesPart())
-                        gateValue[(size_t) b] = conversed[(size_t) b];
-
-                    if (c == 0)
-                        lastConversationLevel[(size_t) b] = settings.bands[(size_t) b].audible ? conversed[(size_t) b]
-                                                                                              : 0.0f;
+                    gainTarget[(size_t) b] = audibleGain[(size_t) b] * gateValue[(size_t) b];
+                    shapeTarget[(size_t) b] = audibleWeight[(size_t) b] * gates.shape[(size_t) b];
                 }
-
-                if (c == 0 && lastTime.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)
-                    currentStep[(size_t) lastTime.speaker].store (gates.delayedStep, std::memory_order_relaxed);
             }
-        }
 
-
-        const int readPosition = (dryWritePosition + 1) % ringLength;
-
-        for (int c = 0; c < processedChannels; ++c)
-        {
-            const float x = input[(size_t) c];
-            const auto split = legacy ? legacySplitter.process (c, x) : precisionSplitter.process (c, x);
-
-            dryRing[(size_t) c][(size_t) dryWritePosition] = x;
-            dry[(size_t) c] = dryRing[(size_t) c][(size_t) readPosition];
-
-            const int gateChannel = std::min (c, gateChannels - 1);
-            const auto& gateValue = channelGateValue[(size_t) gateChannel];
-            BandFloats gainTarget;
-
-            for (int b = 0; b < numBands; ++b)
-                gainTarget[(size_t) b] = audibleGain[(size_t) b] * gateValue[(size_t) b];
-
-            const auto sums = runBandStage (split.band, gainTarget, channelShapeTarget[(size_t) gateChannel],
-                                            audibleWeight, bandCoefficient, bandGainState[(size_t) c],
-                                            shapeGainState[(size_t) c], gatedSample[(size_t) c]);
-            bandSample[(size_t) c] = split.band;
-            wet[(size_t) c] = sums.wet;
-            referenceSum[(size_t) c] = sums.reference;
-            shapedSum[(size_t) c] = sums.shaped;
+            position += clock.beatsPerSample;
         }
 
         //==========================================================================
-        // Level compensation.
-        if (processedChannels > 0)
+        // Audio.
+        for (int i = 0; i < length; ++i)
         {
-            double referenceInput = 0.0, shapedInput = 0.0;
+            const int n = chunkStart + i;
+
+            // Input conditioning, activity and the analyzer.
+            std::array<float, 2> input {};
+            float peak = 0.0f;
 
             for (int c = 0; c < processedChannels; ++c)
             {
-                referenceInput += (double) referenceSum[(size_t) c] * referenceSum[(size_t) c];
-                shapedInput += (double) shapedSum[(size_t) c] * shapedSum[(size_t) c];
+                input[(size_t) c] = conditioned (channelData[c][n]);
+                peak = std::max (peak, std::abs (input[(size_t) c]));
             }
 
-            referenceEnergy += (referenceInput / processedChannels - referenceEnergy) * energyCoefficient;
-            shapedEnergy += (shapedInput / processedChannels - shapedEnergy) * energyCoefficient;
-        }
+            if (peak > 1.0e-6f)
+                inputActivityCountdown = activityHold;
+            else if (inputActivityCountdown > 0)
+                --inputActivityCountdown;
 
-        float makeupTarget = 1.0f;
+            analyzer.push (n, input[0], processedChannels > 1 ? input[1] : input[0]);
 
-        if (settings.autoLevel && referenceEnergy > 1.0e-9 && shapedEnergy > 1.0e-11)
-        {
-            const float ratio = (float) std::sqrt (referenceEnergy / shapedEnergy);
-            makeupTarget = ratio < 1.0f ? 1.0f : std::min (ratio, settings.maximumMakeup);
-        }
+            const float mix = mixSmoother.getNextValue();
+            const float outputGain = outputSmoother.getNextValue();
+            lastMix = mix;
 
-        makeupGain += (makeupTarget - makeupGain) * makeupCoefficient;
-        const float appliedMakeup = settings.autoLevel ? makeupGain : 1.0f;
+            // Split, dry path and the gated bands, per channel.
+            std::array<float, 2> dry {}, wet {}, referenceSum {}, shapedSum {};
+            std::array<BandFloats, 2> bandSample {}, gatedSample {};
+            const int readPosition = dryWritePosition + 1 < ringLength ? dryWritePosition + 1 : 0;
 
-        for (int c = 0; c < processedChannels; ++c)
-            wet[(size_t) c] *= appliedMakeup;
-
-        //==========================================================================
-        // Meters, bypass and output.
-        const float dryPart = bypassed ? 1.0f : (1.0f - mix) * outputGain;
-        const float wetPart = bypassed ? 0.0f : mix * appliedMakeup * outputGain;
-
-        for (int c = 0; c < processedChannels; ++c)
-            trackBandPeaks (bandSample[(size_t) c], gatedSample[(size_t) c], dryPart, wetPart, bandPeak);
-
-        const float bypassAmount = bypassSmoother.getNextValue();
-
-        for (int c = 0; c < writtenChannels; ++c)
-        {
-            const float drySample = c < processedChannels ? dry[(size_t) c] : 0.0f;
-            const float wetSample = c < processedChannels ? wet[(size_t) c] : 0.0f;
-            float out;
-
-            if (bypassAmount >= 1.0f)
+            for (int c = 0; c < processedChannels; ++c)
             {
-                out = drySample;
+                const float x = input[(size_t) c];
+                const auto split = legacy ? legacySplitter.process (c, x) : precisionSplitter.process (c, x);
+
+                dryRing[(size_t) c][(size_t) dryWritePosition] = x;
+                dry[(size_t) c] = dryRing[(size_t) c][(size_t) readPosition];
+
+                const auto gateChannel = (size_t) std::min (c, gateChannels - 1);
+                const auto sums = runBandStage (split.band, chunkGainTarget[gateChannel][(size_t) i],
+                                                chunkShapeTarget[gateChannel][(size_t) i], audibleWeight,
+                                                bandCoefficient, bandGainState[(size_t) c], shapeGainState[(size_t) c],
+                                                gatedSample[(size_t) c]);
+                bandSample[(size_t) c] = split.band;
+                wet[(size_t) c] = sums.wet;
+                referenceSum[(size_t) c] = sums.reference;
+                shapedSum[(size_t) c] = sums.shaped;
             }
-            else
+
+            // Level compensation.
+            if (processedChannels > 0)
             {
-                const float processed = ((1.0f - mix) * drySample + mix * wetSample) * outputGain;
-                out = processed + (drySample - processed) * bypassAmount;
+                double referenceInput = 0.0, shapedInput = 0.0;
+
+                for (int c = 0; c < processedChannels; ++c)
+                {
+                    referenceInput += (double) referenceSum[(size_t) c] * referenceSum[(size_t) c];
+                    shapedInput += (double) shapedSum[(size_t) c] * shapedSum[(size_t) c];
+                }
+
+                referenceEnergy += (referenceInput * inverseChannelCount - referenceEnergy) * energyCoefficient;
+                shapedEnergy += (shapedInput * inverseChannelCount - shapedEnergy) * energyCoefficient;
             }
 
-            if (std::abs (out) >= clipThreshold)
-                clipped = true;
+            float makeupTarget = 1.0f;
 
-            if (! std::isfinite (out))
-                out = 0.0f;
+            if (settings.autoLevel && referenceEnergy > 1.0e-9 && shapedEnergy > 1.0e-11)
+            {
+                const float ratio = (float) std::sqrt (referenceEnergy / shapedEnergy);
+                makeupTarget = ratio < 1.0f ? 1.0f : std::min (ratio, settings.maximumMakeup);
+            }
 
-            channelData[c][n] = out;
+            makeupGain += (makeupTarget - makeupGain) * makeupCoefficient;
+            const float appliedMakeup = settings.autoLevel ? makeupGain : 1.0f;
+
+            for (int c = 0; c < processedChannels; ++c)
+                wet[(size_t) c] *= appliedMakeup;
+
+            // Meters, bypass and output.
+            const float dryPart = bypassed ? 1.0f : (1.0f - mix) * outputGain;
+            const float wetPart = bypassed ? 0.0f : mix * appliedMakeup * outputGain;
+
+            for (int c = 0; c < processedChannels; ++c)
+                trackBandPeaks (bandSample[(size_t) c], gatedSample[(size_t) c], dryPart, wetPart, bandPeak);
+
+            const float bypassAmount = bypassSmoother.getNextValue();
+
+            for (int c = 0; c < writtenChannels; ++c)
+            {
+                const float drySample = c < processedChannels ? dry[(size_t) c] : 0.0f;
+                const float wetSample = c < processedChannels ? wet[(size_t) c] : 0.0f;
+                float out;
+
+                if (bypassAmount >= 1.0f)
+                {
+                    out = drySample;
+                }
+                else
+                {
+                    const float processed = ((1.0f - mix) * drySample + mix * wetSample) * outputGain;
+                    out = processed + (drySample - processed) * bypassAmount;
+                }
+
+                if (std::abs (out) >= clipThreshold)
+                    clipped = true;
+
+                if (! std::isfinite (out))
+                    out = 0.0f;
+
+                channelData[c][n] = out;
+            }
+
+            dryWritePosition = readPosition;
         }
-
-        dryWritePosition = (dryWritePosition + 1) % ringLength;
-        position += clock.beatsPerSample;
     }
 
     analyzer.endBlock();

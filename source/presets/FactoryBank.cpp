@@ -11,10 +11,11 @@ namespace
 {
 using namespace factory;
 
-constexpr FactoryMotion alone {};
+constexpr FactoryMotion alone{};
 
-const std::array<const char*, factoryPresetCount / factoryPresetsPerCategory> categoryNames {
-    "SIXTEENTH PULSES", "MOTION SIXTEENTHS", "CALL & RESPONSE", "PULSE & GROOVE", "BROKEN RHYTHMS", "EVOLVING TEXTURES"
+const std::array<const char*, factoryPresetCount / factoryPresetsPerCategory> categoryNames{
+    "SIXTEENTH PULSES", "MOTION SIXTEENTHS", "CALL & RESPONSE",
+    "PULSE & GROOVE",   "BROKEN RHYTHMS",    "EVOLVING TEXTURES"
 };
 
 // clang-format off
@@ -282,10 +283,10 @@ std::array<float, 3> factoryCrossovers (int index) noexcept
 {
     switch (index)
     {
-        case 4:  return { 160.0f, 900.0f, 5500.0f };
-        case 5:  return { 180.0f, 1000.0f, 5500.0f };
-        case 6:  return { 140.0f, 900.0f, 5500.0f };
-        case 7:  return { 180.0f, 1400.0f, 5500.0f };
+        case 4: return { 160.0f, 900.0f, 5500.0f };
+        case 5: return { 180.0f, 1000.0f, 5500.0f };
+        case 6: return { 140.0f, 900.0f, 5500.0f };
+        case 7: return { 180.0f, 1400.0f, 5500.0f };
         default: return { 220.0f, 1800.0f, 8000.0f };
     }
 }

@@ -13,6 +13,7 @@ constexpr int factoryPresetsPerCategory = 4;
 
 namespace factory
 {
+// clang-format off
 enum Rate : int { quarter, eighth, sixteenth, thirtySecond, eighthTriplet, sixteenthTriplet };
 enum Relation : int { independent, yield, answer, accent };
 enum Source : int { bass, body, presence, air };
@@ -20,6 +21,7 @@ enum Reply : int { halfStep, oneStep, twoSteps, fourSteps };
 enum ReturnBars : int { twoBars, fourBars, eightBars, sixteenBars };
 enum StepMode : int { cycleDivisions, fixedNoteLength };
 enum Denominator : int { quarterNotes, eighthNotes, sixteenthNotes };
+// clang-format on
 } // namespace factory
 
 // Meter and step timing of a band; almost every preset plays 4/4 in fixed note lengths.
@@ -40,7 +42,7 @@ struct FactoryBand
     float releaseMs;
     float depth;
     float gainDb;
-    FactoryTiming timing {};
+    FactoryTiming timing{};
 };
 
 struct FactoryMotion

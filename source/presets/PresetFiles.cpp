@@ -85,7 +85,8 @@ bool CorvanileProcessor::loadPresetXml (const juce::String& text, juce::String& 
     int formatVersion = 0;
 
     if (root == nullptr || ! root->hasTagName (presetRootTag)
-        || ! corvanile::readWholeNumber (root->getStringAttribute ("formatVersion", "0"), 1, 2, formatVersion))
+        || ! corvanile::readWholeNumber (root->getStringAttribute ("formatVersion", "0"), 1, 2,
+                                         formatVersion))
     {
         error = notAPreset;
         return false;

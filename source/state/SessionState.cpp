@@ -3,6 +3,7 @@
 #include "presets/FactoryBank.h"
 #include "state/StateScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -57,7 +58,8 @@ void migrateStagePositions (juce::ValueTree& state)
 
         for (int step = 0; step < corvanile::maxSteps; ++step)
         {
-            auto child = state.getChildWithProperty ("id", CorvanileProcessor::bandId (band, "x" + juce::String (step)));
+            auto child = state.getChildWithProperty (
+                "id", CorvanileProcessor::bandId (band, "x" + juce::String (step)));
 
             if (child.isValid())
                 child.setProperty ("value", -(double) child.getProperty ("value"), nullptr);
@@ -108,7 +110,8 @@ void CorvanileProcessor::setStateInformation (const void* data, int sizeInBytes)
     validateAndRestore (juce::ValueTree::fromXml (*element), ignoredMessage, true);
 }
 
-bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce::String& error, bool fromSession)
+bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce::String& error,
+                                             bool fromSession)
 {
     const auto fail = [&error] (const char* message) {
         error = message;
@@ -129,8 +132,8 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
     if (! readAttribute (state, "factoryBank", 1, 1, strict ? 6 : 65535, factoryBank))
         return fail ("Unsupported factory bank.");
 
-    bool repaired = stateVersion > corvanile::currentStateVersion || factoryBank > corvanile::currentFactoryBank
-                    || storedIndex > 41;
+    bool repaired = stateVersion > corvanile::currentStateVersion
+                    || factoryBank > corvanile::currentFactoryBank || storedIndex > 41;
 
     // Only an index written by this edition's bank, whose level offset still matches, names a preset.
     int trustedIndex = storedIndex;
@@ -209,7 +212,8 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
         const auto& id = parameter->paramID;
         double value = parameter->convertFrom0to1 (parameter->getDefaultValue());
 
-        // Level compensation did not exist in older documents: they keep sounding as saved.
+        // Documents older than level compensation (and the Stage's near range) keep sounding as
+        // they were saved, so those start off rather than at their defaults.
         if (id == "motion")
             value = motionImplied ? 1.0 : 0.0;
         else if (id == "autoLevel" || id.endsWith ("_nearRange"))
@@ -236,8 +240,9 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
     }
 
     const int restoredIndex = repaired ? -1 : trustedIndex;
-    const auto title = state.getProperty ("presetTitle", "Custom / Legacy").toString().substring (
-        0, corvanile::maxPresetTitleLength);
+    const auto title = state.getProperty ("presetTitle", "Custom / Legacy")
+                           .toString()
+                           .substring (0, corvanile::maxPresetTitleLength);
     const bool modified = (bool) state.getProperty ("presetModified", false);
 
     rebuilt.setProperty ("edition", corvanile::currentEdition, nullptr);
@@ -271,7 +276,8 @@ void CorvanileProcessor::setPresetMetadata (int index, const juce::String& title
 {
     {
         const juce::ScopedLock lock (titleLock);
-        presetTitle = title.isEmpty() ? juce::String ("Custom") : title.substring (0, corvanile::maxPresetTitleLength);
+        presetTitle =
+            title.isEmpty() ? juce::String ("Custom") : title.substring (0, corvanile::maxPresetTitleLength);
     }
 
     presetIndex.store (index >= 0 && index < corvanile::factoryPresetCount ? index : -1);

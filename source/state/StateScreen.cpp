@@ -9,7 +9,9 @@ namespace corvanile
 namespace
 {
 // The scan treats a quoted run inside a tag as opaque, so a ">" in an attribute value does not end
-// the tag; only the quote character that opened the run closes it.
+// the tag; only the quote character that opened the run closes it. A "<" anywhere before the end
+// (XML allows none inside a tag, quoted or not) gives npos: JUCE's parser gives up on such a tag
+// and reads the markup after it as elements, which would let quoted runs hide any nesting depth.
 std::string_view::size_type findTagEnd (std::string_view bytes, std::string_view::size_type from) noexcept
 {
     char quote = 0;
@@ -17,6 +19,9 @@ std::string_view::size_type findTagEnd (std::string_view bytes, std::string_view
     for (auto i = from; i < bytes.size(); ++i)
     {
         const char c = bytes[i];
+
+        if (c == '<')
+            return std::string_view::npos;
 
         if (quote != 0)
         {
@@ -98,6 +103,11 @@ bool safeStateXml (const juce::String& text)
 
         if (remaining >= 2 && bytes[open + 1] == '?')
         {
+            // Inside an element JUCE's parser loops forever on a processing instruction that text
+            // follows; documents only carry their declaration before the root.
+            if (depth > 0)
+                return false;
+
             const auto end = bytes.find ("?>", open + 2);
 
             if (end == none)
@@ -146,12 +156,12 @@ float factoryHeadroom (int index) noexcept
 {
     switch (index)
     {
-        case 0:  return -2.3f;
-        case 1:  return -1.3f;
-        case 2:  return -3.6f;
-        case 4:  return -2.7f;
-        case 6:  return -3.6f;
-        case 9:  return -1.5f;
+        case 0: return -2.3f;
+        case 1: return -1.3f;
+        case 2: return -3.6f;
+        case 4: return -2.7f;
+        case 6: return -3.6f;
+        case 9: return -1.5f;
         case 16: return -0.7f;
         case 19: return -1.6f;
         case 23: return -0.3f;

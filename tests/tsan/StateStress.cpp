@@ -44,14 +44,19 @@ juce::String presetFileOf (int presetIndex)
 // The editor's view of the processor, read the way its timer does.
 struct EditorPoll final : juce::Timer
 {
-    explicit EditorPoll (CorvanileProcessor& p) : processor (p) { startTimer (1); }
+    explicit EditorPoll (CorvanileProcessor& p)
+        : processor (p)
+    {
+        startTimer (1);
+    }
     ~EditorPoll() override { stopTimer(); }
 
     void timerCallback() override
     {
-        checksum += processor.presetName().length() + processor.presetIndex.load() + processor.recallStatus.load()
-                    + (processor.presetModified.load() ? 1 : 0) + processor.getProcessingRevision()
-                    + (int) processor.uiScale.load() + processor.currentStep[1].load() + processor.phraseBar.load();
+        checksum += processor.presetName().length() + processor.presetIndex.load()
+                    + processor.recallStatus.load() + (processor.presetModified.load() ? 1 : 0)
+                    + processor.getProcessingRevision() + (int) processor.uiScale.load()
+                    + processor.currentStep[1].load() + processor.phraseBar.load();
         checksum += (int) processor.evolvedVelocity[2][3].load() + (int) processor.bandLevel[0].load();
         processor.uiScaleRestored.exchange (false);
 
@@ -71,16 +76,16 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
 
-    const std::array<juce::MemoryBlock, 3> sessions { sessionOf (3, false), sessionOf (16, true),
-                                                      juce::MemoryBlock ("refused!!", 9) };
+    const std::array<juce::MemoryBlock, 3> sessions{ sessionOf (3, false), sessionOf (16, true),
+                                                     juce::MemoryBlock ("refused!!", 9) };
     const auto presetFile = presetFileOf (9);
 
     CorvanileProcessor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
 
-    std::atomic<bool> stateDone { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<bool> stateDone{ false };
+    std::atomic<int> blocks{ 0 };
 
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -144,7 +149,7 @@ int main()
     host.join();
     audio.join();
 
-    std::printf ("stress: %d state rounds, %d message rounds, %d blocks, %d editor polls (%ld)\n", stateRounds,
-                 round, blocks.load(), poll.ticks, (poll.checksum + checksum) % 10);
+    std::printf ("stress: %d state rounds, %d message rounds, %d blocks, %d editor polls (%ld)\n",
+                 stateRounds, round, blocks.load(), poll.ticks, (poll.checksum + checksum) % 10);
     return blocks.load() > 0 && poll.ticks > 0 ? 0 : 1;
 }

@@ -1,5 +1,5 @@
-#include "../state/StateTestSupport.h"
 #include "presets/FactoryBank.h"
+#include "../state/StateTestSupport.h"
 
 #include <algorithm>
 #include <numeric>
@@ -26,7 +26,7 @@ Rows readTable (const char* name)
 
 int bandNumber (const juce::String& name)
 {
-    return juce::StringArray { "BASS", "BODY", "PRESENCE", "AIR" }.indexOf (name);
+    return juce::StringArray{ "BASS", "BODY", "PRESENCE", "AIR" }.indexOf (name);
 }
 
 float choiceIndex (CorvanileProcessor& processor, const juce::String& id, const juce::String& text)
@@ -60,7 +60,8 @@ struct Bank
 
 // What every parameter must hold after loading preset `index`: its default, unless the tables
 // name it; "sync" and "bpm" keep what they had.
-ParameterValues expectedValues (CorvanileProcessor& processor, const Bank& bank, int index, float sync, float bpm)
+ParameterValues expectedValues (CorvanileProcessor& processor, const Bank& bank, int index, float sync,
+                                float bpm)
 {
     auto expected = defaultValues (processor);
     const auto band = [] (int b, const juce::String& name) { return CorvanileProcessor::bandId (b, name); };
@@ -158,10 +159,20 @@ ParameterValues expectedValues (CorvanileProcessor& processor, const Bank& bank,
 // Leaves values everywhere that a preset must reset or keep.
 void disturb (CorvanileProcessor& processor)
 {
-    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
-             { "sync", 0.0f }, { "bpm", 97.5f }, { "stereo", 1.5f }, { "cut1", 300.0f }, { "b0_solo", 1.0f },
-             { "b3_mute", 1.0f }, { "b2_lock5", 1.0f }, { "b1_lock0", 0.0f }, { "convRelayOn", 1.0f },
-             { "convLeader", 3.0f }, { "b2_convPriority", 0.9f }, { "b1_s31", 0.5f }, { "b0_phase", 0.5f } })
+    for (const auto& [id, value] :
+         std::initializer_list<std::pair<const char*, float>>{ { "sync", 0.0f },
+                                                               { "bpm", 97.5f },
+                                                               { "stereo", 1.5f },
+                                                               { "cut1", 300.0f },
+                                                               { "b0_solo", 1.0f },
+                                                               { "b3_mute", 1.0f },
+                                                               { "b2_lock5", 1.0f },
+                                                               { "b1_lock0", 0.0f },
+                                                               { "convRelayOn", 1.0f },
+                                                               { "convLeader", 3.0f },
+                                                               { "b2_convPriority", 0.9f },
+                                                               { "b1_s31", 0.5f },
+                                                               { "b0_phase", 0.5f } })
         processor.set (id, value);
 }
 
@@ -220,10 +231,10 @@ TEST (FactoryBank, ProtectionFollowsTheStepCounts)
     std::vector<int> everyStep (32);
     std::iota (everyStep.begin(), everyStep.end(), 0);
 
-    const Protection cases[] {
-        { 6, 0, everyStep }, { 6, 1, { 0, 8 } }, { 6, 2, { 0, 12 } }, { 6, 3, { 0, 16 } },
-        { 17, 0, { 0, 7 } }, { 17, 1, { 0, 5 } }, { 17, 3, { 0, 7 } },
-        { 5, 1, { 0 } }, // no evolution: the protect flags keep their defaults
+    const Protection cases[]{
+        { 6, 0, everyStep }, { 6, 1, { 0, 8 } },  { 6, 2, { 0, 12 } },
+        { 6, 3, { 0, 16 } }, { 17, 0, { 0, 7 } }, { 17, 1, { 0, 5 } },
+        { 17, 3, { 0, 7 } }, { 5, 1, { 0 } }, // no evolution: the protect flags keep their defaults
     };
 
     CorvanileProcessor processor;
@@ -284,13 +295,15 @@ TEST (FactoryBank, IndicesClampAndTextsMatch)
     EXPECT_EQ (CorvanileProcessor::factoryCategory (40), "EVOLVING TEXTURES");
     EXPECT_EQ (CorvanileProcessor::factoryDescription (4),
                "Dry, bright sixteenth ticks with short answers between the beat positions.\n"
-                   + juce::String (juce::CharPointer_UTF8 ("乾脆明亮的十六分短點，在拍點之間以短音接話；不加入音場移動。")));
+                   + juce::String (juce::CharPointer_UTF8 (
+                       "乾脆明亮的十六分短點，在拍點之間以短音接話；不加入音場移動。")));
 
     for (int index = 0; index < corvanile::factoryPresetCount; ++index)
     {
         const auto lines = juce::StringArray::fromLines (CorvanileProcessor::factoryDescription (index));
         ASSERT_EQ (lines.size(), 2) << index;
-        EXPECT_TRUE (lines[0].containsOnly (" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.;'-/&"))
+        EXPECT_TRUE (
+            lines[0].containsOnly (" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.;'-/&"))
             << index;
         EXPECT_TRUE (lines[1].getLastCharacter() == 0x3002) << index; // a Chinese full stop ends the line
     }

@@ -95,7 +95,8 @@ TEST (PresetFiles, ExportedFileIsPlainCrLfXmlWithTheSoundOnly)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
-    const auto raw = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    const auto raw =
+        juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
     EXPECT_TRUE (raw.startsWith ("<?xml")) << "no byte-order mark before the declaration";
     EXPECT_TRUE (raw.contains ("\r\n"));
     EXPECT_FALSE (raw.contains ("\r\r"));
@@ -134,7 +135,8 @@ TEST (PresetFiles, ExportIntoAnUnwritableLocationFails)
     ASSERT_TRUE (notAFolder.replaceWithText ("x"));
 
     // Both are unwritable even for a superuser.
-    for (const auto& target : { juce::File ("/proc/soravik.corvanile"), notAFolder.getChildFile ("a.corvanile") })
+    for (const auto& target :
+         { juce::File ("/proc/soravik.corvanile"), notAFolder.getChildFile ("a.corvanile") })
     {
         CorvanileProcessor processor;
         juce::String error;
@@ -188,17 +190,20 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
     using Edit = std::function<void (juce::XmlElement&, juce::XmlElement&)>;
     const auto edited = [] (Edit edit) { return editedPreset (edit); };
 
-    const ImportCase cases[] {
+    const ImportCase cases[]{
         { "exported file", exportedText (13), "",
           [] (CorvanileProcessor& p) {
               EXPECT_EQ (p.presetName(), "Pocket Skip");
               EXPECT_FLOAT_EQ (valueOf (p, "swing"), 0.16f);
           } },
-        { "formatVersion 1", edited ([] (auto& root, auto&) { root.setAttribute ("formatVersion", 1); }), "" },
-        { "formatVersion 3", edited ([] (auto& root, auto&) { root.setAttribute ("formatVersion", 3); }), notAPreset },
-        { "formatVersion 2.5", edited ([] (auto& root, auto&) { root.setAttribute ("formatVersion", "2.5"); }),
+        { "formatVersion 1", edited ([] (auto& root, auto&) { root.setAttribute ("formatVersion", 1); }),
+          "" },
+        { "formatVersion 3", edited ([] (auto& root, auto&) { root.setAttribute ("formatVersion", 3); }),
           notAPreset },
-        { "no formatVersion", edited ([] (auto& root, auto&) { root.removeAttribute ("formatVersion"); }), notAPreset },
+        { "formatVersion 2.5",
+          edited ([] (auto& root, auto&) { root.setAttribute ("formatVersion", "2.5"); }), notAPreset },
+        { "no formatVersion", edited ([] (auto& root, auto&) { root.removeAttribute ("formatVersion"); }),
+          notAPreset },
         { "a bare state document",
           juce::parseXML (exportedText (13))->getChildByName ("CorvanileState")->toString(), notAPreset },
         { "another root", exportedText (13).replace ("CORVANILE_PRESET", "OTHER_PRESET"), notAPreset },
@@ -207,7 +212,15 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
         { "document type", "<!DOCTYPE x>" + exportedText (13), badStructure },
         { "too deep", "<CORVANILE_PRESET formatVersion=\"2\"><a><b><c><d/></c></b></a></CORVANILE_PRESET>",
           badStructure },
-        { "no state", "<CORVANILE_PRESET formatVersion=\"2\" title=\"x\"><Other/></CORVANILE_PRESET>", noSettings },
+        { "quotes hiding deep nesting",
+          "<CORVANILE_PRESET formatVersion=\"2\"><a\"" + juce::String::repeatedString ("<b>", 500000)
+              + "\"/></CORVANILE_PRESET>",
+          badStructure },
+        { "processing instruction inside the preset",
+          "<CORVANILE_PRESET formatVersion=\"2\"><?pi?>text<CorvanileState/></CORVANILE_PRESET>",
+          badStructure },
+        { "no state", "<CORVANILE_PRESET formatVersion=\"2\" title=\"x\"><Other/></CORVANILE_PRESET>",
+          noSettings },
         { "value 0.01 above the maximum",
           edited ([] (auto&, auto& state) { paramElement (state, "mix")->setAttribute ("value", "1.01"); }),
           "Invalid parameter value." },
@@ -221,10 +234,10 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
         { "a stored preset index is ignored",
           edited ([] (auto&, auto& state) { state.setAttribute ("presetIndex", 3); }), "",
           [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetIndex.load(), -1); } },
-        { "a stored zoom is ignored", edited ([] (auto&, auto& state) { state.setAttribute ("uiScale", 2.0); }), "",
+        { "a stored zoom is ignored",
+          edited ([] (auto&, auto& state) { state.setAttribute ("uiScale", 2.0); }), "",
           [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.uiScale.load(), 1.5f); } },
-        { "a stored title and edited mark are ignored",
-          edited ([] (auto&, auto& state) {
+        { "a stored title and edited mark are ignored", edited ([] (auto&, auto& state) {
               state.setAttribute ("presetTitle", "Inner");
               state.setAttribute ("presetModified", 1);
           }),
@@ -233,8 +246,7 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
               EXPECT_EQ (p.presetName(), "Pocket Skip");
               EXPECT_FALSE (p.presetModified.load());
           } },
-        { "unknown ids are ignored and missing parameters take defaults",
-          edited ([] (auto&, auto& state) {
+        { "unknown ids are ignored and missing parameters take defaults", edited ([] (auto&, auto& state) {
               state.removeChildElement (paramElement (state, "b3_depth"), true);
               auto* unknown = state.createNewChildElement ("PARAM");
               unknown->setAttribute ("id", "b0_orbitSpin");
@@ -283,3 +295,25 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
     EXPECT_EQ (processor.presetName(), "Given Name");
 }
 } // namespace
+
+// Files written by earlier builds of this version, kept as fixtures: they must keep importing.
+TEST (PresetFiles, StoredPresetFilesStillImport)
+{
+    const auto folder = juce::File (SORAVIK_FIXTURES_DIR).getChildFile ("corpus/preset");
+
+    for (const auto& [name, factoryIndex] : { std::pair<const char*, int>{ "prismatic-chase", 7 },
+                                              std::pair<const char*, int>{ "frayed-edges", 17 } })
+    {
+        SCOPED_TRACE (name);
+        CorvanileProcessor factory;
+        factory.preset (factoryIndex);
+
+        CorvanileProcessor processor;
+        juce::String error;
+        ASSERT_TRUE (processor.readPreset (folder.getChildFile (juce::String (name) + ".corvanile"), error))
+            << error;
+        EXPECT_TRUE (parameterValues (processor) == parameterValues (factory));
+        EXPECT_EQ (processor.presetName(), name);
+        EXPECT_EQ (processor.presetIndex.load(), -1);
+    }
+}

@@ -113,7 +113,8 @@ protected:
     void SetUp() override
     {
         const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-        root = temp.getNonexistentChildFile ("soravik-render-test", "", false);
+        // Unique per process: CTest runs the tests of this fixture in parallel processes.
+        root = temp.getChildFile ("soravik-render-test-" + juce::Uuid().toString());
         ASSERT_TRUE (root.createDirectory());
         work = root.getChildFile ("work");
         ASSERT_TRUE (work.createDirectory());

@@ -28,8 +28,14 @@ struct Outcome
     int index;
 };
 
-constexpr Outcome refused (const char* message) { return { false, message, 0, 0 }; }
-constexpr Outcome applied (int status, int index) { return { true, "", status, index }; }
+constexpr Outcome refused (const char* message)
+{
+    return { false, message, 0, 0 };
+}
+constexpr Outcome applied (int status, int index)
+{
+    return { true, "", status, index };
+}
 
 using Edit = std::function<void (juce::ValueTree&)>;
 using Check = std::function<void (CorvanileProcessor&)>;
@@ -96,12 +102,16 @@ Edit appendChildren (int count, const juce::String& type, const juce::String& id
 // Pads the document with unrecognised children up to `total` children.
 Edit childrenInAll (int total)
 {
-    return [total] (juce::ValueTree& state) { appendChildren (total - state.getNumChildren(), "EXTRA", "unknownId") (state); };
+    return [total] (juce::ValueTree& state) {
+        appendChildren (total - state.getNumChildren(), "EXTRA", "unknownId") (state);
+    };
 }
 
 Check expectValue (const char* id, float expected)
 {
-    return [id, expected] (CorvanileProcessor& processor) { EXPECT_FLOAT_EQ (valueOf (processor, id), expected) << id; };
+    return [id, expected] (CorvanileProcessor& processor) {
+        EXPECT_FLOAT_EQ (valueOf (processor, id), expected) << id;
+    };
 }
 
 juce::ValueTree sourceDocument()
@@ -151,7 +161,7 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
 
     const auto titleOf300 = juce::String::repeatedString ("x", 300);
 
-    const ValidatorCase cases[] {
+    const ValidatorCase cases[]{
         { "untouched document", [] (juce::ValueTree&) {}, applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p) {
               EXPECT_EQ (p.presetName(), "Soft Sixteenth Ripple");
@@ -167,19 +177,25 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "4,096 children", childrenInAll (4096), applied (0, 3), applied (0, 3) },
         { "4,097 children", childrenInAll (4097), refused (structureMessage), refused (structureMessage) },
 
-        { "no stateVersion reads as version 0", removeAttributes ({ "stateVersion", "legacyHeight" }), applied (0, 3),
-          applied (0, 3), [] (CorvanileProcessor& p) { EXPECT_TRUE (p.legacyHeight.load()); } },
-        { "version 2 without legacyHeight", removeAttributes ({ "legacyHeight" }), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_FALSE (p.legacyHeight.load()); } },
-        { "newer version and bank", combine ({ setAttribute ("stateVersion", "3"), setAttribute ("factoryBank", "9") }),
+        { "no stateVersion reads as version 0", removeAttributes ({ "stateVersion", "legacyHeight" }),
+          applied (0, 3), applied (0, 3),
+          [] (CorvanileProcessor& p) { EXPECT_TRUE (p.legacyHeight.load()); } },
+        { "version 2 without legacyHeight", removeAttributes ({ "legacyHeight" }), applied (0, 3),
+          applied (0, 3), [] (CorvanileProcessor& p) { EXPECT_FALSE (p.legacyHeight.load()); } },
+        { "newer version and bank",
+          combine ({ setAttribute ("stateVersion", "3"), setAttribute ("factoryBank", "9") }),
           applied (1, -1), refused (versionMessage) },
         { "presetIndex 5.0", setAttribute ("presetIndex", "5.0"), applied (0, 5), applied (0, 5) },
-        { "presetIndex 5.5", setAttribute ("presetIndex", "5.5"), refused (versionMessage), refused (versionMessage) },
+        { "presetIndex 5.5", setAttribute ("presetIndex", "5.5"), refused (versionMessage),
+          refused (versionMessage) },
         { "presetIndex with trailing text", setAttribute ("presetIndex", "5 "), refused (versionMessage),
           refused (versionMessage) },
-        { "presetIndex empty", setAttribute ("presetIndex", ""), refused (versionMessage), refused (versionMessage) },
-        { "presetIndex -2", setAttribute ("presetIndex", "-2"), refused (versionMessage), refused (versionMessage) },
-        { "presetIndex 24 is no factory preset", setAttribute ("presetIndex", "24"), applied (0, -1), applied (0, -1) },
+        { "presetIndex empty", setAttribute ("presetIndex", ""), refused (versionMessage),
+          refused (versionMessage) },
+        { "presetIndex -2", setAttribute ("presetIndex", "-2"), refused (versionMessage),
+          refused (versionMessage) },
+        { "presetIndex 24 is no factory preset", setAttribute ("presetIndex", "24"), applied (0, -1),
+          applied (0, -1) },
         { "presetIndex 41", setAttribute ("presetIndex", "41"), applied (0, -1), applied (0, -1) },
         { "presetIndex 42", setAttribute ("presetIndex", "42"), applied (1, -1), refused (versionMessage) },
         { "processingRevision 0", setAttribute ("processingRevision", "0"), refused (versionMessage),
@@ -191,11 +207,12 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
               EXPECT_EQ (p.getProcessingRevision(), 1);
               EXPECT_EQ (p.getLatencySamples(), 256);
           } },
-        { "processingRevision 3 folds to 2", setAttribute ("processingRevision", "3"), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_EQ (p.getProcessingRevision(), 2); } },
+        { "processingRevision 3 folds to 2", setAttribute ("processingRevision", "3"), applied (0, 3),
+          applied (0, 3), [] (CorvanileProcessor& p) { EXPECT_EQ (p.getProcessingRevision(), 2); } },
 
         { "factoryBank 0", setAttribute ("factoryBank", "0"), refused (bankMessage), refused (bankMessage) },
-        { "factoryBank 5.5", setAttribute ("factoryBank", "5.5"), refused (bankMessage), refused (bankMessage) },
+        { "factoryBank 5.5", setAttribute ("factoryBank", "5.5"), refused (bankMessage),
+          refused (bankMessage) },
         { "factoryBank 6", setAttribute ("factoryBank", "6"), applied (1, -1), applied (1, -1) },
         { "factoryBank 7", setAttribute ("factoryBank", "7"), applied (1, -1), refused (bankMessage) },
         { "factoryBank 4 on a preset with headroom",
@@ -206,7 +223,8 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "factoryBank 3 on a preset without headroom", setAttribute ("factoryBank", "3"), applied (0, 3),
           applied (0, 3) },
         { "factoryBank 2", setAttribute ("factoryBank", "2"), applied (0, -1), applied (0, -1) },
-        { "no factoryBank reads as bank 1", removeAttributes ({ "factoryBank" }), applied (0, -1), applied (0, -1) },
+        { "no factoryBank reads as bank 1", removeAttributes ({ "factoryBank" }), applied (0, -1),
+          applied (0, -1) },
         { "no edition", removeAttributes ({ "edition" }), applied (0, -1), applied (0, -1),
           expectValue ("b0_width", 0.56f) },
         { "edition full", setAttribute ("edition", "full"), applied (0, -1), applied (0, -1) },
@@ -214,7 +232,8 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
 
         { "legacyHeight 1", setAttribute ("legacyHeight", "1"), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p) { EXPECT_TRUE (p.legacyHeight.load()); } },
-        { "legacyHeight 2", setAttribute ("legacyHeight", "2"), refused (spatialMessage), refused (spatialMessage) },
+        { "legacyHeight 2", setAttribute ("legacyHeight", "2"), refused (spatialMessage),
+          refused (spatialMessage) },
         { "legacyHeight text", setAttribute ("legacyHeight", "yes"), refused (spatialMessage),
           refused (spatialMessage) },
 
@@ -223,15 +242,18 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "known id on another element", appendChildren (1, "VALUE", "b3_gain"), refused (duplicateMessage),
           refused (duplicateMessage) },
         { "parameter with a child",
-          [] (juce::ValueTree& state) { paramEntry (state, "swing").appendChild (juce::ValueTree ("X"), nullptr); },
+          [] (juce::ValueTree& state) {
+              paramEntry (state, "swing").appendChild (juce::ValueTree ("X"), nullptr);
+          },
           refused (duplicateMessage), refused (duplicateMessage) },
         { "unknown ids of any type are ignored",
-          combine ({ appendChildren (1, "PARAM", "b9_gain"), appendChildren (2, "VALUE", "nothing") }), applied (0, 3),
-          applied (0, 3) },
+          combine ({ appendChildren (1, "PARAM", "b9_gain"), appendChildren (2, "VALUE", "nothing") }),
+          applied (0, 3), applied (0, 3) },
 
         { "value not a number", setValue ("mix", "abc"), refused (valueMessage), refused (valueMessage) },
         { "value empty", setValue ("mix", ""), refused (valueMessage), refused (valueMessage) },
-        { "value with trailing text", setValue ("mix", "0.5dB"), refused (valueMessage), refused (valueMessage) },
+        { "value with trailing text", setValue ("mix", "0.5dB"), refused (valueMessage),
+          refused (valueMessage) },
         { "value infinite", setValue ("mix", "1e999"), refused (valueMessage), refused (valueMessage) },
         { "value nan", setValue ("mix", "nan"), refused (valueMessage), refused (valueMessage) },
         { "value absent",
@@ -241,15 +263,18 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
           expectValue ("bpm", 300.0f) },
         { "bpm 20 within tolerance 13.5", setValue ("bpm", "20"), applied (1, -1), refused (valueMessage),
           expectValue ("bpm", 30.0f) },
-        { "bpm 314 beyond tolerance", setValue ("bpm", "314"), refused (valueMessage), refused (valueMessage) },
-        { "seed 1040 within tolerance 49.9", setValue ("seed", "1040"), applied (1, -1), refused (valueMessage),
-          expectValue ("seed", 999.0f) },
-        { "seed 1050 beyond tolerance", setValue ("seed", "1050"), refused (valueMessage), refused (valueMessage) },
+        { "bpm 314 beyond tolerance", setValue ("bpm", "314"), refused (valueMessage),
+          refused (valueMessage) },
+        { "seed 1040 within tolerance 49.9", setValue ("seed", "1040"), applied (1, -1),
+          refused (valueMessage), expectValue ("seed", 999.0f) },
+        { "seed 1050 beyond tolerance", setValue ("seed", "1050"), refused (valueMessage),
+          refused (valueMessage) },
         { "mix 1.9 within tolerance 1", setValue ("mix", "1.9"), applied (1, -1), refused (valueMessage),
           expectValue ("mix", 1.0f) },
-        { "mix 2.1 beyond tolerance", setValue ("mix", "2.1"), refused (valueMessage), refused (valueMessage) },
-        { "output 12.00005 is rounding noise", setValue ("output", "12.00005"), applied (0, 3), applied (0, 3),
-          expectValue ("output", 12.0f) },
+        { "mix 2.1 beyond tolerance", setValue ("mix", "2.1"), refused (valueMessage),
+          refused (valueMessage) },
+        { "output 12.00005 is rounding noise", setValue ("output", "12.00005"), applied (0, 3),
+          applied (0, 3), expectValue ("output", 12.0f) },
         { "steps 0.99995 is rounding noise", setValue ("b1_steps", "0.99995"), applied (0, 3), applied (0, 3),
           expectValue ("b1_steps", 1.0f) },
 
@@ -268,12 +293,13 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
           applied (0, 3), applied (0, 3), expectValue ("motion", 1.0f) },
         { "no motion, all independent", removeParameter ("motion"), applied (0, 3), applied (0, 3),
           expectValue ("motion", 0.0f) },
-        { "stored motion wins", combine ({ setValue ("motion", "0"), setValue ("b1_relation", "1") }), applied (0, 3),
-          applied (0, 3), expectValue ("motion", 0.0f) },
+        { "stored motion wins", combine ({ setValue ("motion", "0"), setValue ("b1_relation", "1") }),
+          applied (0, 3), applied (0, 3), expectValue ("motion", 0.0f) },
         { "no autoLevel restores off", removeParameter ("autoLevel"), applied (0, 3), applied (0, 3),
           expectValue ("autoLevel", 0.0f) },
-        { "other missing parameters take their defaults", combine ({ removeParameter ("b2_width"), removeParameter ("b1_source") }),
-          applied (0, 3), applied (0, 3),
+        { "other missing parameters take their defaults",
+          combine ({ removeParameter ("b2_width"), removeParameter ("b1_source") }), applied (0, 3),
+          applied (0, 3),
           [] (CorvanileProcessor& p) {
               EXPECT_FLOAT_EQ (valueOf (p, "b2_width"), 0.65f);
               EXPECT_FLOAT_EQ (valueOf (p, "b1_source"), 0.0f);
@@ -295,14 +321,18 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
               EXPECT_FLOAT_EQ (p.uiScale.load(), targetScale);
               EXPECT_FALSE (p.uiScaleRestored.load());
           } },
-        { "uiScale infinite", setAttribute ("uiScale", "inf"), refused (scaleMessage), refused (scaleMessage) },
-        { "uiScale beyond float", setAttribute ("uiScale", "1e300"), refused (scaleMessage), refused (scaleMessage) },
+        { "uiScale infinite", setAttribute ("uiScale", "inf"), refused (scaleMessage),
+          refused (scaleMessage) },
+        { "uiScale beyond float", setAttribute ("uiScale", "1e300"), refused (scaleMessage),
+          refused (scaleMessage) },
         { "uiScale nan", setAttribute ("uiScale", "nan"), refused (scaleMessage), refused (scaleMessage) },
 
         { "empty title", setAttribute ("presetTitle", ""), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), "Custom"); } },
         { "300-character title", setAttribute ("presetTitle", titleOf300), applied (0, 3), applied (0, 3),
-          [titleOf300] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), titleOf300.substring (0, 128)); } },
+          [titleOf300] (CorvanileProcessor& p) {
+              EXPECT_EQ (p.presetName(), titleOf300.substring (0, 128));
+          } },
         { "no title", removeAttributes ({ "presetTitle" }), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), "Custom / Legacy"); } },
         { "edited mark", setAttribute ("presetModified", "1"), applied (0, 3), applied (0, 3),
@@ -335,10 +365,12 @@ TEST (SessionState, WritesTheDocumentAndItsBlob)
     const auto state = sessionState (processor);
     ASSERT_TRUE (state.hasType ("CorvanileState"));
 
-    const std::map<juce::String, juce::String> attributes {
-        { "stateVersion", "2" },    { "edition", "free" },      { "factoryBank", "5" },
-        { "processingRevision", "2" }, { "legacyHeight", "0" }, { "uiScale", "1.25" },
-        { "presetIndex", "9" },     { "presetTitle", "Soft Replies" }, { "presetModified", "1" },
+    const std::map<juce::String, juce::String> attributes{
+        { "stateVersion", "2" },   { "edition", "free" },
+        { "factoryBank", "5" },    { "processingRevision", "2" },
+        { "legacyHeight", "0" },   { "uiScale", "1.25" },
+        { "presetIndex", "9" },    { "presetTitle", "Soft Replies" },
+        { "presetModified", "1" },
     };
 
     EXPECT_EQ (state.getNumProperties(), (int) attributes.size());
@@ -401,6 +433,43 @@ TEST (SessionState, SessionRoundTripReproducesTheSound)
     }
 }
 
+// Sessions saved by earlier builds of this version, kept as fixtures: they must keep recalling.
+TEST (SessionState, StoredSessionsStillRecall)
+{
+    const auto folder = juce::File (SORAVIK_FIXTURES_DIR).getChildFile ("corpus/session");
+    const auto recall = [&folder] (CorvanileProcessor& processor, const char* name) {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (folder.getChildFile (name).loadFileAsData (blob)) << name;
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    };
+
+    CorvanileProcessor fresh, clean;
+    clean.preset (9);
+    recall (clean, "factory-clean-sixteenths.bin");
+    EXPECT_EQ (clean.recallStatus.load(), 0);
+    EXPECT_EQ (clean.presetIndex.load(), 0);
+    EXPECT_EQ (clean.presetName(), "Clean Sixteenths");
+    EXPECT_TRUE (parameterValues (clean) == parameterValues (fresh));
+
+    CorvanileProcessor edited;
+    recall (edited, "edited-stutter-sparks.bin");
+    EXPECT_EQ (edited.recallStatus.load(), 0);
+    EXPECT_EQ (edited.presetIndex.load(), 16);
+    EXPECT_TRUE (edited.presetModified.load());
+    EXPECT_EQ (edited.getProcessingRevision(), 1);
+    EXPECT_FLOAT_EQ (edited.uiScale.load(), 1.75f);
+    EXPECT_FLOAT_EQ (valueOf (edited, "b2_s5"), 0.37f);
+    EXPECT_FLOAT_EQ (valueOf (edited, "convRelayOn"), 1.0f);
+
+    CorvanileProcessor legacy;
+    recall (legacy, "legacy-without-versions.bin");
+    EXPECT_EQ (legacy.recallStatus.load(), 0);
+    EXPECT_EQ (legacy.presetIndex.load(), -1);
+    EXPECT_TRUE (legacy.legacyHeight.load());
+    EXPECT_FLOAT_EQ (valueOf (legacy, "motion"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (legacy, "autoLevel"), 0.0f);
+}
+
 TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
 {
     CorvanileProcessor source;
@@ -431,7 +500,8 @@ TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
     }
 
     juce::MemoryBlock tiny (8, true);
-    juce::MemoryBlock huge = blobFor (validText + juce::String::repeatedString (" ", 2097153 - (int) valid.getSize()));
+    juce::MemoryBlock huge =
+        blobFor (validText + juce::String::repeatedString (" ", 2097153 - (int) valid.getSize()));
 
     struct BlobCase
     {
@@ -439,7 +509,7 @@ TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
         juce::MemoryBlock blob;
     };
 
-    const BlobCase cases[] {
+    const BlobCase cases[]{
         { "8 bytes", tiny },
         { "2,097,153 bytes", huge },
         { "length field 0", withLength (valid, 0) },
@@ -473,7 +543,8 @@ TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
     EXPECT_EQ (target.recallStatus.load(), 2);
 
     // The largest blob a host may hand over is still read.
-    const auto largest = blobFor (validText + juce::String::repeatedString (" ", 2097152 - (int) valid.getSize()));
+    const auto largest =
+        blobFor (validText + juce::String::repeatedString (" ", 2097152 - (int) valid.getSize()));
     ASSERT_EQ (largest.getSize(), 2097152u);
     target.setStateInformation (largest.getData(), (int) largest.getSize());
     EXPECT_EQ (target.recallStatus.load(), 0);
@@ -481,7 +552,8 @@ TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
 
     // A comment and an XML declaration are part of ordinary documents.
     CorvanileProcessor commented;
-    const auto commentedBlob = blobFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- host note -->\n" + validText);
+    const auto commentedBlob =
+        blobFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- host note -->\n" + validText);
     commented.setStateInformation (commentedBlob.getData(), (int) commentedBlob.getSize());
     EXPECT_EQ (commented.recallStatus.load(), 0);
     EXPECT_EQ (commented.presetIndex.load(), 11);

@@ -38,11 +38,12 @@ struct ScreenCase
 
 TEST (StateScreen, AcceptsOnlyBoundedPlainDocuments)
 {
-    const ScreenCase cases[] {
+    const ScreenCase cases[]{
         { "empty text", "", false },
         { "text without tags", "no markup here", false },
         { "one self-closing element", "<a/>", true },
-        { "state-like document", "<CorvanileState x=\"1\"><PARAM id=\"mix\" value=\"1\"/></CorvanileState>", true },
+        { "state-like document", "<CorvanileState x=\"1\"><PARAM id=\"mix\" value=\"1\"/></CorvanileState>",
+          true },
         { "unclosed element", "<a>", false },
         { "closing tag first", "</a><a>", false },
         { "xml declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a/>", true },
@@ -55,10 +56,15 @@ TEST (StateScreen, AcceptsOnlyBoundedPlainDocuments)
         { "entity declaration", "<!ENTITY e \"x\"><a/>", false },
         { "cdata section", "<a><![CDATA[<b/>]]></a>", false },
         { "short declaration at the end", "<a/><!-", false },
-        { "bracket inside quotes", "<a x='>' y=\"<>\"/>", true },
+        { "closing bracket inside quotes", "<a x='>' y=\"a>b\"/>", true },
         { "other quote inside quotes", "<a x=\"it's\"/>", true },
         { "unterminated quote", "<a x='/>", false },
         { "lone bracket at the end", "<a/><", false },
+        { "bracket inside a quoted value", "<r><a x=\"1<2\"/></r>", false },
+        { "quotes hiding nested tags", "<r><a\"<b><b><b><b><b>\"/></r>", false },
+        { "bracket inside a tag", "<r><a<b>></r>", false },
+        { "processing instruction inside an element", "<e><??>]</e>", false },
+        { "processing instruction after the root", "<a/><?after?>", true },
         { "text with greater-than", "<a>1 > 0</a>", true },
         { "four levels", "<a><b><c><d></d></c></b></a>", true },
         { "self-closing fourth level", "<a><b><c><d/></c></b></a>", true },
@@ -70,7 +76,8 @@ TEST (StateScreen, AcceptsOnlyBoundedPlainDocuments)
         { "Chinese text", juce::String::fromUTF8 ("<a t=\"\xe9\x9f\xb3\">\xe5\xa0\xb4</a>"), true },
         { "malformed UTF-8", juce::String::fromUTF8 ("<a>\xff\xff</a>", 9), false },
         { "truncated UTF-8 sequence at the end", juce::String::fromUTF8 ("<a/>\xe9\x9f", 6), false },
-        { "2,097,153 bytes in fewer characters", paddedTo ("<a/>", 2097153, juce::String::fromUTF8 ("\xc3\xa9")), false },
+        { "2,097,153 bytes in fewer characters",
+          paddedTo ("<a/>", 2097153, juce::String::fromUTF8 ("\xc3\xa9")), false },
     };
 
     for (const auto& c : cases)
@@ -79,8 +86,9 @@ TEST (StateScreen, AcceptsOnlyBoundedPlainDocuments)
 
 TEST (StateScreen, HeadroomTableCoversTheBankOnly)
 {
-    const std::map<int, float> offsets { { 0, -2.3f }, { 1, -1.3f }, { 2, -3.6f },  { 4, -2.7f },  { 6, -3.6f },
-                                         { 9, -1.5f }, { 16, -0.7f }, { 19, -1.6f }, { 23, -0.3f } };
+    const std::map<int, float> offsets{ { 0, -2.3f },  { 1, -1.3f },  { 2, -3.6f },
+                                        { 4, -2.7f },  { 6, -3.6f },  { 9, -1.5f },
+                                        { 16, -0.7f }, { 19, -1.6f }, { 23, -0.3f } };
 
     for (int index = -2; index <= 25; ++index)
     {
@@ -99,11 +107,11 @@ TEST (StateScreen, WholeNumbersAreReadStrictly)
         int value;
     };
 
-    const Case cases[] {
-        { "5", true, 5 },      { "5.0", true, 5 },     { "-1", true, -1 },   { " 7", true, 7 },
-        { 3, true, 3 },        { 2.0, true, 2 },       { "5.5", false, 0 },  { "5 ", false, 0 },
-        { "5x", false, 0 },    { "", false, 0 },       { "nan", false, 0 },  { "inf", false, 0 },
-        { "1e999", false, 0 }, { "11", false, 0 },     { "-2", false, 0 },   { juce::var(), false, 0 },
+    const Case cases[]{
+        { "5", true, 5 },      { "5.0", true, 5 }, { "-1", true, -1 },  { " 7", true, 7 },
+        { 3, true, 3 },        { 2.0, true, 2 },   { "5.5", false, 0 }, { "5 ", false, 0 },
+        { "5x", false, 0 },    { "", false, 0 },   { "nan", false, 0 }, { "inf", false, 0 },
+        { "1e999", false, 0 }, { "11", false, 0 }, { "-2", false, 0 },  { juce::var(), false, 0 },
     };
 
     for (const auto& c : cases)

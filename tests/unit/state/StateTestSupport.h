@@ -76,36 +76,25 @@ struct Snapshot
 
     bool operator== (const Snapshot& other) const
     {
-        return state == other.state && title == other.title && index == other.index && modified == other.modified
-               && scale == other.scale && scaleRestored == other.scaleRestored && restart == other.restart
-               && revision == other.revision;
+        return state == other.state && title == other.title && index == other.index
+               && modified == other.modified && scale == other.scale && scaleRestored == other.scaleRestored
+               && restart == other.restart && revision == other.revision;
     }
 };
+
+inline Snapshot snapshot (CorvanileProcessor& processor)
+{
+    return { sessionBlob (processor),         processor.presetName(),
+             processor.presetIndex.load(),    processor.presetModified.load(),
+             processor.uiScale.load(),        processor.uiScaleRestored.load(),
+             processor.restartRequest.load(), processor.getProcessingRevision() };
+}
 
 // Clears the one-shot flags first, so that a refused load that raises them is caught.
 inline Snapshot primedSnapshot (CorvanileProcessor& processor)
 {
     processor.restartRequest = false;
     processor.uiScaleRestored = false;
-    return { sessionBlob (processor),
-             processor.presetName(),
-             processor.presetIndex.load(),
-             processor.presetModified.load(),
-             processor.uiScale.load(),
-             processor.uiScaleRestored.load(),
-             processor.restartRequest.load(),
-             processor.getProcessingRevision() };
-}
-
-inline Snapshot snapshot (CorvanileProcessor& processor)
-{
-    return { sessionBlob (processor),
-             processor.presetName(),
-             processor.presetIndex.load(),
-             processor.presetModified.load(),
-             processor.uiScale.load(),
-             processor.uiScaleRestored.load(),
-             processor.restartRequest.load(),
-             processor.getProcessingRevision() };
+    return snapshot (processor);
 }
 } // namespace soravik::test

@@ -30,7 +30,9 @@ inline BandStageResult runBandStage (const BandFloats& samples, const BandFloats
 {
 #if defined(__SSE2__)
     const __m128 coefficient = _mm_set1_ps (k);
-    const __m128 x = _mm_loadu_ps (samples.data());
+    // Band samples arrive from the splitter as two register halves; gathering them one by one avoids a
+    // stalled 16-byte reload of two 8-byte stores.
+    const __m128 x = _mm_setr_ps (samples[0], samples[1], samples[2], samples[3]);
     const __m128 w = _mm_loadu_ps (weight.data());
     __m128 g = _mm_loadu_ps (gain.data());
     __m128 h = _mm_loadu_ps (shape.data());
@@ -75,7 +77,8 @@ inline void trackBandPeaks (const BandFloats& samples, const BandFloats& gated, 
                             BandFloats& peaks) noexcept
 {
 #if defined(__SSE2__)
-    const __m128 level = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (dryPart), _mm_loadu_ps (samples.data())),
+    const __m128 x = _mm_setr_ps (samples[0], samples[1], samples[2], samples[3]);
+    const __m128 level = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (dryPart), x),
                                      _mm_mul_ps (_mm_set1_ps (wetPart), _mm_loadu_ps (gated.data())));
     const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), level);
     _mm_storeu_ps (peaks.data(), _mm_max_ps (_mm_loadu_ps (peaks.data()), magnitude));

@@ -1,5 +1,6 @@
 #include <PluginProcessor.h>
 #include <conversation/Recipes.h>
+#include <support/LayoutHost.h>
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,7 @@
 
 namespace
 {
-// The smallest processor that can own a tree built from the product's parameter layout.
-class LayoutHolder : public juce::AudioProcessor
-{
-public:
-    LayoutHolder() : tree (*this, nullptr, "PARAMETERS", CorvanileProcessor::layout()) {}
-
-    const juce::String getName() const override { return "LayoutHolder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+using LayoutHolder = testing_support::LayoutHost;
 
 const std::array<std::string, 5> sections { "Relay", "Pocket", "Phrase", "Handoff", "Ensemble" };
 

@@ -41,6 +41,54 @@ std::string_view::size_type findTagEnd (std::string_view bytes, std::string_view
     return std::string_view::npos;
 }
 
+bool startsWith (std::string_view text, std::string_view prefix) noexcept
+{
+    return text.substr (0, prefix.size()) == prefix;
+}
+
+// JUCE's parser reads past the end of the text on some malformed references and takes everything up
+// to the next ";" as an entity name on others, markup included. Without a document type only the
+// predefined entities and numeric references (to a character other than 0) mean anything, so
+// every "&" in [from, to) must start one of those.
+bool referencesAreWellFormed (std::string_view bytes, std::string_view::size_type from,
+                              std::string_view::size_type to) noexcept
+{
+    for (auto ampersand = bytes.find ('&', from); ampersand < to; ampersand = bytes.find ('&', ampersand + 1))
+    {
+        const auto rest = bytes.substr (ampersand + 1, to - ampersand - 1);
+
+        if (startsWith (rest, "amp;") || startsWith (rest, "lt;") || startsWith (rest, "gt;")
+            || startsWith (rest, "quot;") || startsWith (rest, "apos;"))
+            continue;
+
+        if (! startsWith (rest, "#"))
+            return false;
+
+        const bool hexadecimal = startsWith (rest, "#x");
+        const int base = hexadecimal ? 16 : 10;
+        const int maximumDigits = hexadecimal ? 6 : 7;
+        std::string_view::size_type i = hexadecimal ? 2 : 1;
+        juce::uint32 code = 0;
+        int digits = 0;
+
+        for (; i < rest.size() && rest[i] != ';'; ++i)
+        {
+            const int digit =
+                juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) rest[i]);
+
+            if (digit < 0 || digit >= base || ++digits > maximumDigits)
+                return false;
+
+            code = code * (juce::uint32) base + (juce::uint32) digit;
+        }
+
+        if (i == rest.size() || digits == 0 || code == 0 || code > 0x10ffff)
+            return false;
+    }
+
+    return true;
+}
+
 bool numberFromVar (const juce::var& value, double& result)
 {
     if (value.isString())
@@ -85,6 +133,9 @@ bool safeStateXml (const juce::String& text)
     {
         const auto open = bytes.find ('<', position);
 
+        if (! referencesAreWellFormed (bytes, position, open == none ? bytes.size() : open))
+            return false;
+
         if (open == none)
             break;
 
@@ -126,7 +177,7 @@ bool safeStateXml (const juce::String& text)
 
         const auto close = findTagEnd (bytes, open + 1);
 
-        if (close == none || tags >= maxStateTags)
+        if (close == none || tags >= maxStateTags || ! referencesAreWellFormed (bytes, open, close))
             return false;
 
         if (bytes[open + 1] == '/')

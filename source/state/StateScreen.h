@@ -17,8 +17,9 @@ constexpr int currentFactoryBank = 5;
 constexpr const char* currentEdition = "free";
 
 // A cheap structural screen run on any outside text before an XML parser sees it: size, well-formed
-// UTF-8, no document type, entity or CDATA declarations, balanced tags, bounded nesting and tag count.
-// Pure function, any thread.
+// UTF-8, no document type, entity or CDATA declarations, balanced tags, bounded nesting and tag
+// count, and nothing that JUCE's parser reads differently from this scan (a "<" inside a tag, a
+// processing instruction inside an element, a malformed "&" reference). Pure function, any thread.
 bool safeStateXml (const juce::String& text);
 
 // The output offset in dB that the current factory bank builds into preset `index` (0..23);

@@ -1,7 +1,8 @@
 // Stresses the state calls against rendering and the editor's polling: one thread renders blocks
 // the way the stand-alone player does (under the callback lock), a host thread saves and restores
 // sessions, and the message thread loads factory presets, imports a preset file, makes parameter
-// gestures and polls the status like the editor's timer. Built and run under ThreadSanitizer by
+// gestures and polls the status like the editor's timer, while one more thread keeps reading the
+// preset title as the preset selector does. Built and run under ThreadSanitizer by
 // scripts/tsan.sh; every loop is bounded, so the run ends by itself.
 #include "PluginProcessor.h"
 
@@ -120,6 +121,21 @@ int main()
         stateDone.store (true);
     });
 
+    // The preset selector's view of the title, read with no other synchronisation, so an unguarded
+    // title is reported however the other threads happen to order themselves.
+    std::atomic<long> titleReads{ 0 };
+    std::thread titles ([&] {
+        long length = 0;
+
+        while (! stateDone.load (std::memory_order_relaxed))
+        {
+            length += processor.presetName().length();
+            titleReads.fetch_add (1, std::memory_order_relaxed);
+        }
+
+        titleReads.fetch_add (length % 2, std::memory_order_relaxed);
+    });
+
     EditorPoll poll (processor);
     int round = 0;
     long checksum = 0;
@@ -148,6 +164,7 @@ int main()
 
     host.join();
     audio.join();
+    titles.join();
 
     std::printf ("stress: %d state rounds, %d message rounds, %d blocks, %d editor polls (%ld)\n",
                  stateRounds, round, blocks.load(), poll.ticks, (poll.checksum + checksum) % 10);

@@ -19,8 +19,9 @@ struct ScratchFolder
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
+    // Unique per process: CTest runs these tests in parallel processes.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("soravik-presets", "", false);
+                            .getChildFile ("soravik-presets-" + juce::Uuid().toString());
 };
 
 juce::String exportedText (int presetIndex)

@@ -260,6 +260,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
         audibleWeight[(size_t) b] = band.audible ? 1.0f : 0.0f;
     }
     EvolvedVelocities evolved (settings);
+    const bool basicGates = ! conversationRuns && ! settings.anyRelation && settings.evolution.amount <= 0.0f;
     analyzer.beginBlock (numSamples);
 
     // The block runs in chunks: first the gates of every sample of the chunk, then the audio. Each
@@ -272,8 +273,53 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
         const int length = std::min (chunkLength, numSamples - chunkStart);
 
         //==========================================================================
-        // Gates.
-        for (int i = 0; i < length; ++i)
+        // Gates. Without motion every band follows its own pattern alone, so each band runs through
+        // the chunk by itself; otherwise the bands of each sample are evaluated together.
+        if (basicGates)
+        {
+            for (int c = 0; c < gateChannels; ++c)
+                for (int b = 0; b < numBands; ++b)
+                {
+                    const auto& band = settings.bands[(size_t) b];
+                    const auto& locator = band.locator;
+                    auto& track = unswung[(size_t) c][(size_t) b];
+                    const double steps = locator.steps;
+                    const double snapWidth = steps * 1e-9;
+                    const double advance = unswungAdvance[(size_t) b];
+                    int step = 0;
+
+                    for (int i = 0; i < length; ++i)
+                    {
+                        const auto location =
+                            locator.fromUnswung ((track < snapWidth || steps - track < snapWidth) ? 0.0 : track);
+                        track += advance;
+
+                        if (track >= steps)
+                            track -= steps;
+
+                        step = location.index;
+                        const float velocity = band.velocity[(size_t) step];
+                        const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
+                        const float amount = velocity * envelope;
+                        const float unweighted = velocity >= 0.01f ? envelope : amount * 100.0f;
+                        chunkGainTarget[(size_t) c][(size_t) i][(size_t) b] =
+                            audibleGain[(size_t) b] * (band.depth * amount + band.keepOpen);
+                        chunkShapeTarget[(size_t) c][(size_t) i][(size_t) b] =
+                            audibleWeight[(size_t) b] * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+                    }
+
+                    if (c == 0)
+                        currentStep[(size_t) b].store (step, std::memory_order_relaxed);
+                }
+
+            for (int i = 0; i < length; ++i)
+            {
+                lastGatePosition = position - latencyBeats;
+                position += clock.beatsPerSample;
+            }
+        }
+
+        for (int i = 0; i < (basicGates ? 0 : length); ++i)
         {
             const double gatePosition = position - latencyBeats;
             lastGatePosition = gatePosition;

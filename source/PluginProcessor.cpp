@@ -181,7 +181,7 @@ void CorvanileProcessor::prepareToPlay (double requestedSampleRate, int)
     for (auto& ring : dryRing)
         ring.assign (ringLength, 0.0f);
 
-    setLatencySamples (activeLatencySamples());
+    updateLatency();
 
     for (auto* smoother : { &mixSmoother, &outputSmoother, &bypassSmoother })
         smoother->reset (sampleRate, 0.015);
@@ -244,6 +244,9 @@ int CorvanileProcessor::activeLatencySamples() const noexcept
 
 void CorvanileProcessor::updateLatency()
 {
+    // Recall (a host thread), the crossover-quality switch (message thread) and preparation all
+    // report the latency; JUCE keeps it in a plain int, so our writers take turns.
+    const juce::ScopedLock lock (latencyLock);
     setLatencySamples (activeLatencySamples());
 }
 

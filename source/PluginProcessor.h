@@ -235,6 +235,7 @@ private:
 
     std::array<float, 5> conversationAmounts {};
 
+    juce::CriticalSection latencyLock;
     juce::CriticalSection titleLock;
     juce::String presetTitle { "Init / Custom" };
 

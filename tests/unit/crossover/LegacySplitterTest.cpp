@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <vector>
+#include "support/RandomSignal.h"
 
 using corvanile::BandSamples;
 using corvanile::Splitter;
@@ -16,22 +17,8 @@ namespace
 {
 constexpr std::array<double, 3> defaultCutoffs { 200.0, 2000.0, 8000.0 };
 
-float bandSum (const BandSamples& s)
-{
-    return s.band[0] + s.band[1] + s.band[2] + s.band[3];
-}
-
-std::vector<float> noise (size_t length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> samples (length);
-
-    for (auto& sample : samples)
-        sample = distribution (generator);
-
-    return samples;
-}
+using testing_support::bandSum;
+using testing_support::noise;
 
 int glideSamples (double sampleRate)
 {

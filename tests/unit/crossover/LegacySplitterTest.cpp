@@ -1,14 +1,13 @@
 #include <crossover/LegacySplitter.h>
 #include <support/AllocationCounter.h>
+#include <support/RandomSignal.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 #include <vector>
-#include "support/RandomSignal.h"
 
 using corvanile::BandSamples;
 using corvanile::Splitter;

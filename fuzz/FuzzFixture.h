@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "support/StateSnapshot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -9,38 +10,7 @@
 
 namespace soravik::fuzz
 {
-// Everything a refused load must leave exactly as it was: the saved session (parameters, preset
-// metadata, zoom, crossover quality and Stage flag all live in it) plus the flags beside it.
-struct Observed
-{
-    juce::MemoryBlock session;
-    juce::String title;
-    int index = 0;
-    bool modified = false;
-    float scale = 0.0f;
-    bool scaleRestored = false;
-    int revision = 0;
-
-    bool operator== (const Observed& other) const
-    {
-        return session == other.session && title == other.title && index == other.index
-               && modified == other.modified && scale == other.scale && scaleRestored == other.scaleRestored
-               && revision == other.revision;
-    }
-};
-
-inline Observed observe (CorvanileProcessor& processor)
-{
-    Observed observed;
-    processor.getStateInformation (observed.session);
-    observed.title = processor.presetName();
-    observed.index = processor.presetIndex.load();
-    observed.modified = processor.presetModified.load();
-    observed.scale = processor.uiScale.load();
-    observed.scaleRestored = processor.uiScaleRestored.load();
-    observed.revision = processor.getProcessingRevision();
-    return observed;
-}
+using Observed = testing_support::StateSnapshot;
 
 [[noreturn]] inline void invariantBroken (const char* what)
 {
@@ -54,7 +24,7 @@ struct Fixture
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     CorvanileProcessor processor;
-    Observed before = observe (processor);
+    Observed before = testing_support::primedSnapshot (processor);
 
     static Fixture& get()
     {
@@ -66,15 +36,17 @@ struct Fixture
     void prime()
     {
         processor.uiScaleRestored = false;
+        processor.restartRequest = false;
         before.scaleRestored = false;
+        before.restart = false;
     }
 
     void expectUnchanged (const char* operation)
     {
-        if (! (observe (processor) == before))
+        if (! (testing_support::snapshot (processor) == before))
             invariantBroken (operation);
     }
 
-    void accept() { before = observe (processor); }
+    void accept() { before = testing_support::snapshot (processor); }
 };
 } // namespace soravik::fuzz

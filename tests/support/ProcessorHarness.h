@@ -68,4 +68,14 @@ inline juce::AudioBuffer<float> testSignal (int numSamples, double sampleRate, i
 
     return buffer;
 }
+// Samples [start, start + length) of every channel of a signal, as a buffer of its own.
+inline juce::AudioBuffer<float> excerpt (const juce::AudioBuffer<float>& signal, int start, int length)
+{
+    juce::AudioBuffer<float> part (signal.getNumChannels(), length);
+
+    for (int c = 0; c < signal.getNumChannels(); ++c)
+        part.copyFrom (c, 0, signal, c, start, length);
+
+    return part;
+}
 } // namespace testing_support

@@ -102,13 +102,8 @@ TEST (MotionThroughTheProcessor, SwitchingMotionOffGlidesBackToTheBasicGates)
 {
     const int half = 48000;
     const auto input = testSignal (2 * half, rate);
-    juce::AudioBuffer<float> first (2, half), second (2, half);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        first.copyFrom (c, 0, input, c, 0, half);
-        second.copyFrom (c, 0, input, c, half, half);
-    }
+    const auto first = testing_support::excerpt (input, 0, half);
+    const auto second = testing_support::excerpt (input, half, half);
 
     ProcessorHarness moving (rate, 512, 2), still (rate, 512, 2);
 

@@ -112,13 +112,8 @@ TEST_P (SignalPath, BypassFadesToTheAlignedDryAndTheFirstBlockAfterResetJumps)
     // One continuous signal: the first half processed, the second half bypassed.
     const int half = 24000;
     const auto input = testSignal (2 * half, rate);
-    juce::AudioBuffer<float> firstHalf (2, half), secondHalf (2, half);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        firstHalf.copyFrom (c, 0, input, c, 0, half);
-        secondHalf.copyFrom (c, 0, input, c, half, half);
-    }
+    const auto firstHalf = testing_support::excerpt (input, 0, half);
+    const auto secondHalf = testing_support::excerpt (input, half, half);
 
     ProcessorHarness harness (rate, 480, revision());
     harness.render (firstHalf);

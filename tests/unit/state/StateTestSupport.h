@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "support/StateSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -61,40 +62,7 @@ inline juce::ValueTree paramEntry (const juce::ValueTree& state, const juce::Str
     return state.getChildWithProperty ("id", id);
 }
 
-// Everything a refused document must leave alone. The session blob carries the parameters, the
-// preset metadata, the zoom, the crossover quality and the Stage flag.
-struct Snapshot
-{
-    juce::MemoryBlock state;
-    juce::String title;
-    int index = 0;
-    bool modified = false;
-    float scale = 0.0f;
-    bool scaleRestored = false;
-    bool restart = false;
-    int revision = 0;
-
-    bool operator== (const Snapshot& other) const
-    {
-        return state == other.state && title == other.title && index == other.index
-               && modified == other.modified && scale == other.scale && scaleRestored == other.scaleRestored
-               && restart == other.restart && revision == other.revision;
-    }
-};
-
-inline Snapshot snapshot (CorvanileProcessor& processor)
-{
-    return { sessionBlob (processor),         processor.presetName(),
-             processor.presetIndex.load(),    processor.presetModified.load(),
-             processor.uiScale.load(),        processor.uiScaleRestored.load(),
-             processor.restartRequest.load(), processor.getProcessingRevision() };
-}
-
-// Clears the one-shot flags first, so that a refused load that raises them is caught.
-inline Snapshot primedSnapshot (CorvanileProcessor& processor)
-{
-    processor.restartRequest = false;
-    processor.uiScaleRestored = false;
-    return snapshot (processor);
-}
+using Snapshot = testing_support::StateSnapshot;
+using testing_support::primedSnapshot;
+using testing_support::snapshot;
 } // namespace soravik::test

@@ -172,6 +172,8 @@ void CorvanileProcessor::prepareToPlay (double requestedSampleRate, int)
 
     const std::array<double, 3> cutoffs { corvanile::read (globals.cut[0]), corvanile::read (globals.cut[1]),
                                           corvanile::read (globals.cut[2]) };
+    // About a third of a millisecond between the motion path's control points.
+    motionInterval = std::max (1, (int) std::lround (sampleRate / 3000.0));
     legacySplitter.prepare (sampleRate, cutoffs);
     precisionSplitter.prepare (sampleRate, cutoffs);
     precisionLatency = precisionSplitter.latency();
@@ -229,6 +231,10 @@ void CorvanileProcessor::reset()
     beatPosition = 0.0;
 
     conversationAmounts.fill (0.0f);
+    motionPrimed = false;
+    motionCountdown = 0;
+    motionTime = {};
+    motionLevels.fill (0.0f);
     conversationSpeaker = -1;
     conversationPrevious = -1;
     conversationBar = -1;

@@ -200,6 +200,10 @@ private:
                                                              corvanile::GateValues& gates, double gatePosition,
                                                              int channel,
                                                              corvanile::EvolvedVelocities& evolved) const noexcept;
+    void evaluateMotionFrame (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock,
+                              const corvanile::ConversationOptions& options, bool conversationRuns,
+                              const std::array<bool, 4>& eligible, corvanile::EvolvedVelocities& evolved,
+                              double gatePosition, int gateChannels, corvanile::MotionFrame& frame) noexcept;
     corvanile::ConversationOptions readConversationOptions() const noexcept;
     std::array<float, 5> conversationTargets (bool motion) const noexcept;
     void publishIdleConversation() noexcept;
@@ -234,6 +238,17 @@ private:
     corvanile::AnalyzerFeed analyzer;
 
     std::array<float, 5> conversationAmounts {};
+
+    // With motion, relations or the conversation at work, the gates are evaluated at control points
+    // motionInterval samples apart and ramp linearly from one point to the next. The points run on
+    // from wherever the path started, so every host block size meets the same points.
+    corvanile::MotionFrame motionFrom, motionTo;
+    corvanile::ConversationTime motionTime;                       // at the latest point
+    std::array<float, corvanile::numBands> motionLevels {};       // conversation levels there
+    double motionNextPosition = 0.0;                              // gate position of motionTo, beats
+    int motionCountdown = 0;                                      // samples until motionTo's point
+    int motionInterval = 16;                                      // samples, set by prepareToPlay
+    bool motionPrimed = false;                                    // motionTo holds a usable point
 
     juce::CriticalSection latencyLock;
     juce::CriticalSection titleLock;

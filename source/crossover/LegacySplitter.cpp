@@ -186,6 +186,12 @@ BandSamples Splitter::process (int channel, float input) noexcept
     return bands;
 }
 
+void Splitter::process (int channel, const float* input, int numSamples, BandSamples* output) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = process (channel, input[i]);
+}
+
 double Splitter::coefficient (int crossover, int tap, int channel) const noexcept
 {
     const auto set = (size_t) crossover;

@@ -37,6 +37,10 @@ public:
 
     BandSamples process (int channel, float input) noexcept;
 
+    // The same split for numSamples consecutive samples of one channel: output[i] are the bands of
+    // input[i]. Equal to the per-sample split up to double rounding; the two may be mixed freely.
+    void process (int channel, const float* input, int numSamples, BandSamples* output) noexcept;
+
     double glideProgress (int channel) const noexcept { return progress[(size_t) channel]; }
     const std::array<double, 3>& cutoffs() const noexcept { return designedCutoffs; }
 

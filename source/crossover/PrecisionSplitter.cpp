@@ -335,6 +335,12 @@ BandSamples PrecisionSplitter::process (int channelIndex, float input) noexcept
     return { { lowpass0, lowpass1 - lowpass0, lowpass2 - lowpass1, delayed - lowpass2 } };
 }
 
+void PrecisionSplitter::process (int channelIndex, const float* input, int numSamples, BandSamples* output) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = process (channelIndex, input[i]);
+}
+
 void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
 {
     const int blockSize = bank->blockSize;

@@ -62,6 +62,10 @@ public:
 
     BandSamples process (int channel, float input) noexcept;
 
+    // The same step for numSamples consecutive samples of one channel: output[i] are the bands of
+    // input[i], exactly as the per-sample step gives them; the two may be mixed freely.
+    void process (int channel, const float* input, int numSamples, BandSamples* output) noexcept;
+
     int latency() const noexcept { return bank != nullptr ? bank->latency() : 0; }
     int filterLength() const noexcept { return bank != nullptr ? bank->taps : 0; }
     const Bank* currentBank() const noexcept { return bank.get(); }

@@ -47,13 +47,15 @@ inline BandStageResult runBandStage (const BandFloats& samples, const BandFloats
     const __m128 reference = _mm_mul_ps (w, x);
     const __m128 shaped = _mm_mul_ps (reference, h);
 
-    alignas (16) float sums[3][4];
-    _mm_store_ps (sums[0], out);
-    _mm_store_ps (sums[1], reference);
-    _mm_store_ps (sums[2], shaped);
+    // Horizontal sums of the three vectors without a trip through memory: pair them up, then fold.
+    const __m128 low = _mm_unpacklo_ps (out, reference);   // o0 r0 o1 r1
+    const __m128 high = _mm_unpackhi_ps (out, reference);  // o2 r2 o3 r3
+    const __m128 pairs = _mm_add_ps (low, high);            // o0+o2 r0+r2 o1+o3 r1+r3
+    const __m128 both = _mm_add_ps (pairs, _mm_movehl_ps (pairs, pairs));
+    const __m128 shapedHalves = _mm_add_ps (shaped, _mm_movehl_ps (shaped, shaped));
+    const __m128 shapedSum = _mm_add_ss (shapedHalves, _mm_shuffle_ps (shapedHalves, shapedHalves, 1));
 
-    return { (sums[0][0] + sums[0][1]) + (sums[0][2] + sums[0][3]), (sums[1][0] + sums[1][1]) + (sums[1][2] + sums[1][3]),
-             (sums[2][0] + sums[2][1]) + (sums[2][2] + sums[2][3]) };
+    return { _mm_cvtss_f32 (both), _mm_cvtss_f32 (_mm_shuffle_ps (both, both, 1)), _mm_cvtss_f32 (shapedSum) };
 #else
     BandStageResult result;
 
@@ -64,10 +66,10 @@ inline BandStageResult runBandStage (const BandFloats& samples, const BandFloats
         gated[b] = samples[b] * gain[b];
     }
 
-    result.wet = (gated[0] + gated[1]) + (gated[2] + gated[3]);
-    result.reference = (weight[0] * samples[0] + weight[1] * samples[1]) + (weight[2] * samples[2] + weight[3] * samples[3]);
-    result.shaped = (weight[0] * samples[0] * shape[0] + weight[1] * samples[1] * shape[1])
-                    + (weight[2] * samples[2] * shape[2] + weight[3] * samples[3] * shape[3]);
+    result.wet = (gated[0] + gated[2]) + (gated[1] + gated[3]);
+    result.reference = (weight[0] * samples[0] + weight[2] * samples[2]) + (weight[1] * samples[1] + weight[3] * samples[3]);
+    result.shaped = (weight[0] * samples[0] * shape[0] + weight[2] * samples[2] * shape[2])
+                    + (weight[1] * samples[1] * shape[1] + weight[3] * samples[3] * shape[3]);
     return result;
 #endif
 }

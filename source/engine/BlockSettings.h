@@ -66,6 +66,13 @@ struct GateValues
     std::array<float, numBands> shape {};      // the gate without its velocity, for level tracking
     int delayedStep = 0;                       // the Contrast speaker's half-step-earlier step
 };
+
+// The motion path's band gain and shape targets at one control point, per gate channel and band.
+struct MotionFrame
+{
+    std::array<std::array<float, numBands>, 2> gain {};
+    std::array<std::array<float, numBands>, 2> shape {};
+};
 } // namespace corvanile
 
 namespace corvanile

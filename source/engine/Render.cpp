@@ -25,6 +25,89 @@ float conditioned (float sample) noexcept
 {
     return (std::isfinite (sample) && std::abs (sample) <= 1.0e12f) ? sample : 0.0f;
 }
+
+// The unswung track q + i × advance of sample i, wrapped into the cycle (0 .. steps).
+double trackAt (double start, double advance, int i, double steps) noexcept
+{
+    double q = start + i * advance;
+
+    if (q >= steps)
+    {
+        q -= steps;
+
+        if (q >= steps)
+            q = std::fmod (q, steps);
+    }
+
+    return q;
+}
+
+corvanile::StepLocation locateOnTrack (const corvanile::CycleLocator& locator, double q) noexcept
+{
+    const double steps = locator.steps;
+    const double snapWidth = steps * 1e-9;
+    return locator.fromUnswung ((q < snapWidth || steps - q < snapWidth) ? 0.0 : q);
+}
+
+// One band's own gate over length samples, without motion: writes the band gain and shape targets
+// of samples 0 .. length - 1 (entry `band` of each) and advances the track. Within one step the
+// envelope rises, holds and falls, so a run that begins and ends inside the hold, or begins after
+// the gate has closed, holds one value throughout and is filled without evaluating every sample.
+// Returns the step of the last sample. Audio thread.
+int runBasicGate (const corvanile::BandSettings& band, double& track, double advance, int length,
+                  float audibleGain, float audibleWeight, size_t bandIndex, corvanile::BandFloats* gainTargets,
+                  corvanile::BandFloats* shapeTargets) noexcept
+{
+    const auto& locator = band.locator;
+    const double steps = locator.steps;
+    const double start = track;
+    const double end = trackAt (start, advance, length - 1, steps);
+    track = trackAt (start, advance, length, steps);
+
+    const auto first = locateOnTrack (locator, start);
+    const auto last = locateOnTrack (locator, end);
+    const float velocity = band.velocity[(size_t) first.index];
+    const double firstElapsed = first.fraction * band.timing.stepSeconds;
+    const bool sameStep = end >= start && last.index == first.index;
+
+    if (sameStep)
+    {
+        const bool closed = ! (firstElapsed < band.shape.gate);
+        const float firstEnvelope = band.shape.at (firstElapsed);
+
+        if (closed || (firstEnvelope == 1.0f && band.shape.at (last.fraction * band.timing.stepSeconds) == 1.0f))
+        {
+            const float amount = velocity * firstEnvelope;
+            const float unweighted = velocity >= 0.01f ? firstEnvelope : amount * 100.0f;
+            const float gain = audibleGain * (band.depth * amount + band.keepOpen);
+            const float shape = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+
+            for (int i = 0; i < length; ++i)
+            {
+                gainTargets[i][bandIndex] = gain;
+                shapeTargets[i][bandIndex] = shape;
+            }
+
+            return first.index;
+        }
+    }
+
+    int step = 0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto location = locateOnTrack (locator, trackAt (start, advance, i, steps));
+        step = location.index;
+        const float stepVelocity = band.velocity[(size_t) step];
+        const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
+        const float amount = stepVelocity * envelope;
+        const float unweighted = stepVelocity >= 0.01f ? envelope : amount * 100.0f;
+        gainTargets[i][bandIndex] = audibleGain * (band.depth * amount + band.keepOpen);
+        shapeTargets[i][bandIndex] = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+    }
+
+    return step;
+}
 } // namespace
 
 corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile::BlockClock& clock) const noexcept
@@ -221,8 +304,6 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     const double inverseChannelCount = processedChannels > 0 ? 1.0 / processedChannels : 0.0;
 
     std::array<float, numBands> bandPeak {};
-    std::array<float, numBands> lastConversationLevel {};
-    ConversationTime lastTime;
     bool clipped = false;
     float lastMix = mixSmoother.getCurrentValue();
     double position = beatPosition;
@@ -231,26 +312,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     // Gate values depend on the channel only through the right channel's stereo offset, so without
     // an offset both channels share one evaluation.
     const int gateChannels = (processedChannels > 1 && settings.stereo != 0.0) ? 2 : 1;
-    std::array<GateValues, 2> channelGates;
 
-    // Each band's position within its cycle, in unswung steps: located exactly at the block start,
-    // then advanced by a constant amount per sample.
-    std::array<std::array<double, numBands>, 2> unswung {};
-    std::array<double, numBands> unswungAdvance {};
-    std::array<StepLocation, numBands> ownSteps {};
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        const auto& band = settings.bands[(size_t) b];
-        unswungAdvance[(size_t) b] = clock.beatsPerSample * band.locator.inverseCycle * band.timing.steps;
-
-        for (int c = 0; c < gateChannels; ++c)
-            unswung[(size_t) c][(size_t) b] =
-                band.locator.unswungAt ((beatPosition - latencyBeats) * band.locator.inverseCycle + channelPhase (settings, b, c));
-    }
-
-    float* const* channelData = buffer.getArrayOfWritePointers();
-    ConversationOptions sampleOptions = conversationOptions;
     std::array<float, numBands> audibleGain {}, audibleWeight {};
 
     for (int b = 0; b < numBands; ++b)
@@ -259,206 +321,98 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
         audibleGain[(size_t) b] = band.audible ? band.gain : 0.0f;
         audibleWeight[(size_t) b] = band.audible ? 1.0f : 0.0f;
     }
+
     EvolvedVelocities evolved (settings);
     const bool basicGates = ! conversationRuns && ! settings.anyRelation && settings.evolution.amount <= 0.0f;
+
+    // Basic gates: each band's position within its cycle, in unswung steps, located exactly at the
+    // block start and then advanced by a constant amount per sample.
+    std::array<std::array<double, numBands>, 2> unswung {};
+    std::array<double, numBands> unswungAdvance {};
+
+    if (basicGates)
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = settings.bands[(size_t) b];
+            unswungAdvance[(size_t) b] = clock.beatsPerSample * band.locator.inverseCycle * band.timing.steps;
+
+            for (int c = 0; c < gateChannels; ++c)
+                unswung[(size_t) c][(size_t) b] = band.locator.unswungAt ((beatPosition - latencyBeats) * band.locator.inverseCycle
+                                                                         + channelPhase (settings, b, c));
+        }
+    }
+
+    // Motion path: the control points must still lie where this block expects them, or the clock
+    // has jumped, the tempo changed or the basic gates ran meanwhile; then the points start afresh.
+    const double controlSpan = motionInterval * clock.beatsPerSample;
+    const float inverseInterval = 1.0f / (float) motionInterval;
+    const float controlDecay = (float) std::pow (1.0 - (double) conversationCoefficient, (double) motionInterval);
+
+    if (basicGates)
+    {
+        motionPrimed = false;
+    }
+    else if (motionPrimed)
+    {
+        const double expected = (beatPosition - latencyBeats) + motionCountdown * clock.beatsPerSample;
+
+        if (! (std::abs (expected - motionNextPosition) <= 1.0e-3 * clock.beatsPerSample))
+            motionPrimed = false;
+    }
+
+    // The smoothed conversation amounts only need updating while one is away from its target.
+    bool amountsMoving = false;
+
+    for (size_t s = 0; s < conversationAmounts.size(); ++s)
+        amountsMoving = amountsMoving || (conversationRuns && conversationAmounts[s] != conversationTarget[s]);
+
+    float* const* channelData = buffer.getArrayOfWritePointers();
     analyzer.beginBlock (numSamples);
 
-    // The block runs in chunks: first the gates of every sample of the chunk, then the audio. Each
-    // pass stays small enough for the processor to overlap its samples.
+    // The block runs in chunks: first the gates and the split of every sample of the chunk, then the
+    // gain stage and the output. Each pass stays small enough to stay in the first-level cache.
     constexpr int chunkLength = 64;
     std::array<std::array<BandFloats, chunkLength>, 2> chunkGainTarget, chunkShapeTarget;
+    std::array<std::array<float, chunkLength>, 2> chunkInput {}, chunkDry {};
+    std::array<std::array<BandSamples, chunkLength>, 2> chunkBands;
 
-    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
+    // The gain stage, level compensation and output of one chunk. The usual stereo case gets its
+    // own copy with the channel counts fixed, so its per-channel loops unroll.
+    const auto runOutputStage = [&] (auto fixedChannels, int chunkStart, int length) noexcept
     {
-        const int length = std::min (chunkLength, numSamples - chunkStart);
+        constexpr int fixed = decltype (fixedChannels)::value;
+        const int inputs = fixed > 0 ? fixed : processedChannels;
+        const int outputs = fixed > 0 ? fixed : writtenChannels;
 
-        //==========================================================================
-        // Gates. Without motion every band follows its own pattern alone, so each band runs through
-        // the chunk by itself; otherwise the bands of each sample are evaluated together.
-        if (basicGates)
-        {
-            for (int c = 0; c < gateChannels; ++c)
-                for (int b = 0; b < numBands; ++b)
-                {
-                    const auto& band = settings.bands[(size_t) b];
-                    const auto& locator = band.locator;
-                    auto& track = unswung[(size_t) c][(size_t) b];
-                    const double steps = locator.steps;
-                    const double snapWidth = steps * 1e-9;
-                    const double advance = unswungAdvance[(size_t) b];
-                    int step = 0;
-
-                    for (int i = 0; i < length; ++i)
-                    {
-                        const auto location =
-                            locator.fromUnswung ((track < snapWidth || steps - track < snapWidth) ? 0.0 : track);
-                        track += advance;
-
-                        if (track >= steps)
-                            track -= steps;
-
-                        step = location.index;
-                        const float velocity = band.velocity[(size_t) step];
-                        const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
-                        const float amount = velocity * envelope;
-                        const float unweighted = velocity >= 0.01f ? envelope : amount * 100.0f;
-                        chunkGainTarget[(size_t) c][(size_t) i][(size_t) b] =
-                            audibleGain[(size_t) b] * (band.depth * amount + band.keepOpen);
-                        chunkShapeTarget[(size_t) c][(size_t) i][(size_t) b] =
-                            audibleWeight[(size_t) b] * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
-                    }
-
-                    if (c == 0)
-                        currentStep[(size_t) b].store (step, std::memory_order_relaxed);
-                }
-
-            for (int i = 0; i < length; ++i)
-            {
-                lastGatePosition = position - latencyBeats;
-                position += clock.beatsPerSample;
-            }
-        }
-
-        for (int i = 0; i < (basicGates ? 0 : length); ++i)
-        {
-            const double gatePosition = position - latencyBeats;
-            lastGatePosition = gatePosition;
-            auto& options = sampleOptions;
-
-            if (conversationRuns)
-            {
-                for (size_t s = 0; s < conversationAmounts.size(); ++s)
-                {
-                    auto& amount = conversationAmounts[s];
-                    amount += (conversationTarget[s] - amount) * conversationCoefficient;
-
-                    if (std::abs (amount - conversationTarget[s]) < 1.0e-6f)
-                        amount = conversationTarget[s];
-                }
-
-                options.relayAmount = conversationAmounts[0];
-                options.pocketAmount = conversationAmounts[1];
-                options.phraseAmount = conversationAmounts[2];
-                options.handoffAmount = conversationAmounts[3];
-                options.ensembleAmount = conversationAmounts[4];
-                lastTime = conversationTime (options, gatePosition, clock.beatsPerBar, eligible);
-            }
-
-            // The bar only matters to evolution, which leaves every step alone at amount 0.
-            const int bar = settings.evolution.amount > 0.0f
-                                ? barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength)
-                                : 0;
-
-            for (int c = 0; c < gateChannels; ++c)
-            {
-                for (int b = 0; b < numBands; ++b)
-                {
-                    const auto& locator = settings.bands[(size_t) b].locator;
-                    auto& track = unswung[(size_t) c][(size_t) b];
-                    const double steps = locator.steps;
-                    const double snapWidth = steps * 1e-9;
-                    ownSteps[(size_t) b] =
-                        locator.fromUnswung ((track < snapWidth || steps - track < snapWidth) ? 0.0 : track);
-
-                    track += unswungAdvance[(size_t) b];
-
-                    if (track >= steps)
-                        track -= steps;
-                }
-
-                auto& gates = channelGates[(size_t) c];
-                computeGates (settings, clock, gatePosition, bar, c, ownSteps, evolved, gates);
-                auto gateValue = gates.value;
-
-                if (conversationRuns)
-                {
-                    const auto voices = buildVoices (settings, clock, options, lastTime, gates, gatePosition, c, evolved);
-                    const auto conversed = converse (options, lastTime, voices);
-
-                    for (int b = 0; b < numBands; ++b)
-                    {
-                        if (voices[(size_t) b].takesPart())
-                            gateValue[(size_t) b] = conversed[(size_t) b];
-
-                        if (c == 0)
-                            lastConversationLevel[(size_t) b] =
-                                settings.bands[(size_t) b].audible ? conversed[(size_t) b] : 0.0f;
-                    }
-
-                    if (c == 0 && lastTime.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)
-                        currentStep[(size_t) lastTime.speaker].store (gates.delayedStep, std::memory_order_relaxed);
-                }
-
-                auto& gainTarget = chunkGainTarget[(size_t) c][(size_t) i];
-                auto& shapeTarget = chunkShapeTarget[(size_t) c][(size_t) i];
-
-                for (int b = 0; b < numBands; ++b)
-                {
-                    gainTarget[(size_t) b] = audibleGain[(size_t) b] * gateValue[(size_t) b];
-                    shapeTarget[(size_t) b] = audibleWeight[(size_t) b] * gates.shape[(size_t) b];
-                }
-            }
-
-            position += clock.beatsPerSample;
-        }
-
-        //==========================================================================
-        // Audio.
         for (int i = 0; i < length; ++i)
         {
             const int n = chunkStart + i;
-
-            // Input conditioning, activity and the analyzer.
-            std::array<float, 2> input {};
-            float peak = 0.0f;
-
-            for (int c = 0; c < processedChannels; ++c)
-            {
-                input[(size_t) c] = conditioned (channelData[c][n]);
-                peak = std::max (peak, std::abs (input[(size_t) c]));
-            }
-
-            if (peak > 1.0e-6f)
-                inputActivityCountdown = activityHold;
-            else if (inputActivityCountdown > 0)
-                --inputActivityCountdown;
-
-            analyzer.push (n, input[0], processedChannels > 1 ? input[1] : input[0]);
-
             const float mix = mixSmoother.getNextValue();
             const float outputGain = outputSmoother.getNextValue();
             lastMix = mix;
 
-            // Split, dry path and the gated bands, per channel.
-            std::array<float, 2> dry {}, wet {}, referenceSum {}, shapedSum {};
-            std::array<BandFloats, 2> bandSample {}, gatedSample {};
-            const int readPosition = dryWritePosition + 1 < ringLength ? dryWritePosition + 1 : 0;
+            std::array<float, 2> wet {}, referenceSum {}, shapedSum {};
+            std::array<BandFloats, 2> gatedSample {};
 
-            for (int c = 0; c < processedChannels; ++c)
+            for (int c = 0; c < inputs; ++c)
             {
-                const float x = input[(size_t) c];
-                const auto split = legacy ? legacySplitter.process (c, x) : precisionSplitter.process (c, x);
-
-                dryRing[(size_t) c][(size_t) dryWritePosition] = x;
-                dry[(size_t) c] = dryRing[(size_t) c][(size_t) readPosition];
-
-                const auto gateChannel = (size_t) std::min (c, gateChannels - 1);
-                const auto sums = runBandStage (split.band, chunkGainTarget[gateChannel][(size_t) i],
-                                                chunkShapeTarget[gateChannel][(size_t) i], audibleWeight,
+                const auto sums = runBandStage (chunkBands[(size_t) c][(size_t) i].band,
+                                                chunkGainTarget[(size_t) c][(size_t) i],
+                                                chunkShapeTarget[(size_t) c][(size_t) i], audibleWeight,
                                                 bandCoefficient, bandGainState[(size_t) c], shapeGainState[(size_t) c],
                                                 gatedSample[(size_t) c]);
-                bandSample[(size_t) c] = split.band;
                 wet[(size_t) c] = sums.wet;
                 referenceSum[(size_t) c] = sums.reference;
                 shapedSum[(size_t) c] = sums.shaped;
             }
 
             // Level compensation.
-            if (processedChannels > 0)
+            if (inputs > 0)
             {
                 double referenceInput = 0.0, shapedInput = 0.0;
 
-                for (int c = 0; c < processedChannels; ++c)
+                for (int c = 0; c < inputs; ++c)
                 {
                     referenceInput += (double) referenceSum[(size_t) c] * referenceSum[(size_t) c];
                     shapedInput += (double) shapedSum[(size_t) c] * shapedSum[(size_t) c];
@@ -479,22 +433,23 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
             makeupGain += (makeupTarget - makeupGain) * makeupCoefficient;
             const float appliedMakeup = settings.autoLevel ? makeupGain : 1.0f;
 
-            for (int c = 0; c < processedChannels; ++c)
+            for (int c = 0; c < inputs; ++c)
                 wet[(size_t) c] *= appliedMakeup;
 
             // Meters, bypass and output.
             const float dryPart = bypassed ? 1.0f : (1.0f - mix) * outputGain;
             const float wetPart = bypassed ? 0.0f : mix * appliedMakeup * outputGain;
 
-            for (int c = 0; c < processedChannels; ++c)
-                trackBandPeaks (bandSample[(size_t) c], gatedSample[(size_t) c], dryPart, wetPart, bandPeak);
+            for (int c = 0; c < inputs; ++c)
+                trackBandPeaks (chunkBands[(size_t) c][(size_t) i].band, gatedSample[(size_t) c], dryPart, wetPart,
+                                bandPeak);
 
             const float bypassAmount = bypassSmoother.getNextValue();
 
-            for (int c = 0; c < writtenChannels; ++c)
+            for (int c = 0; c < outputs; ++c)
             {
-                const float drySample = c < processedChannels ? dry[(size_t) c] : 0.0f;
-                const float wetSample = c < processedChannels ? wet[(size_t) c] : 0.0f;
+                const float drySample = c < inputs ? chunkDry[(size_t) c][(size_t) i] : 0.0f;
+                const float wetSample = c < inputs ? wet[(size_t) c] : 0.0f;
                 float out;
 
                 if (bypassAmount >= 1.0f)
@@ -515,9 +470,177 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 
                 channelData[c][n] = out;
             }
-
-            dryWritePosition = readPosition;
         }
+    };
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
+    {
+        const int length = std::min (chunkLength, numSamples - chunkStart);
+
+        //==========================================================================
+        // Gates. Without motion every band follows its own pattern alone, so each band runs through
+        // the chunk by itself; otherwise the bands are evaluated together at the control points.
+        if (basicGates)
+        {
+            for (int c = 0; c < gateChannels; ++c)
+                for (int b = 0; b < numBands; ++b)
+                {
+                    const auto& band = settings.bands[(size_t) b];
+                    auto& track = unswung[(size_t) c][(size_t) b];
+                    auto& gainTargets = chunkGainTarget[(size_t) c];
+                    auto& shapeTargets = chunkShapeTarget[(size_t) c];
+                    const auto step = runBasicGate (band, track, unswungAdvance[(size_t) b], length,
+                                                    audibleGain[(size_t) b], audibleWeight[(size_t) b],
+                                                    (size_t) b, gainTargets.data(), shapeTargets.data());
+
+                    if (c == 0)
+                        currentStep[(size_t) b].store (step, std::memory_order_relaxed);
+                }
+
+            if (gateChannels == 1 && processedChannels > 1)
+            {
+                chunkGainTarget[1] = chunkGainTarget[0];
+                chunkShapeTarget[1] = chunkShapeTarget[0];
+            }
+
+            lastGatePosition = position + (length - 1) * clock.beatsPerSample - latencyBeats;
+            position += length * clock.beatsPerSample;
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const double gatePosition = position - latencyBeats;
+                lastGatePosition = gatePosition;
+
+                if (amountsMoving)
+                {
+                    amountsMoving = false;
+
+                    for (size_t s = 0; s < conversationAmounts.size(); ++s)
+                    {
+                        auto& amount = conversationAmounts[s];
+                        amount += (conversationTarget[s] - amount) * conversationCoefficient;
+
+                        if (std::abs (amount - conversationTarget[s]) < 1.0e-6f)
+                            amount = conversationTarget[s];
+
+                        amountsMoving = amountsMoving || amount != conversationTarget[s];
+                    }
+                }
+
+                if (motionCountdown <= 0 || ! motionPrimed)
+                {
+                    auto options = conversationOptions;
+
+                    if (! motionPrimed)
+                    {
+                        options.relayAmount = conversationAmounts[0];
+                        options.pocketAmount = conversationAmounts[1];
+                        options.phraseAmount = conversationAmounts[2];
+                        options.handoffAmount = conversationAmounts[3];
+                        options.ensembleAmount = conversationAmounts[4];
+                        evaluateMotionFrame (settings, clock, options, conversationRuns, eligible, evolved,
+                                             gatePosition, gateChannels, motionTo);
+                        motionPrimed = true;
+                    }
+
+                    motionFrom = motionTo;
+
+                    // The smoothed amounts where the next point lies, as the per-sample smoothing
+                    // will have brought them there.
+                    std::array<float, 5> ahead {};
+
+                    for (size_t s = 0; s < ahead.size(); ++s)
+                    {
+                        ahead[s] = conversationTarget[s] + (conversationAmounts[s] - conversationTarget[s]) * controlDecay;
+
+                        if (std::abs (ahead[s] - conversationTarget[s]) < 1.0e-6f)
+                            ahead[s] = conversationTarget[s];
+                    }
+
+                    options.relayAmount = ahead[0];
+                    options.pocketAmount = ahead[1];
+                    options.phraseAmount = ahead[2];
+                    options.handoffAmount = ahead[3];
+                    options.ensembleAmount = ahead[4];
+                    motionNextPosition = gatePosition + controlSpan;
+                    evaluateMotionFrame (settings, clock, options, conversationRuns, eligible, evolved,
+                                         motionNextPosition, gateChannels, motionTo);
+                    motionCountdown = motionInterval;
+                }
+
+                const float ramp = (float) (motionInterval - motionCountdown) * inverseInterval;
+                --motionCountdown;
+
+                for (size_t c = 0; c < 2; ++c)
+                    for (size_t b = 0; b < (size_t) numBands; ++b)
+                    {
+                        const float fromGain = motionFrom.gain[c][b];
+                        const float fromShape = motionFrom.shape[c][b];
+                        chunkGainTarget[c][(size_t) i][b] = fromGain + (motionTo.gain[c][b] - fromGain) * ramp;
+                        chunkShapeTarget[c][(size_t) i][b] = fromShape + (motionTo.shape[c][b] - fromShape) * ramp;
+                    }
+
+                position += clock.beatsPerSample;
+            }
+        }
+
+        //==========================================================================
+        // Input conditioning, activity, the analyzer, the split and the dry path.
+        for (int i = 0; i < length; ++i)
+        {
+            const int n = chunkStart + i;
+            float peak = 0.0f;
+
+            for (int c = 0; c < processedChannels; ++c)
+            {
+                const float x = conditioned (channelData[c][n]);
+                chunkInput[(size_t) c][(size_t) i] = x;
+                peak = std::max (peak, std::abs (x));
+            }
+
+            if (peak > 1.0e-6f)
+                inputActivityCountdown = activityHold;
+            else if (inputActivityCountdown > 0)
+                --inputActivityCountdown;
+
+            analyzer.push (n, chunkInput[0][(size_t) i],
+                           chunkInput[processedChannels > 1 ? 1 : 0][(size_t) i]);
+        }
+
+        for (int c = 0; c < processedChannels; ++c)
+        {
+            const float* input = chunkInput[(size_t) c].data();
+            auto* split = chunkBands[(size_t) c].data();
+
+            if (legacy)
+                legacySplitter.process (c, input, length, split);
+            else
+                precisionSplitter.process (c, input, length, split);
+
+            // The dry ring shares its write position between the channels; the slot after the one
+            // written is the input from exactly latency samples ago.
+            auto& ring = dryRing[(size_t) c];
+            int write = dryWritePosition;
+
+            for (int i = 0; i < length; ++i)
+            {
+                const int read = write + 1 < ringLength ? write + 1 : 0;
+                ring[(size_t) write] = input[i];
+                chunkDry[(size_t) c][(size_t) i] = ring[(size_t) read];
+                write = read;
+            }
+        }
+
+        dryWritePosition = (dryWritePosition + length) % ringLength;
+
+        //==========================================================================
+        // Gain stage, level compensation and output.
+        if (processedChannels == 2 && writtenChannels == 2)
+            runOutputStage (std::integral_constant<int, 2> {}, chunkStart, length);
+        else
+            runOutputStage (std::integral_constant<int, 0> {}, chunkStart, length);
     }
 
     analyzer.endBlock();
@@ -552,15 +675,84 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     }
     else
     {
-        conversationSpeaker = lastTime.speaker;
-        conversationPrevious = lastTime.previousSpeaker;
-        conversationBar = lastTime.phraseBar;
+        conversationSpeaker = motionTime.speaker;
+        conversationPrevious = motionTime.previousSpeaker;
+        conversationBar = motionTime.phraseBar;
 
         for (int b = 0; b < numBands; ++b)
-            conversationLevel[(size_t) b] = lastConversationLevel[(size_t) b];
+            conversationLevel[(size_t) b] = motionLevels[(size_t) b];
     }
 
     lastBlockMs = juce::Time::getMillisecondCounter();
+}
+
+void CorvanileProcessor::evaluateMotionFrame (const corvanile::BlockSettings& settings,
+                                              const corvanile::BlockClock& clock,
+                                              const corvanile::ConversationOptions& options, bool conversationRuns,
+                                              const std::array<bool, 4>& eligible,
+                                              corvanile::EvolvedVelocities& evolved, double gatePosition,
+                                              int gateChannels, corvanile::MotionFrame& frame) noexcept
+{
+    using namespace corvanile;
+
+    // The conversation's timing is shared by both channels; its values follow each channel's gates.
+    ConversationTime time;
+
+    if (conversationRuns)
+        time = conversationTime (options, gatePosition, clock.beatsPerBar, eligible);
+
+    // The bar only matters to evolution, which leaves every step alone at amount 0.
+    const int bar = settings.evolution.amount > 0.0f
+                        ? barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength)
+                        : 0;
+
+    for (int c = 0; c < gateChannels; ++c)
+    {
+        std::array<StepLocation, numBands> ownSteps;
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& locator = settings.bands[(size_t) b].locator;
+            ownSteps[(size_t) b] = locator.at (gatePosition * locator.inverseCycle + channelPhase (settings, b, c));
+        }
+
+        GateValues gates;
+        computeGates (settings, clock, gatePosition, bar, c, ownSteps, evolved, gates);
+        auto gateValue = gates.value;
+
+        if (conversationRuns)
+        {
+            const auto voices = buildVoices (settings, clock, options, time, gates, gatePosition, c, evolved);
+            const auto conversed = converse (options, time, voices);
+
+            for (int b = 0; b < numBands; ++b)
+            {
+                if (voices[(size_t) b].takesPart())
+                    gateValue[(size_t) b] = conversed[(size_t) b];
+
+                if (c == 0)
+                    motionLevels[(size_t) b] = settings.bands[(size_t) b].audible ? conversed[(size_t) b] : 0.0f;
+            }
+
+            if (c == 0 && time.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)
+                currentStep[(size_t) time.speaker].store (gates.delayedStep, std::memory_order_relaxed);
+        }
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = settings.bands[(size_t) b];
+            frame.gain[(size_t) c][(size_t) b] = band.audible ? band.gain * gateValue[(size_t) b] : 0.0f;
+            frame.shape[(size_t) c][(size_t) b] = band.audible ? gates.shape[(size_t) b] : 0.0f;
+        }
+    }
+
+    if (gateChannels == 1)
+    {
+        frame.gain[1] = frame.gain[0];
+        frame.shape[1] = frame.shape[0];
+    }
+
+    motionTime = time;
 }
 
 double CorvanileProcessor::channelPhase (const corvanile::BlockSettings& settings, int band, int channel) noexcept

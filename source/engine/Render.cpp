@@ -21,9 +21,27 @@ double onePole (double timeConstantSeconds, double sampleRate) noexcept
     return 1.0 - std::exp (-1.0 / (timeConstantSeconds * sampleRate));
 }
 
+// Not finite or beyond 1e12 in magnitude becomes 0 (a NaN fails the comparison too).
 float conditioned (float sample) noexcept
 {
-    return (std::isfinite (sample) && std::abs (sample) <= 1.0e12f) ? sample : 0.0f;
+    return std::abs (sample) <= 1.0e12f ? sample : 0.0f;
+}
+
+// Ring copies of count samples starting at slot start (wrapping; count at most the ring length).
+void copyFromRing (const float* ring, int ringLength, int start, float* destination, int count) noexcept
+{
+    start %= ringLength;
+    const int first = std::min (count, ringLength - start);
+    std::copy_n (ring + start, first, destination);
+    std::copy_n (ring, count - first, destination + first);
+}
+
+void copyIntoRing (float* ring, int ringLength, int start, const float* source, int count) noexcept
+{
+    start %= ringLength;
+    const int first = std::min (count, ringLength - start);
+    std::copy_n (source, first, ring + start);
+    std::copy_n (source + first, count - first, ring);
 }
 
 // The unswung track q + i × advance of sample i, wrapped into the cycle (0 .. steps).
@@ -588,26 +606,29 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 
         //==========================================================================
         // Input conditioning, activity, the analyzer, the split and the dry path.
-        for (int i = 0; i < length; ++i)
+        int lastActive = -1;
+
+        for (int c = 0; c < processedChannels; ++c)
         {
-            const int n = chunkStart + i;
-            float peak = 0.0f;
+            const float* source = channelData[c] + chunkStart;
+            float* conditionedInput = chunkInput[(size_t) c].data();
 
-            for (int c = 0; c < processedChannels; ++c)
-            {
-                const float x = conditioned (channelData[c][n]);
-                chunkInput[(size_t) c][(size_t) i] = x;
-                peak = std::max (peak, std::abs (x));
-            }
+            for (int i = 0; i < length; ++i)
+                conditionedInput[i] = conditioned (source[i]);
 
-            if (peak > 1.0e-6f)
-                inputActivityCountdown = activityHold;
-            else if (inputActivityCountdown > 0)
-                --inputActivityCountdown;
-
-            analyzer.push (n, chunkInput[0][(size_t) i],
-                           chunkInput[processedChannels > 1 ? 1 : 0][(size_t) i]);
+            for (int i = length - 1; i > lastActive; --i)
+                if (std::abs (conditionedInput[i]) > 1.0e-6f)
+                    lastActive = i;
         }
+
+        // The countdown restarts at every active sample (the hold is far longer than a chunk).
+        if (lastActive >= 0)
+            inputActivityCountdown = std::max (0, activityHold - (length - 1 - lastActive));
+        else
+            inputActivityCountdown = std::max (0, inputActivityCountdown - length);
+
+        for (int i = 0; i < length; ++i)
+            analyzer.push (chunkStart + i, chunkInput[0][(size_t) i], chunkInput[processedChannels > 1 ? 1 : 0][(size_t) i]);
 
         for (int c = 0; c < processedChannels; ++c)
         {
@@ -620,17 +641,11 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
                 precisionSplitter.process (c, input, length, split);
 
             // The dry ring shares its write position between the channels; the slot after the one
-            // written is the input from exactly latency samples ago.
-            auto& ring = dryRing[(size_t) c];
-            int write = dryWritePosition;
-
-            for (int i = 0; i < length; ++i)
-            {
-                const int read = write + 1 < ringLength ? write + 1 : 0;
-                ring[(size_t) write] = input[i];
-                chunkDry[(size_t) c][(size_t) i] = ring[(size_t) read];
-                write = read;
-            }
+            // written is the input from exactly latency samples ago. The ring is longer than a
+            // chunk, so the chunk's reads all come before its writes.
+            float* ring = dryRing[(size_t) c].data();
+            copyFromRing (ring, ringLength, dryWritePosition + 1, chunkDry[(size_t) c].data(), length);
+            copyIntoRing (ring, ringLength, dryWritePosition, input, length);
         }
 
         dryWritePosition = (dryWritePosition + length) % ringLength;

@@ -74,6 +74,18 @@ inline BandStageResult runBandStage (const BandFloats& samples, const BandFloats
 #endif
 }
 
+// out = from + (to − from) × t for the four bands.
+inline void interpolateBands (const BandFloats& from, const BandFloats& to, float t, BandFloats& out) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 a = _mm_loadu_ps (from.data());
+    _mm_storeu_ps (out.data(), _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (to.data()), a), _mm_set1_ps (t))));
+#else
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        out[b] = from[b] + (to[b] - from[b]) * t;
+#endif
+}
+
 // Running block peak of each band's contribution: |dryPart × band + wetPart × gated band|.
 inline void trackBandPeaks (const BandFloats& samples, const BandFloats& gated, float dryPart, float wetPart,
                             BandFloats& peaks) noexcept

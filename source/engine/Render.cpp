@@ -379,7 +379,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
             motionPrimed = false;
     }
 
-    // The smoothed conversation amounts only need updating while one is away from its target.
+    // The smoothed conversation amounts only need updating while one of them still moves.
     bool amountsMoving = false;
 
     for (size_t s = 0; s < conversationAmounts.size(); ++s)
@@ -538,12 +538,15 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
                     for (size_t s = 0; s < conversationAmounts.size(); ++s)
                     {
                         auto& amount = conversationAmounts[s];
+                        const float previous = amount;
                         amount += (conversationTarget[s] - amount) * conversationCoefficient;
 
                         if (std::abs (amount - conversationTarget[s]) < 1.0e-6f)
                             amount = conversationTarget[s];
 
-                        amountsMoving = amountsMoving || amount != conversationTarget[s];
+                        // In float the approach can stall short of the target; a stalled amount
+                        // stays where it is, so it needs no further updates.
+                        amountsMoving = amountsMoving || amount != previous;
                     }
                 }
 
@@ -592,13 +595,10 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
                 --motionCountdown;
 
                 for (size_t c = 0; c < 2; ++c)
-                    for (size_t b = 0; b < (size_t) numBands; ++b)
-                    {
-                        const float fromGain = motionFrom.gain[c][b];
-                        const float fromShape = motionFrom.shape[c][b];
-                        chunkGainTarget[c][(size_t) i][b] = fromGain + (motionTo.gain[c][b] - fromGain) * ramp;
-                        chunkShapeTarget[c][(size_t) i][b] = fromShape + (motionTo.shape[c][b] - fromShape) * ramp;
-                    }
+                {
+                    interpolateBands (motionFrom.gain[c], motionTo.gain[c], ramp, chunkGainTarget[c][(size_t) i]);
+                    interpolateBands (motionFrom.shape[c], motionTo.shape[c], ramp, chunkShapeTarget[c][(size_t) i]);
+                }
 
                 position += clock.beatsPerSample;
             }

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -50,6 +51,23 @@ enum class Motion
     worstCase
 };
 
+// Steady cutoffs, or all three crossovers moving every block as a host automating them would.
+enum class Cutoffs
+{
+    steady,
+    movingEveryBlock
+};
+
+juce::RangedAudioParameter* findParameter (CorvanileProcessor& processor, const juce::String& id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID() == id)
+                return ranged;
+
+    return nullptr;
+}
+
 void configure (CorvanileProcessor& processor, int revision, Motion motion)
 {
     processor.setProcessingRevision (revision);
@@ -78,7 +96,7 @@ void configure (CorvanileProcessor& processor, int revision, Motion motion)
     }
 }
 
-void processBlocks (benchmark::State& state, int revision, Motion motion)
+void processBlocks (benchmark::State& state, int revision, Motion motion, Cutoffs cutoffs = Cutoffs::steady)
 {
     CorvanileProcessor processor;
     configure (processor, revision, motion);
@@ -90,8 +108,23 @@ void processBlocks (benchmark::State& state, int revision, Motion motion)
     juce::MidiBuffer midi;
     int position = 0;
 
+    // Two settings per crossover, alternated block by block (Hz).
+    const std::array<juce::RangedAudioParameter*, 3> cutParameters { findParameter (processor, "cut1"),
+                                                                     findParameter (processor, "cut2"),
+                                                                     findParameter (processor, "cut3") };
+    constexpr float cutHz[3][2] { { 220.0f, 340.0f }, { 2000.0f, 2600.0f }, { 8000.0f, 9400.0f } };
+    int64_t blockIndex = 0;
+
     for (auto _ : state)
     {
+        if (cutoffs == Cutoffs::movingEveryBlock)
+        {
+            const auto setting = (size_t) (++blockIndex & 1);
+
+            for (size_t j = 0; j < 3; ++j)
+                cutParameters[j]->setValueNotifyingHost (cutParameters[j]->convertTo0to1 (cutHz[j][setting]));
+        }
+
         for (int channel = 0; channel < 2; ++channel)
             block.copyFrom (channel, 0, input, channel, position, blockSize);
 
@@ -108,6 +141,11 @@ void processBlocks (benchmark::State& state, int revision, Motion motion)
 
 void BM_ProcessBlockPrecision (benchmark::State& state) { processBlocks (state, 2, Motion::off); }
 void BM_ProcessBlockLegacy (benchmark::State& state) { processBlocks (state, 1, Motion::off); }
+void BM_ProcessBlockPrecisionGlide (benchmark::State& state)
+{
+    processBlocks (state, 2, Motion::off, Cutoffs::movingEveryBlock);
+}
+void BM_ProcessBlockLegacyGlide (benchmark::State& state) { processBlocks (state, 1, Motion::off, Cutoffs::movingEveryBlock); }
 void BM_ProcessBlockPrecisionMotionWorstCase (benchmark::State& state)
 {
     processBlocks (state, 2, Motion::worstCase);
@@ -158,6 +196,8 @@ void BM_PrepareToPlayUncached (benchmark::State& state)
 
 BENCHMARK (BM_ProcessBlockPrecision)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_ProcessBlockLegacy)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_ProcessBlockPrecisionGlide)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_ProcessBlockLegacyGlide)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_ProcessBlockPrecisionMotionWorstCase)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_PrepareToPlayWarm)
     ->Arg (48000)

@@ -98,6 +98,33 @@ TEST (MotionThroughTheProcessor, MotionChangesTheSoundDeterministicallyAtAnyBloc
         << "block sizes 1 and 512 agree";
 }
 
+TEST (MotionThroughTheProcessor, ControlPointsTrackTheExactGates)
+{
+    // Evolution on but every step protected: the motion path must sound like the basic gates, up to
+    // its ramps between control points (an off-by-one point or a reversed ramp is far larger).
+    const auto renderProtected = [] (bool motion, int block)
+    {
+        ProcessorHarness harness (rate, block, 2);
+        plainPatterns (harness.processor);
+
+        for (int b = 0; b < 4; ++b)
+            for (int j = 0; j < 32; ++j)
+                harness.set (CorvanileProcessor::bandId (b, "lock" + juce::String (j)), 1.0f);
+
+        harness.set ("evolve", 1.0f);
+        harness.set ("motion", motion ? 1.0f : 0.0f);
+        harness.processor.restartRequest = true;
+        return harness.render (testSignal (48000, rate));
+    };
+
+    // Measured: 1.7e-3 (full-scale 1) with 48 kHz control points a third of a millisecond apart;
+    // a reversed ramp gives 5.8e-3, points one interval late 2.5e-2.
+    const auto exact = renderProtected (false, 512);
+
+    for (const int block : { 512, 7 })
+        EXPECT_LT (largestDifference (renderProtected (true, block), exact), 3.0e-3f) << "block " << block;
+}
+
 TEST (MotionThroughTheProcessor, SwitchingMotionOffGlidesBackToTheBasicGates)
 {
     const int half = 48000;

@@ -1,6 +1,7 @@
 #include "CrossoverKernels.h"
 
 #include <atomic>
+#include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CORVANILE_HAS_AVX2_KERNELS 1
@@ -65,6 +66,120 @@ void foldedConvolutionBaseline (const float* window,
 
         lowpass[set] = (partial[0] + partial[1]) + (partial[2] + partial[3]);
     }
+}
+
+// Two doubles, in whatever registers the build's instruction set offers (scalar pairs where none).
+typedef double DoublePair __attribute__ ((vector_size (16)));
+
+inline DoublePair loadPair (const double* source) noexcept
+{
+    DoublePair pair;
+    std::memcpy (&pair, source, sizeof (pair));
+    return pair;
+}
+
+// Outputs first .. first + 2 × pairs - 1 of the block form, vectorised across outputs: each
+// coefficient is read once for all of them, and both halves of the fold are forward reads.
+template <int movingMask, int pairs>
+void foldedBlockGroupBaseline (const double* window,
+                               const double* const* coefficients,
+                               const double* const* deltas,
+                               const double* progress,
+                               double* const* lowpass,
+                               int first)
+{
+    const double* w = window + first;
+    DoublePair sums[3][pairs] {};
+    DoublePair deltaSums[3][pairs] {};
+
+    for (int k = 0; k <= foldedPairs; ++k)
+    {
+        DoublePair folded[pairs];
+
+        for (int p = 0; p < pairs; ++p)
+            folded[p] = k < foldedPairs ? loadPair (w + 2 * p + newest - k) + loadPair (w + 2 * p + k)
+                                        : loadPair (w + 2 * p + foldedPairs);
+
+        for (int set = 0; set < 3; ++set)
+        {
+            const double c = coefficients[set][k];
+
+            for (int p = 0; p < pairs; ++p)
+                sums[set][p] += c * folded[p];
+
+            if (((movingMask >> set) & 1) != 0)
+            {
+                const double d = deltas[set][k];
+
+                for (int p = 0; p < pairs; ++p)
+                    deltaSums[set][p] += d * folded[p];
+            }
+        }
+    }
+
+    for (int set = 0; set < 3; ++set)
+    {
+        const bool moving = ((movingMask >> set) & 1) != 0;
+
+        for (int p = 0; p < pairs; ++p)
+        {
+            const int n = first + 2 * p;
+            const DoublePair result = moving ? sums[set][p] + loadPair (progress + n) * deltaSums[set][p]
+                                             : sums[set][p];
+            std::memcpy (lowpass[set] + n, &result, sizeof (result));
+        }
+    }
+}
+
+// The last output of an odd count, one tap at a time.
+template <int movingMask>
+void foldedBlockOutputBaseline (const double* window,
+                                const double* const* coefficients,
+                                const double* const* deltas,
+                                const double* progress,
+                                double* const* lowpass,
+                                int n)
+{
+    const double* w = window + n;
+
+    for (int set = 0; set < 3; ++set)
+    {
+        const bool moving = ((movingMask >> set) & 1) != 0;
+        const double* c = coefficients[set];
+        double sum = c[foldedPairs] * w[foldedPairs];
+        double deltaSum = moving ? deltas[set][foldedPairs] * w[foldedPairs] : 0.0;
+
+        for (int k = 0; k < foldedPairs; ++k)
+        {
+            const double folded = w[newest - k] + w[k];
+            sum += c[k] * folded;
+
+            if (moving)
+                deltaSum += deltas[set][k] * folded;
+        }
+
+        lowpass[set][n] = moving ? sum + progress[n] * deltaSum : sum;
+    }
+}
+
+template <int movingMask>
+void foldedConvolutionBlockBaseline (const double* window,
+                                     int count,
+                                     const double* const* coefficients,
+                                     const double* const* deltas,
+                                     const double* progress,
+                                     double* const* lowpass)
+{
+    int n = 0;
+
+    for (; n + 4 <= count; n += 4)
+        foldedBlockGroupBaseline<movingMask, 2> (window, coefficients, deltas, progress, lowpass, n);
+
+    for (; n + 2 <= count; n += 2)
+        foldedBlockGroupBaseline<movingMask, 1> (window, coefficients, deltas, progress, lowpass, n);
+
+    if (n < count)
+        foldedBlockOutputBaseline<movingMask> (window, coefficients, deltas, progress, lowpass, n);
 }
 
 void multiplyAccumulateBaseline (float* const* sums,
@@ -134,7 +249,15 @@ constexpr Kernels baselineKernels { { foldedConvolutionBaseline<0>,
                                       foldedConvolutionBaseline<6>,
                                       foldedConvolutionBaseline<7> },
                                     multiplyAccumulateBaseline,
-                                    interpolateBaseline };
+                                    interpolateBaseline,
+                                    { foldedConvolutionBlockBaseline<0>,
+                                      foldedConvolutionBlockBaseline<1>,
+                                      foldedConvolutionBlockBaseline<2>,
+                                      foldedConvolutionBlockBaseline<3>,
+                                      foldedConvolutionBlockBaseline<4>,
+                                      foldedConvolutionBlockBaseline<5>,
+                                      foldedConvolutionBlockBaseline<6>,
+                                      foldedConvolutionBlockBaseline<7> } };
 
 #if CORVANILE_HAS_AVX2_KERNELS
 //==============================================================================
@@ -216,28 +339,170 @@ CORVANILE_AVX2 void foldedConvolutionAvx2 (const float* window,
     lowpass[2] = horizontalSum (_mm256_add_pd (a2, b2)) + centre2 * centre;
 }
 
-// Complex products of interleaved (re, im) vectors without shuffling the kernel: per bin,
-// straight = (xr·hr, xi·hi) and crossed = (xi·hr, xr·hi) are summed over all partitions, and only
-// the final sums are combined: re = straight.even − straight.odd, im = crossed.even + crossed.odd.
-struct ComplexSum
+// Block form: registers hold 4 consecutive outputs each; a group of `registers` of them runs
+// through all taps with every coefficient broadcast once. Moving sets keep Σ c·f and Σ d·f apart
+// and combine them per output with that output's progress at the end. A masked group covers the
+// last 1..3 outputs without reading past the window.
+template <bool masked>
+CORVANILE_AVX2 inline __m256d loadQuad (const double* source, __m256i lanes) noexcept
 {
-    __m256 straight;
-    __m256 crossed;
-};
-
-CORVANILE_AVX2 inline void accumulate (ComplexSum& s, __m256 x, __m256 h) noexcept
-{
-    s.straight = _mm256_fmadd_ps (x, h, s.straight);
-    s.crossed = _mm256_fmadd_ps (_mm256_permute_ps (x, 0xB1), h, s.crossed);
+    if constexpr (masked)
+        return _mm256_maskload_pd (source, lanes);
+    else
+        return _mm256_loadu_pd (source);
 }
 
-CORVANILE_AVX2 inline __m256 combine (const ComplexSum& s) noexcept
+template <bool moving, int registers>
+CORVANILE_AVX2 inline void accumulateTap (__m256d* sums,
+                                          __m256d* deltaSums,
+                                          const double* coefficient,
+                                          const double* delta,
+                                          const __m256d* folded) noexcept
 {
-    const __m256 re = _mm256_sub_ps (s.straight, _mm256_permute_ps (s.straight, 0xB1));
-    const __m256 im = _mm256_add_ps (s.crossed, _mm256_permute_ps (s.crossed, 0xB1));
-    return _mm256_blend_ps (re, im, 0xAA);
+    const __m256d c = _mm256_broadcast_sd (coefficient);
+
+    for (int r = 0; r < registers; ++r)
+        sums[r] = _mm256_fmadd_pd (c, folded[r], sums[r]);
+
+    if constexpr (moving)
+    {
+        const __m256d d = _mm256_broadcast_sd (delta);
+
+        for (int r = 0; r < registers; ++r)
+            deltaSums[r] = _mm256_fmadd_pd (d, folded[r], deltaSums[r]);
+    }
 }
 
+template <int movingMask, int registers, bool masked>
+CORVANILE_AVX2 inline void foldedBlockGroupAvx2 (const double* window,
+                                                 const double* const* coefficients,
+                                                 const double* const* deltas,
+                                                 const double* progress,
+                                                 double* const* lowpass,
+                                                 int first,
+                                                 __m256i lanes) noexcept
+{
+    constexpr bool moving0 = (movingMask & 1) != 0;
+    constexpr bool moving1 = (movingMask & 2) != 0;
+    constexpr bool moving2 = (movingMask & 4) != 0;
+
+    const double* w = window + first;
+    const double* c0 = coefficients[0];
+    const double* c1 = coefficients[1];
+    const double* c2 = coefficients[2];
+    // A steady set's delta pointer is never read; it only needs to be a valid address.
+    const double* d0 = moving0 ? deltas[0] : c0;
+    const double* d1 = moving1 ? deltas[1] : c1;
+    const double* d2 = moving2 ? deltas[2] : c2;
+
+    __m256d sums[3][registers], deltaSums[3][registers];
+
+    for (int set = 0; set < 3; ++set)
+        for (int r = 0; r < registers; ++r)
+            sums[set][r] = deltaSums[set][r] = _mm256_setzero_pd();
+
+    for (int k = 0; k < foldedPairs; ++k)
+    {
+        if constexpr (movingMask == 0)
+        {
+            // Three broadcasts stay live and each fold is used at once: 12 sums + 4 in 16 registers.
+            const __m256d b0 = _mm256_broadcast_sd (c0 + k);
+            const __m256d b1 = _mm256_broadcast_sd (c1 + k);
+            const __m256d b2 = _mm256_broadcast_sd (c2 + k);
+
+            for (int r = 0; r < registers; ++r)
+            {
+                const __m256d folded = _mm256_add_pd (loadQuad<masked> (w + 4 * r + newest - k, lanes),
+                                                      loadQuad<masked> (w + 4 * r + k, lanes));
+                sums[0][r] = _mm256_fmadd_pd (b0, folded, sums[0][r]);
+                sums[1][r] = _mm256_fmadd_pd (b1, folded, sums[1][r]);
+                sums[2][r] = _mm256_fmadd_pd (b2, folded, sums[2][r]);
+            }
+        }
+        else
+        {
+            __m256d folded[registers];
+
+            for (int r = 0; r < registers; ++r)
+                folded[r] = _mm256_add_pd (loadQuad<masked> (w + 4 * r + newest - k, lanes),
+                                           loadQuad<masked> (w + 4 * r + k, lanes));
+
+            accumulateTap<moving0, registers> (sums[0], deltaSums[0], c0 + k, d0 + k, folded);
+            accumulateTap<moving1, registers> (sums[1], deltaSums[1], c1 + k, d1 + k, folded);
+            accumulateTap<moving2, registers> (sums[2], deltaSums[2], c2 + k, d2 + k, folded);
+        }
+    }
+
+    __m256d centre[registers];
+
+    for (int r = 0; r < registers; ++r)
+        centre[r] = loadQuad<masked> (w + 4 * r + foldedPairs, lanes);
+
+    accumulateTap<moving0, registers> (sums[0], deltaSums[0], c0 + foldedPairs, d0 + foldedPairs, centre);
+    accumulateTap<moving1, registers> (sums[1], deltaSums[1], c1 + foldedPairs, d1 + foldedPairs, centre);
+    accumulateTap<moving2, registers> (sums[2], deltaSums[2], c2 + foldedPairs, d2 + foldedPairs, centre);
+
+    for (int set = 0; set < 3; ++set)
+    {
+        const bool moving = ((movingMask >> set) & 1) != 0;
+
+        for (int r = 0; r < registers; ++r)
+        {
+            const int n = first + 4 * r;
+            __m256d result = sums[set][r];
+
+            if (moving)
+                result = _mm256_fmadd_pd (loadQuad<masked> (progress + n, lanes), deltaSums[set][r], result);
+
+            if constexpr (masked)
+                _mm256_maskstore_pd (lowpass[set] + n, lanes, result);
+            else
+                _mm256_storeu_pd (lowpass[set] + n, result);
+        }
+    }
+}
+
+// Twelve accumulators per group keep both FMA pipes busy without spilling: 4 registers of outputs
+// while all sets are steady, fewer as moving sets add their second sums.
+constexpr int blockRegistersFor (int movingMask)
+{
+    const int streams = 3 + (movingMask & 1) + ((movingMask >> 1) & 1) + ((movingMask >> 2) & 1);
+    return streams <= 3 ? 4 : (streams == 4 ? 3 : 2);
+}
+
+template <int movingMask>
+CORVANILE_AVX2 void foldedConvolutionBlockAvx2 (const double* window,
+                                                int count,
+                                                const double* const* coefficients,
+                                                const double* const* deltas,
+                                                const double* progress,
+                                                double* const* lowpass)
+{
+    constexpr int registers = blockRegistersFor (movingMask);
+    const __m256i all = _mm256_set1_epi64x (-1);
+    int n = 0;
+
+    for (; n + 4 * registers <= count; n += 4 * registers)
+        foldedBlockGroupAvx2<movingMask, registers, false> (window, coefficients, deltas, progress, lowpass, n,
+                                                            all);
+
+    for (; n + 4 <= count; n += 4)
+        foldedBlockGroupAvx2<movingMask, 1, false> (window, coefficients, deltas, progress, lowpass, n, all);
+
+    if (n < count)
+    {
+        const __m256i lane = _mm256_setr_epi64x (0, 1, 2, 3);
+        const __m256i active = _mm256_cmpgt_epi64 (_mm256_set1_epi64x (count - n), lane);
+        foldedBlockGroupAvx2<movingMask, 1, true> (window, coefficients, deltas, progress, lowpass, n,
+                                                   active);
+    }
+}
+
+// Complex products of interleaved (re, im) vectors without shuffling the kernel. Each history
+// vector is split once into its duplicated real parts (xr, xr) and imaginary parts (xi, xi), shared
+// by all kernels; per kernel and bin, xr·h = (xr·hr, xr·hi) and xi·h = (xi·hr, xi·hi) are summed
+// over all partitions, and only the final sums are combined, with one addsub:
+// re = Σ xr·hr − Σ xi·hi, im = Σ xr·hi + Σ xi·hr.
 CORVANILE_AVX2 inline __m256 interpolated (const float* a, const float* b, __m256 fraction) noexcept
 {
     const __m256 lower = _mm256_loadu_ps (a);
@@ -249,62 +514,169 @@ CORVANILE_AVX2 inline float interpolatedScalar (float a, float b, float fraction
     return _mm_cvtss_f32 (_mm_fmadd_ss (_mm_set_ss (b - a), _mm_set_ss (fraction), _mm_set_ss (a)));
 }
 
-template <bool interpolate>
-CORVANILE_AVX2 inline __m256 kernelVector (const float* a, const float* b, __m256 fraction) noexcept
+// Eight floats (four bins) per register.
+struct WideBins
 {
-    if constexpr (interpolate)
-        return interpolated (a, b, fraction);
-    else
-        return _mm256_loadu_ps (a);
-}
+    using Vector = __m256;
+    static constexpr int floats = 8;
 
-// Sums of products for vectors × 8 floats from offset, over all partitions, in registers.
-template <bool interpolate, int vectors>
-CORVANILE_AVX2 inline void binRangeProducts (float* sum,
-                                             const float* history,
-                                             int newestSlot,
-                                             const SpectrumKernel& kernel,
-                                             int partitions,
-                                             size_t stride,
-                                             size_t offset) noexcept
-{
-    const __m256 fraction = _mm256_set1_ps (kernel.fraction);
-    ComplexSum s[vectors] {};
-    int slot = newestSlot;
-
-    for (int p = 0; p < partitions; ++p)
+    CORVANILE_AVX2 static Vector zero() noexcept { return _mm256_setzero_ps(); }
+    CORVANILE_AVX2 static Vector broadcast (float value) noexcept { return _mm256_set1_ps (value); }
+    CORVANILE_AVX2 static Vector load (const float* p) noexcept { return _mm256_loadu_ps (p); }
+    CORVANILE_AVX2 static void store (float* p, Vector v) noexcept { _mm256_storeu_ps (p, v); }
+    CORVANILE_AVX2 static Vector realParts (Vector v) noexcept { return _mm256_moveldup_ps (v); }
+    CORVANILE_AVX2 static Vector imaginaryParts (Vector v) noexcept { return _mm256_movehdup_ps (v); }
+    CORVANILE_AVX2 static Vector multiplyAdd (Vector a, Vector b, Vector c) noexcept
     {
-        const float* x = history + (size_t) slot * stride + offset;
-        const size_t h = (size_t) p * stride + offset;
+        return _mm256_fmadd_ps (a, b, c);
+    }
+    CORVANILE_AVX2 static Vector subtract (Vector a, Vector b) noexcept { return _mm256_sub_ps (a, b); }
 
-        for (int v = 0; v < vectors; ++v)
-            accumulate (s[v],
-                        _mm256_loadu_ps (x + 8 * v),
-                        kernelVector<interpolate> (kernel.lower + h + 8 * v,
-                                                   interpolate ? kernel.upper + h + 8 * v : nullptr,
-                                                   fraction));
+    CORVANILE_AVX2 static Vector combine (Vector real, Vector imaginary) noexcept
+    {
+        return _mm256_addsub_ps (real, _mm256_permute_ps (imaginary, 0xB1));
+    }
+};
 
-        slot = previousSlot (slot, partitions);
+// Two floats (one bin) in the low half of a register: the Nyquist bin left over by WideBins.
+struct SingleBin
+{
+    using Vector = __m128;
+    static constexpr int floats = 2;
+
+    CORVANILE_AVX2 static Vector zero() noexcept { return _mm_setzero_ps(); }
+    CORVANILE_AVX2 static Vector broadcast (float value) noexcept { return _mm_set1_ps (value); }
+
+    CORVANILE_AVX2 static Vector load (const float* p) noexcept
+    {
+        return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
     }
 
-    for (int v = 0; v < vectors; ++v)
-        _mm256_storeu_ps (sum + offset + 8 * (size_t) v, combine (s[v]));
-}
+    CORVANILE_AVX2 static void store (float* p, Vector v) noexcept
+    {
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
+    }
 
-template <int vectors>
-CORVANILE_AVX2 inline void binRangeProducts (float* sum,
+    CORVANILE_AVX2 static Vector realParts (Vector v) noexcept { return _mm_moveldup_ps (v); }
+    CORVANILE_AVX2 static Vector imaginaryParts (Vector v) noexcept { return _mm_movehdup_ps (v); }
+    CORVANILE_AVX2 static Vector multiplyAdd (Vector a, Vector b, Vector c) noexcept
+    {
+        return _mm_fmadd_ps (a, b, c);
+    }
+    CORVANILE_AVX2 static Vector subtract (Vector a, Vector b) noexcept { return _mm_sub_ps (a, b); }
+
+    CORVANILE_AVX2 static Vector combine (Vector real, Vector imaginary) noexcept
+    {
+        return _mm_addsub_ps (real, _mm_permute_ps (imaginary, 0xB1));
+    }
+};
+
+// Sums of products of `count` kernels over vectors × Bins::floats floats from offset, over all
+// partitions, in registers. Bit k of interpolateMask: kernel k is interpolated on the fly, as
+// lower + (upper − lower) × fraction with one rounding of the product-sum, like interpolateAvx2.
+template <typename Bins, int count, int interpolateMask, int vectors>
+CORVANILE_AVX2 inline void binRangeProducts (float* const* sums,
+                                             const SpectrumKernel* kernels,
                                              const float* history,
                                              int newestSlot,
-                                             const SpectrumKernel& kernel,
                                              int partitions,
                                              size_t stride,
                                              size_t offset) noexcept
 {
-    if (kernel.upper != nullptr)
-        binRangeProducts<true, vectors> (sum, history, newestSlot, kernel, partitions, stride, offset);
-    else
-        binRangeProducts<false, vectors> (sum, history, newestSlot, kernel, partitions, stride, offset);
+    using Vector = typename Bins::Vector;
+    Vector realSums[count][vectors], imaginarySums[count][vectors];
+    Vector fractions[count];
+    const float* lower[count];
+    const float* upper[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        for (int v = 0; v < vectors; ++v)
+            realSums[k][v] = imaginarySums[k][v] = Bins::zero();
+
+        fractions[k] = Bins::broadcast (kernels[k].fraction);
+        lower[k] = kernels[k].lower + offset;
+        upper[k] = ((interpolateMask >> k) & 1) != 0 ? kernels[k].upper + offset : nullptr;
+    }
+
+    // Partition p reads history slot (newestSlot − p) modulo partitions: two runs of descending
+    // slots, newestSlot .. 0 and then partitions − 1 .. newestSlot + 1, with no index arithmetic.
+    size_t partitionOffset = 0;
+    const float* runStart = history + (size_t) newestSlot * stride + offset;
+    int runLength = newestSlot + 1;
+
+    for (int run = 0; run < 2; ++run)
+    {
+        for (int r = 0; r < runLength; ++r)
+        {
+            const float* x = runStart - (size_t) r * stride;
+
+            for (int v = 0; v < vectors; ++v)
+            {
+                const Vector samples = Bins::load (x + Bins::floats * v);
+                const Vector real = Bins::realParts (samples);
+                const Vector imaginary = Bins::imaginaryParts (samples);
+
+                for (int k = 0; k < count; ++k)
+                {
+                    const size_t at = partitionOffset + (size_t) (Bins::floats * v);
+                    Vector h = Bins::load (lower[k] + at);
+
+                    if (((interpolateMask >> k) & 1) != 0)
+                        h = Bins::multiplyAdd (Bins::subtract (Bins::load (upper[k] + at), h), fractions[k], h);
+
+                    realSums[k][v] = Bins::multiplyAdd (real, h, realSums[k][v]);
+                    imaginarySums[k][v] = Bins::multiplyAdd (imaginary, h, imaginarySums[k][v]);
+                }
+            }
+
+            partitionOffset += stride;
+        }
+
+        runStart = history + (size_t) (partitions - 1) * stride + offset;
+        runLength = partitions - 1 - newestSlot;
+    }
+
+    for (int k = 0; k < count; ++k)
+        for (int v = 0; v < vectors; ++v)
+            Bins::store (sums[k] + offset + (size_t) (Bins::floats * v),
+                         Bins::combine (realSums[k][v], imaginarySums[k][v]));
 }
+
+// All bins of `count` kernels, each stretch of history read once for all of them. Two registers of
+// bins per kernel keep 4 × count independent sums in flight (12 for the usual three kernels).
+template <int count, int interpolateMask>
+CORVANILE_AVX2 void sharedMultiplyAccumulate (float* const* sums,
+                                              const SpectrumKernel* kernels,
+                                              const float* history,
+                                              int newestSlot,
+                                              int partitions,
+                                              int floatsPerPartition)
+{
+    const auto stride = (size_t) floatsPerPartition;
+    int i = 0;
+
+    for (; i + 16 <= floatsPerPartition; i += 16)
+        binRangeProducts<WideBins, count, interpolateMask, 2> (sums, kernels, history, newestSlot, partitions,
+                                                               stride, (size_t) i);
+
+    for (; i + 8 <= floatsPerPartition; i += 8)
+        binRangeProducts<WideBins, count, interpolateMask, 1> (sums, kernels, history, newestSlot, partitions,
+                                                               stride, (size_t) i);
+
+    for (; i < floatsPerPartition; i += 2)
+        binRangeProducts<SingleBin, count, interpolateMask, 1> (sums, kernels, history, newestSlot, partitions,
+                                                                stride, (size_t) i);
+}
+
+using SharedMultiplyAccumulate = void (*) (float* const*, const SpectrumKernel*, const float*, int, int, int);
+
+// Indexed by the interpolate mask.
+constexpr SharedMultiplyAccumulate threeKernelProducts[8] {
+    sharedMultiplyAccumulate<3, 0>, sharedMultiplyAccumulate<3, 1>, sharedMultiplyAccumulate<3, 2>,
+    sharedMultiplyAccumulate<3, 3>, sharedMultiplyAccumulate<3, 4>, sharedMultiplyAccumulate<3, 5>,
+    sharedMultiplyAccumulate<3, 6>, sharedMultiplyAccumulate<3, 7>
+};
 
 CORVANILE_AVX2 void multiplyAccumulateAvx2 (float* const* sums,
                                             const SpectrumKernel* kernels,
@@ -314,47 +686,25 @@ CORVANILE_AVX2 void multiplyAccumulateAvx2 (float* const* sums,
                                             int partitions,
                                             int floatsPerPartition)
 {
-    const auto stride = (size_t) floatsPerPartition;
-    int i = 0;
-
-    // 32 floats (16 bins) per pass keep eight accumulators in registers across all partitions.
-    for (; i + 32 <= floatsPerPartition; i += 32)
-        for (int j = 0; j < count; ++j)
-            binRangeProducts<4> (sums[j], history, newestSlot, kernels[j], partitions, stride, (size_t) i);
-
-    for (; i + 8 <= floatsPerPartition; i += 8)
-        for (int j = 0; j < count; ++j)
-            binRangeProducts<1> (sums[j], history, newestSlot, kernels[j], partitions, stride, (size_t) i);
-
-    // Remaining bins (the Nyquist bin for every FFT size used here).
-    for (; i < floatsPerPartition; i += 2)
+    if (count == 3)
     {
-        for (int j = 0; j < count; ++j)
-        {
-            const auto& kernel = kernels[j];
-            float re = 0.0f, im = 0.0f;
-            int slot = newestSlot;
+        int mask = 0;
 
-            for (int p = 0; p < partitions; ++p)
-            {
-                const float* x = history + (size_t) slot * stride + (size_t) i;
-                const size_t h = (size_t) p * stride + (size_t) i;
-                float hRe = kernel.lower[h], hIm = kernel.lower[h + 1];
+        for (int k = 0; k < 3; ++k)
+            if (kernels[k].upper != nullptr)
+                mask |= 1 << k;
 
-                if (kernel.upper != nullptr)
-                {
-                    hRe = interpolatedScalar (kernel.lower[h], kernel.upper[h], kernel.fraction);
-                    hIm = interpolatedScalar (kernel.lower[h + 1], kernel.upper[h + 1], kernel.fraction);
-                }
+        threeKernelProducts[mask] (sums, kernels, history, newestSlot, partitions, floatsPerPartition);
+        return;
+    }
 
-                re += x[0] * hRe - x[1] * hIm;
-                im += x[0] * hIm + x[1] * hRe;
-                slot = previousSlot (slot, partitions);
-            }
-
-            sums[j][i] = re;
-            sums[j][i + 1] = im;
-        }
+    // Fewer kernels: one at a time.
+    for (int k = 0; k < count; ++k)
+    {
+        if (kernels[k].upper != nullptr)
+            sharedMultiplyAccumulate<1, 1> (sums + k, kernels + k, history, newestSlot, partitions, floatsPerPartition);
+        else
+            sharedMultiplyAccumulate<1, 0> (sums + k, kernels + k, history, newestSlot, partitions, floatsPerPartition);
     }
 }
 
@@ -383,7 +733,15 @@ constexpr Kernels avx2Kernels { { foldedConvolutionAvx2<0>,
                                   foldedConvolutionAvx2<6>,
                                   foldedConvolutionAvx2<7> },
                                 multiplyAccumulateAvx2,
-                                interpolateAvx2 };
+                                interpolateAvx2,
+                                { foldedConvolutionBlockAvx2<0>,
+                                  foldedConvolutionBlockAvx2<1>,
+                                  foldedConvolutionBlockAvx2<2>,
+                                  foldedConvolutionBlockAvx2<3>,
+                                  foldedConvolutionBlockAvx2<4>,
+                                  foldedConvolutionBlockAvx2<5>,
+                                  foldedConvolutionBlockAvx2<6>,
+                                  foldedConvolutionBlockAvx2<7> } };
 
 #undef CORVANILE_AVX2
 #endif

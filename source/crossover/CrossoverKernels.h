@@ -22,6 +22,18 @@ using FoldedConvolution = void (*) (const float* window,
                                     double progress,
                                     double* lowpass);
 
+// Legacy split, count consecutive output samples at once: window holds count + 512 input samples
+// in double, oldest first, and output n uses window[n .. n + 512] exactly as the one-sample form
+// uses its 513 (window[n + 512] is that output's newest sample). A set flagged as moving uses
+// coefficients + progress[n] × deltas for output n; other sets use their coefficients, and their
+// deltas (and progress, when no set moves) are not read. lowpass[b][n] receives low-pass b of output n.
+using FoldedConvolutionBlock = void (*) (const double* window,
+                                         int count,
+                                         const double* const* coefficients,
+                                         const double* const* deltas,
+                                         const double* progress,
+                                         double* const* lowpass);
+
 // Precision split: one kernel of the sum of products, its partition spectra used as they are
 // (upper null) or interpolated per float as lower + (upper − lower) × fraction on the fly.
 struct SpectrumKernel
@@ -53,6 +65,8 @@ struct Kernels
     FoldedConvolution foldedConvolution[8];
     SpectrumMultiplyAccumulate multiplyAccumulate;
     Interpolate interpolate;
+    // Indexed by the moving mask, like foldedConvolution.
+    FoldedConvolutionBlock foldedConvolutionBlock[8];
 };
 
 // True when this processor runs AVX2 and FMA (checked once).

@@ -30,7 +30,9 @@ RealFft::RealFft (int order)
     const int size = 1 << order;
 
     // The plans are made on arrays of the alignment every later execution uses; FFTW_ESTIMATE
-    // leaves them untouched.
+    // leaves them untouched. FFTW_MEASURE was tried: at 128 points (48 kHz) it finds nothing
+    // faster, while it costs 30 to 140 ms per plan on first use and its choice, and so the rounding,
+    // changes from run to run with the machine's load.
     FftAlignedFloats samples ((size_t) size), spectrum ((size_t) size + 2);
     auto* bins = reinterpret_cast<fftwf_complex*> (spectrum.data());
 

@@ -171,10 +171,7 @@ BandSamples Splitter::process (int channel, float input) noexcept
     }
 
     writePosition[ch] = position + 1 == taps ? 0 : position + 1;
-
-    // Accumulated rounding must not leave the glide a sample short of its 15 ms end.
-    const double advanced = t + glideIncrement;
-    progress[ch] = advanced >= 1.0 - 1.0e-9 ? 1.0 : advanced;
+    progress[ch] = advancedProgress (t);
 
     const double delayed = window[centre]; // x[n - 256]
 
@@ -188,8 +185,91 @@ BandSamples Splitter::process (int channel, float input) noexcept
 
 void Splitter::process (int channel, const float* input, int numSamples, BandSamples* output) noexcept
 {
+    for (int done = 0; done < numSamples; done += blockLength)
+        processPiece (channel, input + done, std::min (blockLength, numSamples - done), output + done);
+}
+
+void Splitter::processPiece (int channel, const float* input, int numSamples, BandSamples* output) noexcept
+{
+    const auto ch = (size_t) channel;
+    auto& ring = history[ch];
+    int position = writePosition[ch];
+    constexpr int older = taps - 1;
+
+    // The window of the first output is the 512 samples before it (contiguous in the mirrored ring
+    // just after the next write position) followed by the piece itself.
+    auto& window = scratch.window;
+    const float* last = ring.data() + position + 1;
+
+    for (int j = 0; j < older; ++j)
+        window[(size_t) j] = last[j];
+
     for (int i = 0; i < numSamples; ++i)
-        output[i] = process (channel, input[i]);
+        window[(size_t) (older + i)] = input[i];
+
+    // The same per-sample progress steps as the one-sample form: the first `gliding` outputs
+    // interpolate, the rest stand on the targets.
+    double t = progress[ch];
+    int gliding = 0;
+
+    for (; gliding < numSamples && t < 1.0; ++gliding)
+    {
+        scratch.progress[(size_t) gliding] = t;
+        t = advancedProgress (t);
+    }
+
+    progress[ch] = t;
+
+    const auto& kernels = simd::activeKernels();
+    double* lowpass[3] = { scratch.lowpass[0].data(), scratch.lowpass[1].data(), scratch.lowpass[2].data() };
+
+    if (gliding > 0)
+    {
+        const double* coefficients[3] = { current[0].data(), current[1].data(), current[2].data() };
+        const double* deltas[3] = { delta[0].data(), delta[1].data(), delta[2].data() };
+        const int movingMask = (moving[0] ? 1 : 0) | (moving[1] ? 2 : 0) | (moving[2] ? 4 : 0);
+        kernels.foldedConvolutionBlock[movingMask](window.data(), gliding, coefficients, deltas,
+                                                   scratch.progress.data(), lowpass);
+    }
+
+    if (gliding < numSamples)
+    {
+        const double* coefficients[3] = { target[0].data(), target[1].data(), target[2].data() };
+        double* steady[3] = { lowpass[0] + gliding, lowpass[1] + gliding, lowpass[2] + gliding };
+        kernels.foldedConvolutionBlock[0](window.data() + gliding, numSamples - gliding, coefficients,
+                                          nullptr, nullptr, steady);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto n = (size_t) i;
+        const double delayed = window[n + centre]; // x[n - 256]
+        auto& bands = output[i].band;
+        bands[0] = (float) lowpass[0][n];
+        bands[1] = (float) (lowpass[1][n] - lowpass[0][n]);
+        bands[2] = (float) (lowpass[2][n] - lowpass[1][n]);
+        bands[3] = (float) (delayed - lowpass[2][n]);
+    }
+
+    // Into both halves of the mirrored ring, in at most two runs (before and after the wrap).
+    for (int done = 0; done < numSamples;)
+    {
+        const int run = std::min (numSamples - done, taps - position);
+        std::copy (input + done, input + done + run, ring.begin() + position);
+        std::copy (input + done, input + done + run, ring.begin() + position + taps);
+        done += run;
+        position = position + run == taps ? 0 : position + run;
+    }
+
+    writePosition[ch] = position;
+}
+
+// One sample's step along the glide. Accumulated rounding must not leave the glide a sample short
+// of its 15 ms end.
+double Splitter::advancedProgress (double t) const noexcept
+{
+    const double advanced = t + glideIncrement;
+    return advanced >= 1.0 - 1.0e-9 ? 1.0 : advanced;
 }
 
 double Splitter::coefficient (int crossover, int tap, int channel) const noexcept

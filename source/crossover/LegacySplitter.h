@@ -39,7 +39,10 @@ public:
 
     // The same split for numSamples consecutive samples of one channel: output[i] are the bands of
     // input[i]. Equal to the per-sample split up to double rounding; the two may be mixed freely.
+    // Works through the block in pieces of up to blockLength samples.
     void process (int channel, const float* input, int numSamples, BandSamples* output) noexcept;
+
+    static constexpr int blockLength = 64;
 
     double glideProgress (int channel) const noexcept { return progress[(size_t) channel]; }
     const std::array<double, 3>& cutoffs() const noexcept { return designedCutoffs; }
@@ -48,6 +51,9 @@ public:
     double coefficient (int crossover, int tap, int channel) const noexcept;
 
 private:
+    void processPiece (int channel, const float* input, int numSamples, BandSamples* output) noexcept;
+    double advancedProgress (double t) const noexcept;
+
     std::array<Kernel, 3> current {};
     std::array<Kernel, 3> delta {};
     std::array<Kernel, 3> target {};
@@ -60,5 +66,16 @@ private:
     double glideIncrement = 1.0 / (0.015 * 48000.0);
     // Per set: the running glide has a non-zero delta, so its taps need interpolating.
     std::array<bool, 3> moving {};
+
+    // Block form working memory, reused by both channels in turn (audio thread only): the last 512
+    // inputs followed by the piece, in double; each output's glide progress; the three low-passes.
+    struct BlockScratch
+    {
+        alignas (32) std::array<double, taps - 1 + blockLength> window {};
+        alignas (32) std::array<double, blockLength> progress {};
+        alignas (32) std::array<std::array<double, blockLength>, 3> lowpass {};
+    };
+
+    BlockScratch scratch;
 };
 } // namespace corvanile

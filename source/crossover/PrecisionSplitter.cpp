@@ -53,6 +53,25 @@ int floatsPerSlot (const PrecisionSplitter::Bank& bank) noexcept
 {
     return bank.fftSize + 2;
 }
+
+// The four bands of count samples from the three low-passes and the delayed input: the same
+// subtractions as the per-sample step, so both give identical bits.
+void formBands (const float* lowpass0,
+                const float* lowpass1,
+                const float* lowpass2,
+                const float* delayed,
+                int count,
+                BandSamples* output) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto& bands = output[i].band;
+        bands[0] = lowpass0[i];
+        bands[1] = lowpass1[i] - lowpass0[i];
+        bands[2] = lowpass2[i] - lowpass1[i];
+        bands[3] = delayed[i] - lowpass2[i];
+    }
+}
 } // namespace
 
 size_t PrecisionSplitter::Bank::bytes() const noexcept
@@ -337,8 +356,55 @@ BandSamples PrecisionSplitter::process (int channelIndex, float input) noexcept
 
 void PrecisionSplitter::process (int channelIndex, const float* input, int numSamples, BandSamples* output) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        output[i] = process (channelIndex, input[i]);
+    if (bank == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            output[i] = { { 0.0f, 0.0f, 0.0f, input[i] } };
+
+        return;
+    }
+
+    auto& channel = channels[(size_t) channelIndex];
+    auto& write = delayWritePosition[(size_t) channelIndex];
+    const int ringLength = (int) channel.delayLine.size();
+    float* ring = channel.delayLine.data();
+
+    // Segments end at the next block boundary, where calculate runs exactly as in the per-sample step.
+    while (numSamples > 0)
+    {
+        const int position = channel.position;
+        const int length = std::min (numSamples, bank->blockSize - position);
+        const float* lowpass0 = channel.outputs[0].data() + position;
+        const float* lowpass1 = channel.outputs[1].data() + position;
+        const float* lowpass2 = channel.outputs[2].data() + position;
+
+        // Sample i of the segment reads ring slot write + 1 + i before slot write + i + 1 is
+        // written: the ring (latency + 1 > block size) still holds its old value there, so every
+        // read of the segment may come before any write. Reads wrap at most once.
+        const int firstRead = write + 1 == ringLength ? 0 : write + 1;
+        const int beforeWrap = std::min (length, ringLength - firstRead);
+        formBands (lowpass0, lowpass1, lowpass2, ring + firstRead, beforeWrap, output);
+        formBands (lowpass0 + beforeWrap, lowpass1 + beforeWrap, lowpass2 + beforeWrap, ring,
+                   length - beforeWrap, output + beforeWrap);
+
+        const int untilEnd = std::min (length, ringLength - write);
+        std::copy_n (input, untilEnd, ring + write);
+        std::copy_n (input + untilEnd, length - untilEnd, ring);
+        write = (write + length) % ringLength;
+
+        std::copy_n (input, length, channel.inputBlock.data() + position);
+        channel.position = position + length;
+
+        if (channel.position == bank->blockSize)
+        {
+            calculate (channel, channelIndex);
+            channel.position = 0;
+        }
+
+        input += length;
+        output += length;
+        numSamples -= length;
+    }
 }
 
 void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept

@@ -62,8 +62,10 @@ public:
 
     BandSamples process (int channel, float input) noexcept;
 
-    // The same step for numSamples consecutive samples of one channel: output[i] are the bands of
-    // input[i], exactly as the per-sample step gives them; the two may be mixed freely.
+    // The same step for numSamples consecutive samples of one channel: output[i] are the bits the
+    // per-sample step gives for input[i] in the same call order; the two may be mixed freely. Calls
+    // of at most blockSize samples (64 at any rate) per channel in turn keep channel 1 on the kernels
+    // channel 0 chose in the same sample.
     void process (int channel, const float* input, int numSamples, BandSamples* output) noexcept;
 
     int latency() const noexcept { return bank != nullptr ? bank->latency() : 0; }

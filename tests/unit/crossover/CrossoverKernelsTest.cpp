@@ -93,6 +93,72 @@ TEST (CrossoverKernels, FoldedConvolutionMatchesTheFull513TapSumForEveryMovingMa
     }
 }
 
+TEST (CrossoverKernels, FoldedBlockConvolutionMatchesTheFullSumPerOutputForEveryMovingMask)
+{
+    std::mt19937 generator (24);
+    std::array<std::vector<double>, 3> coefficients, deltas;
+
+    for (size_t set = 0; set < 3; ++set)
+    {
+        coefficients[set] = randomValues<double> (257, generator);
+        deltas[set] = randomValues<double> (257, generator);
+    }
+
+    const double* c[3] = { coefficients[0].data(), coefficients[1].data(), coefficients[2].data() };
+    const double* d[3] = { deltas[0].data(), deltas[1].data(), deltas[2].data() };
+
+    // Counts covering whole register groups, single quads and the masked 1..3-output tail.
+    for (int count : { 1, 3, 4, 13, 31, 64 })
+    {
+        SCOPED_TRACE (count);
+        const auto window = randomValues<double> ((size_t) count + 512, generator);
+        std::vector<double> progress (count);
+
+        for (size_t n = 0; n < progress.size(); ++n)
+            progress[n] = 0.9 * (double) n / count;
+
+        for (auto variant : availableVariants())
+        {
+            SCOPED_TRACE (nameOf (variant));
+            const auto& kernels = simd::kernelsFor (variant);
+
+            for (int mask = 0; mask < 8; ++mask)
+            {
+                // One slot past the end of each output catches stores beyond count.
+                std::array<std::vector<double>, 3> lowpass;
+
+                for (auto& l : lowpass)
+                    l.assign ((size_t) count + 1, -7.0);
+
+                double* out[3] = { lowpass[0].data(), lowpass[1].data(), lowpass[2].data() };
+                kernels.foldedConvolutionBlock[mask](window.data(), count, c, d, progress.data(), out);
+
+                for (size_t set = 0; set < 3; ++set)
+                {
+                    const bool moving = ((mask >> set) & 1) != 0;
+
+                    for (size_t n = 0; n < (size_t) count; ++n)
+                    {
+                        double expected = 0.0;
+
+                        for (size_t j = 0; j < 513; ++j)
+                        {
+                            const size_t k = std::min (j, 512 - j);
+                            const double coefficient = c[set][k] + (moving ? progress[n] * d[set][k] : 0.0);
+                            expected += coefficient * window[n + 512 - j];
+                        }
+
+                        ASSERT_NEAR (lowpass[set][n], expected, 1.0e-12)
+                            << "mask " << mask << " set " << set << " n " << n;
+                    }
+
+                    EXPECT_EQ (lowpass[set][(size_t) count], -7.0) << "mask " << mask << " set " << set;
+                }
+            }
+        }
+    }
+}
+
 TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
 {
     struct Shape

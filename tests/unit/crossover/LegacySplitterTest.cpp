@@ -270,6 +270,97 @@ TEST (LegacySplitter, CutoffsAreLimitedTo1HzAnd45PercentOfTheRate)
     }
 }
 
+TEST (LegacySplitter, BlockFormMatchesThePerSampleSplitInAnyMixOfCalls)
+{
+    // A call length of 0 stands for one call of the per-sample form; patterns repeat.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> calls;
+        std::vector<int> changesAt;
+    };
+
+    const std::vector<Case> cases {
+        { "steady blocks of 64", { 64 }, {} },
+        { "single samples", { 1 }, { 100 } },
+        { "blocks of 3", { 3 }, { 100, 400 } },
+        // The first glide ends 16 samples into a block; the second change lands mid-glide.
+        { "blocks of 64 gliding", { 64 }, { 640, 1000, 2200 } },
+        { "mixed with per-sample calls and long blocks",
+          { 64, 0, 3, 1, 0, 0, 17, 130 },
+          { 90, 700, 1000, 1900 } },
+    };
+
+    // Each move differs in a different set of crossovers; the second only moves "cut3" between two
+    // values that are both designed at 0.45 fs, so that glide interpolates no set at all.
+    const std::array<std::array<double, 3>, 4> moves { { { 300.0, 2000.0, 30000.0 },
+                                                         { 300.0, 2000.0, 40000.0 },
+                                                         { 300.0, 2600.0, 9400.0 },
+                                                         { 150.0, 1200.0, 5000.0 } } };
+    constexpr int length = 3000;
+    const std::array<std::vector<float>, 2> input { noise (length, 7), noise (length, 8) };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Splitter reference, blocks;
+        reference.prepare (48000.0, defaultCutoffs);
+        blocks.prepare (48000.0, defaultCutoffs);
+        std::array<std::vector<BandSamples>, 2> expected, actual;
+        std::vector<double> expectedProgress; // channel 0, after each sample
+
+        for (int n = 0; n < length; ++n)
+        {
+            for (size_t change = 0; change < c.changesAt.size(); ++change)
+                if (c.changesAt[change] == n)
+                    reference.setCutoffs (moves[change % moves.size()]);
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                expected[ch].push_back (reference.process ((int) ch, input[ch][(size_t) n]));
+
+            expectedProgress.push_back (reference.glideProgress (0));
+        }
+
+        size_t call = 0;
+        size_t nextChange = 0;
+
+        for (int n = 0; n < length;)
+        {
+            if (nextChange < c.changesAt.size() && c.changesAt[nextChange] == n)
+            {
+                blocks.setCutoffs (moves[nextChange % moves.size()]);
+                ++nextChange;
+            }
+
+            // Calls end where the next change is due, so both splitters see it at the same sample.
+            const int pattern = c.calls[call++ % c.calls.size()];
+            const int limit = nextChange < c.changesAt.size() ? c.changesAt[nextChange] : length;
+            const int count = std::min (std::max (pattern, 1), limit - n);
+
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                actual[ch].resize ((size_t) (n + count));
+
+                if (pattern == 0)
+                    actual[ch][(size_t) n] = blocks.process ((int) ch, input[ch][(size_t) n]);
+                else
+                    blocks.process ((int) ch, input[ch].data() + n, count, actual[ch].data() + n);
+            }
+
+            n += count;
+            ASSERT_EQ (blocks.glideProgress (0), expectedProgress[(size_t) n - 1]) << "after sample " << n;
+        }
+
+        EXPECT_EQ (blocks.glideProgress (1), reference.glideProgress (1));
+
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t n = 0; n < (size_t) length; ++n)
+                for (size_t b = 0; b < 4; ++b)
+                    ASSERT_NEAR (actual[ch][n].band[b], expected[ch][n].band[b], 3.0e-7f)
+                        << "channel " << ch << " sample " << n << " band " << b;
+    }
+}
+
 TEST (LegacySplitter, ProcessingAndCutoffChangesDoNotAllocate)
 {
     Splitter splitter;
@@ -282,10 +373,10 @@ TEST (LegacySplitter, ProcessingAndCutoffChangesDoNotAllocate)
         splitter.setCutoffs ({ 200.0 + 50.0 * block, 2000.0, block % 2 == 0 ? 8000.0 : 9000.0 });
 
         for (float sample : input)
-        {
             splitter.process (0, sample);
-            splitter.process (1, sample);
-        }
+
+        std::array<BandSamples, 512> bands;
+        splitter.process (1, input.data(), (int) input.size(), bands.data());
     }
 
     splitter.clear();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using corvanile::BandSamples;
@@ -315,6 +316,13 @@ TEST (PrecisionSplitter, ResetClearsAllRunningStateAndWithoutABankTheInputPasses
     EXPECT_EQ (unprepared.filterLength(), 0);
     EXPECT_EQ (bandSum (unprepared.process (0, 0.25f)), 0.25f);
 
+    const float block[3] = { 0.5f, -0.25f, 0.125f };
+    BandSamples blockBands[3];
+    unprepared.process (1, block, 3, blockBands);
+
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (blockBands[i].band, (std::array<float, 4> { 0.0f, 0.0f, 0.0f, block[i] })) << i;
+
     PrecisionSplitter fresh, used;
     fresh.prepare (44100.0, defaultCutoffs);
     used.prepare (44100.0, defaultCutoffs);
@@ -394,4 +402,79 @@ TEST (PrecisionSplitter, ProcessingAndCutoffChangesDoNotAllocate)
 
     splitter.reset();
     EXPECT_EQ (allocations.allocations(), 0u);
+}
+
+TEST (PrecisionSplitter, BlockCallsGiveTheBitsOfThePerSampleStepForAnyCallLengthsAndMixedCalls)
+{
+    // Negative entries are that many per-sample steps on the block-driven splitter, to mix the two.
+    const std::array<std::vector<int>, 5> patterns {
+        { { 1 }, { 7 }, { 64 }, { 100 }, { 7, -5, 64, 0, 1, -64, 100, 13 } }
+    };
+    const std::array<std::array<float, 3>, 3> targets { { { 220.0f, 2000.0f, 8000.0f },
+                                                          { 345.6f, 1234.5f, 15000.0f },
+                                                          { 60.0f, 4321.0f, 5600.0f } } };
+
+    // 8 kHz has the shortest through-path ring, which 100-sample calls wrap; 96 kHz has 128-sample blocks.
+    for (double rate : { 8000.0, 48000.0, 96000.0 })
+    {
+        PrecisionSplitter stepped, blocked;
+        stepped.prepare (rate, defaultCutoffs);
+        blocked.prepare (rate, defaultCutoffs);
+
+        for (size_t pattern = 0; pattern < patterns.size(); ++pattern)
+        {
+            for (bool moving : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, pattern " << pattern << (moving ? ", moving" : ""));
+
+                for (auto* splitter : { &stepped, &blocked })
+                {
+                    splitter->setTargetCutoffs (targets[0]);
+                    splitter->reset();
+                }
+
+                const auto length = (size_t) (stepped.latency() + 1500);
+                const std::array<std::vector<float>, 2> inputs { noise (length, 31), noise (length, 32) };
+                std::vector<BandSamples> expected (128), actual (128);
+                size_t start = 0;
+
+                for (size_t call = 0; start < length; ++call)
+                {
+                    const int entry = patterns[pattern][call % patterns[pattern].size()];
+                    const auto count = std::min ((size_t) std::abs (entry), length - start);
+
+                    if (moving && call % 3 == 0)
+                    {
+                        stepped.setTargetCutoffs (targets[(call / 3) % targets.size()]);
+                        blocked.setTargetCutoffs (targets[(call / 3) % targets.size()]);
+                    }
+
+                    // Channel by channel, as the render loop calls them.
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        const float* input = inputs[(size_t) channel].data() + start;
+
+                        for (size_t i = 0; i < count; ++i)
+                            expected[i] = stepped.process (channel, input[i]);
+
+                        if (entry >= 0)
+                            blocked.process (channel, input, (int) count, actual.data());
+                        else
+                            for (size_t i = 0; i < count; ++i)
+                                actual[i] = blocked.process (channel, input[i]);
+
+                        ASSERT_EQ (std::memcmp (expected.data(), actual.data(), count * sizeof (BandSamples)), 0)
+                            << "channel " << channel << ", samples " << start << " .. " << start + count;
+                    }
+
+                    start += count;
+                }
+
+                ASSERT_EQ (stepped.currentCutoffs(), blocked.currentCutoffs());
+
+                if (moving)
+                    EXPECT_NE (blocked.currentCutoffs()[0], 220.0f) << "the cutoffs never moved";
+            }
+        }
+    }
 }

@@ -51,12 +51,6 @@ enum class Motion
     worstCase
 };
 
-// Steady cutoffs, or all three crossovers moving every block as a host automating them would.
-enum class Cutoffs
-{
-    steady,
-    movingEveryBlock
-};
 
 juce::RangedAudioParameter* findParameter (CorvanileProcessor& processor, const juce::String& id)
 {
@@ -96,7 +90,9 @@ void configure (CorvanileProcessor& processor, int revision, Motion motion)
     }
 }
 
-void processBlocks (benchmark::State& state, int revision, Motion motion, Cutoffs cutoffs = Cutoffs::steady)
+// movingCutoffs: how many of the three crossover frequencies a host automates, changing each of
+// them every block (0: steady).
+void processBlocks (benchmark::State& state, int revision, Motion motion, int movingCutoffs = 0)
 {
     CorvanileProcessor processor;
     configure (processor, revision, motion);
@@ -117,13 +113,10 @@ void processBlocks (benchmark::State& state, int revision, Motion motion, Cutoff
 
     for (auto _ : state)
     {
-        if (cutoffs == Cutoffs::movingEveryBlock)
-        {
-            const auto setting = (size_t) (++blockIndex & 1);
+        const auto setting = (size_t) (++blockIndex & 1);
 
-            for (size_t j = 0; j < 3; ++j)
-                cutParameters[j]->setValueNotifyingHost (cutParameters[j]->convertTo0to1 (cutHz[j][setting]));
-        }
+        for (size_t j = 0; j < (size_t) movingCutoffs; ++j)
+            cutParameters[j]->setValueNotifyingHost (cutParameters[j]->convertTo0to1 (cutHz[j][setting]));
 
         for (int channel = 0; channel < 2; ++channel)
             block.copyFrom (channel, 0, input, channel, position, blockSize);
@@ -143,9 +136,9 @@ void BM_ProcessBlockPrecision (benchmark::State& state) { processBlocks (state, 
 void BM_ProcessBlockLegacy (benchmark::State& state) { processBlocks (state, 1, Motion::off); }
 void BM_ProcessBlockPrecisionGlide (benchmark::State& state)
 {
-    processBlocks (state, 2, Motion::off, Cutoffs::movingEveryBlock);
+    processBlocks (state, 2, Motion::off, (int) state.range (0));
 }
-void BM_ProcessBlockLegacyGlide (benchmark::State& state) { processBlocks (state, 1, Motion::off, Cutoffs::movingEveryBlock); }
+void BM_ProcessBlockLegacyGlide (benchmark::State& state) { processBlocks (state, 1, Motion::off, (int) state.range (0)); }
 void BM_ProcessBlockPrecisionMotionWorstCase (benchmark::State& state)
 {
     processBlocks (state, 2, Motion::worstCase);
@@ -196,8 +189,8 @@ void BM_PrepareToPlayUncached (benchmark::State& state)
 
 BENCHMARK (BM_ProcessBlockPrecision)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_ProcessBlockLegacy)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (BM_ProcessBlockPrecisionGlide)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (BM_ProcessBlockLegacyGlide)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_ProcessBlockPrecisionGlide)->ArgName ("moving")->Arg (1)->Arg (3)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_ProcessBlockLegacyGlide)->ArgName ("moving")->Arg (1)->Arg (3)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_ProcessBlockPrecisionMotionWorstCase)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_PrepareToPlayWarm)
     ->Arg (48000)

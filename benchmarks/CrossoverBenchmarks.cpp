@@ -92,6 +92,51 @@ void precisionSplit (benchmark::State& state)
     reportRealTime (state);
 }
 
+// The block forms as the render loop calls them: both channels of a 512-sample block in turn, 64
+// samples per call. Compare with legacySplit and precisionSplit.
+constexpr int callLength = 64;
+
+template <typename SplitterType, typename SetCutoffs>
+void splitInCalls (benchmark::State& state, SplitterType& splitter, SetCutoffs&& setCutoffs)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const std::array<std::vector<float>, 2> inputs { noise (blockSize, 1), noise (blockSize, 2) };
+    std::array<corvanile::BandSamples, callLength> bands;
+    int64_t block = 0;
+
+    for (auto _ : state)
+    {
+        setCutoffs (cutoffsForBlock (++block, state.range (0)));
+
+        for (int start = 0; start < blockSize; start += callLength)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                splitter.process (channel, inputs[(size_t) channel].data() + start, callLength, bands.data());
+                benchmark::DoNotOptimize (bands.data());
+                benchmark::ClobberMemory();
+            }
+        }
+    }
+
+    reportRealTime (state);
+}
+
+void legacySplitBlock (benchmark::State& state)
+{
+    corvanile::Splitter splitter;
+    splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
+    splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
+}
+
+void precisionSplitBlock (benchmark::State& state)
+{
+    corvanile::PrecisionSplitter splitter;
+    splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
+    splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs)
+                  { splitter.setTargetCutoffs ({ (float) cutoffs[0], (float) cutoffs[1], (float) cutoffs[2] }); });
+}
+
 // Argument: 0 baseline, 1 AVX2. Skipped where the processor lacks AVX2.
 bool selectVariant (benchmark::State& state, const corvanile::simd::Kernels*& kernels)
 {
@@ -137,6 +182,41 @@ void legacyFoldedKernel (benchmark::State& state)
         benchmark::DoNotOptimize (lowpass);
         benchmark::ClobberMemory();
     }
+}
+
+// The legacy block kernel for 64 outputs; second argument 0 steady, 1 all three sets gliding. Per
+// output it compares with legacyFoldedKernel.
+void legacyBlockKernel (benchmark::State& state)
+{
+    const corvanile::simd::Kernels* kernels = nullptr;
+
+    if (! selectVariant (state, kernels))
+        return;
+
+    const auto samples = noise (corvanile::Splitter::taps - 1 + callLength, 3);
+    const std::vector<double> window (samples.begin(), samples.end());
+    std::array<std::vector<double>, 3> coefficients, deltas, lowpass;
+
+    for (size_t set = 0; set < 3; ++set)
+    {
+        coefficients[set].assign (257, 0.001 * (double) (set + 1));
+        deltas[set].assign (257, 0.0001);
+        lowpass[set].resize (callLength);
+    }
+
+    const std::vector<double> progress (callLength, 0.5);
+    const double* c[3] = { coefficients[0].data(), coefficients[1].data(), coefficients[2].data() };
+    const double* d[3] = { deltas[0].data(), deltas[1].data(), deltas[2].data() };
+    double* out[3] = { lowpass[0].data(), lowpass[1].data(), lowpass[2].data() };
+    const auto convolve = kernels->foldedConvolutionBlock[state.range (1) != 0 ? 7 : 0];
+
+    for (auto _ : state)
+    {
+        convolve (window.data(), callLength, c, d, progress.data(), out);
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["outputs"] = benchmark::Counter ((double) state.iterations() * callLength, benchmark::Counter::kIsRate);
 }
 
 // The three crossovers of one 48 kHz block: 33 partitions of 65 bins; second argument 1
@@ -226,7 +306,10 @@ void bankWarm (benchmark::State& state)
 
 BENCHMARK (legacySplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (precisionSplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (legacySplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (precisionSplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacyFoldedKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+BENCHMARK (legacyBlockKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
 BENCHMARK (precisionMultiplyAccumulateKernel)
     ->ArgNames ({ "avx2", "interpolate" })
     ->ArgsProduct ({ { 0, 1 }, { 0, 1 } });

@@ -26,6 +26,26 @@ std::vector<Value> randomValues (size_t count, std::mt19937& generator)
     return values;
 }
 
+// Three random sets of the 257 stored taps of a symmetric filter, with their glide deltas, as the
+// pointer tables the folded convolutions take.
+struct RandomSets
+{
+    explicit RandomSets (std::mt19937& generator)
+    {
+        for (size_t set = 0; set < 3; ++set)
+        {
+            values[set] = randomValues<double> (257, generator);
+            deltaValues[set] = randomValues<double> (257, generator);
+            coefficients[set] = values[set].data();
+            deltas[set] = deltaValues[set].data();
+        }
+    }
+
+    std::array<std::vector<double>, 3> values, deltaValues;
+    const double* coefficients[3] {};
+    const double* deltas[3] {};
+};
+
 std::vector<simd::Variant> availableVariants()
 {
     std::vector<simd::Variant> variants { simd::Variant::baseline };
@@ -53,16 +73,9 @@ TEST (CrossoverKernels, FoldedConvolutionMatchesTheFull513TapSumForEveryMovingMa
 {
     std::mt19937 generator (21);
     const auto window = randomValues<float> (513, generator);
-    std::array<std::vector<double>, 3> coefficients, deltas;
-
-    for (size_t set = 0; set < 3; ++set)
-    {
-        coefficients[set] = randomValues<double> (257, generator);
-        deltas[set] = randomValues<double> (257, generator);
-    }
-
-    const double* c[3] = { coefficients[0].data(), coefficients[1].data(), coefficients[2].data() };
-    const double* d[3] = { deltas[0].data(), deltas[1].data(), deltas[2].data() };
+    const RandomSets sets (generator);
+    const auto& c = sets.coefficients;
+    const auto& d = sets.deltas;
     constexpr double progress = 0.37;
 
     for (auto variant : availableVariants())
@@ -96,16 +109,9 @@ TEST (CrossoverKernels, FoldedConvolutionMatchesTheFull513TapSumForEveryMovingMa
 TEST (CrossoverKernels, FoldedBlockConvolutionMatchesTheFullSumPerOutputForEveryMovingMask)
 {
     std::mt19937 generator (24);
-    std::array<std::vector<double>, 3> coefficients, deltas;
-
-    for (size_t set = 0; set < 3; ++set)
-    {
-        coefficients[set] = randomValues<double> (257, generator);
-        deltas[set] = randomValues<double> (257, generator);
-    }
-
-    const double* c[3] = { coefficients[0].data(), coefficients[1].data(), coefficients[2].data() };
-    const double* d[3] = { deltas[0].data(), deltas[1].data(), deltas[2].data() };
+    const RandomSets sets (generator);
+    const auto& c = sets.coefficients;
+    const auto& d = sets.deltas;
 
     // Counts covering whole register groups, single quads and the masked 1..3-output tail.
     for (int count : { 1, 3, 4, 13, 31, 64 })

@@ -45,18 +45,18 @@ std::array<double, 3> cutoffsForBlock (int64_t block, int64_t moving)
              moving >= 3 && odd ? 9400.0 : 8000.0 };
 }
 
-void legacySplit (benchmark::State& state)
+// The per-sample forms: both channels of a 512-sample block, interleaved sample by sample.
+template <typename SplitterType, typename SetCutoffs>
+void splitPerSample (benchmark::State& state, SplitterType& splitter, SetCutoffs&& setCutoffs)
 {
     const juce::ScopedNoDenormals noDenormals;
-    corvanile::Splitter splitter;
-    splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
     const auto left = noise (blockSize, 1);
     const auto right = noise (blockSize, 2);
     int64_t block = 0;
 
     for (auto _ : state)
     {
-        splitter.setCutoffs (cutoffsForBlock (++block, state.range (0)));
+        setCutoffs (cutoffsForBlock (++block, state.range (0)));
 
         for (int n = 0; n < blockSize; ++n)
         {
@@ -68,28 +68,23 @@ void legacySplit (benchmark::State& state)
     reportRealTime (state);
 }
 
+void setPrecisionTargets (corvanile::PrecisionSplitter& splitter, const std::array<double, 3>& cutoffs)
+{
+    splitter.setTargetCutoffs ({ (float) cutoffs[0], (float) cutoffs[1], (float) cutoffs[2] });
+}
+
+void legacySplit (benchmark::State& state)
+{
+    corvanile::Splitter splitter;
+    splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
+    splitPerSample (state, splitter, [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
+}
+
 void precisionSplit (benchmark::State& state)
 {
-    const juce::ScopedNoDenormals noDenormals;
     corvanile::PrecisionSplitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    const auto left = noise (blockSize, 1);
-    const auto right = noise (blockSize, 2);
-    int64_t block = 0;
-
-    for (auto _ : state)
-    {
-        const auto cutoffs = cutoffsForBlock (++block, state.range (0));
-        splitter.setTargetCutoffs ({ (float) cutoffs[0], (float) cutoffs[1], (float) cutoffs[2] });
-
-        for (int n = 0; n < blockSize; ++n)
-        {
-            benchmark::DoNotOptimize (splitter.process (0, left[(size_t) n]));
-            benchmark::DoNotOptimize (splitter.process (1, right[(size_t) n]));
-        }
-    }
-
-    reportRealTime (state);
+    splitPerSample (state, splitter, [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
 }
 
 // The block forms as the render loop calls them: both channels of a 512-sample block in turn, 64
@@ -133,8 +128,7 @@ void precisionSplitBlock (benchmark::State& state)
 {
     corvanile::PrecisionSplitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs)
-                  { splitter.setTargetCutoffs ({ (float) cutoffs[0], (float) cutoffs[1], (float) cutoffs[2] }); });
+    splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
 }
 
 // Argument: 0 baseline, 1 AVX2. Skipped where the processor lacks AVX2.

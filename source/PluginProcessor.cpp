@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include "parameters/ParameterRead.h"
 
 namespace
@@ -288,7 +290,7 @@ void CorvanileProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
 
 juce::AudioProcessorEditor* CorvanileProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CorvanileEditor (*this);
 }
 
 void CorvanileProcessor::set (const juce::String& id, float value)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Drawing helpers shared by every editor component. Coordinates are floats in the caller's space.
+namespace corvanile
+{
+// The chamfered rectangle: r with its four corners cut by c.
+juce::Path bevel (juce::Rectangle<float> r, float c);
+
+// One line of interface text in r, shortened with an ellipsis when it does not fit.
+void label (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, float size,
+            juce::Colour colour, juce::Justification justification);
+
+// A recessed read-out screen.
+void screen (juce::Graphics& g, juce::Rectangle<float> r);
+
+// A raised metal plate.
+void surface (juce::Graphics& g, juce::Rectangle<float> r);
+
+// A cross-head screw.
+void screw (juce::Graphics& g, float cx, float cy, float radius);
+
+// The grain texture over r, anchored at r's rounded top-left corner.
+void grain (juce::Graphics& g, juce::Rectangle<float> r, float alpha);
+
+// The 384 x 384 grain tile, built once per process.
+const juce::Image& grainTile();
+
+// A frequency as text: "2.5 kHz" from 1 kHz up, "180 Hz" below.
+juce::String frequency (float hz);
+} // namespace corvanile

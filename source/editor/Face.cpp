@@ -1,0 +1,324 @@
+#include "PluginEditor.h"
+
+#include "Control.h"
+#include "ConversationPanel.h"
+#include "Drawing.h"
+#include "Envelope.h"
+#include "Fonts.h"
+#include "Grid.h"
+#include "Palette.h"
+#include "Spectrum.h"
+#include "StagePanel.h"
+
+#include <cmath>
+
+using namespace corvanile;
+
+namespace
+{
+constexpr juce::uint32 freshAudioMs = 160; // a block newer than this means the audio runs
+constexpr juce::uint32 clipHoldMs = 900;   // the clip warning stays this long after a clip
+constexpr int activePeriodMs = 33;
+constexpr int idlePeriodMs = 100;
+constexpr float meterFall = 0.65f; // per tick, about 3.7 dB
+constexpr float meterFloor = 0.000001f;
+
+const auto left = juce::Justification::centredLeft;
+const auto right = juce::Justification::centredRight;
+const auto centred = juce::Justification::centred;
+
+void plateScrews (juce::Graphics& g, float top, float bottom)
+{
+    for (const float x : { 32.0f, 1128.0f })
+    {
+        screw (g, x, top, 3.5f);
+        screw (g, x, bottom, 3.5f);
+    }
+}
+
+juce::String withOneDecimal (float number)
+{
+    return juce::String (number, 1);
+}
+} // namespace
+
+juce::Colour CorvanileEditor::indicatorColour() const
+{
+    if (processor.hostStopped.load())
+        return palette::screenColours[0];
+    return processor.hostSynced.load() ? palette::screenColours[1] : palette::screenColours[2];
+}
+
+void CorvanileEditor::repaintCanvasRegion (juce::Rectangle<float> area)
+{
+    const auto scaled = area.transformedBy (juce::AffineTransform::scale (zoom));
+    const int x0 = (int) std::floor (scaled.getX()), y0 = (int) std::floor (scaled.getY());
+    const int x1 = (int) std::ceil (scaled.getRight()), y1 = (int) std::ceil (scaled.getBottom());
+    repaint (x0, y0, x1 - x0, y1 - y0);
+}
+
+void CorvanileEditor::timerCallback()
+{
+    if (std::abs (processor.uiScale.load() - zoom) > 0.001f)
+        applyZoom (processor.uiScale.load());
+
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool fresh = (juce::uint32) (now - processor.lastBlockMs.load()) < freshAudioMs;
+    audioActive = fresh && processor.inputActive.load();
+
+    const bool livePanel = (stagePanel != nullptr && stagePanel->isVisible()) ||
+                           (conversationPanel != nullptr && conversationPanel->isVisible());
+    const int period = (audioActive || livePanel) ? activePeriodMs : idlePeriodMs;
+    if (getTimerInterval() != period)
+        startTimer (period);
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const float fallen = meterFall * bandLevels[b];
+        float level = fresh ? juce::jmax (processor.bandLevel[b].load(), fallen) : juce::jmax (0.0f, fallen);
+        if (level < meterFloor)
+            level = 0.0f;
+        bandLevels[b] = level;
+        envelopes[b]->repaint();
+        grids[b]->repaint();
+    }
+
+    spectrum->tick();
+    updateMotionControls();
+    refreshPresets();
+
+    if (conversationPanel != nullptr && conversationPanel->isVisible())
+        conversationPanel->refresh();
+
+    if (processor.clipEvent.exchange (false))
+        clipUntilMs = juce::Time::getMillisecondCounter() + clipHoldMs;
+
+    const bool autoLevel = processor.parameters().getRawParameterValue ("autoLevel")->load() > 0.5f;
+    makeupControl->setEnabled (autoLevel);
+    makeupControl->setAlpha (autoLevel ? 1.0f : 0.4f);
+
+    const bool synced = processor.hostSynced.load();
+    auto& tempo = *globalControls[0];
+    tempo.caption.setText (synced ? "HOST TEMPO" : "INTERNAL TEMPO", juce::dontSendNotification);
+    tempo.slider.setVisible (!synced);
+    hostTempoLabel.setVisible (synced);
+    hostTempoLabel.setText (withOneDecimal (processor.currentTempo.load()), juce::dontSendNotification);
+
+    repaintCanvasRegion ({ 30, 17, 52, 46 });
+    repaintCanvasRegion ({ 94, 55, 392, 18 });
+    repaintCanvasRegion ({ 920, 27, 215, 35 });
+    for (int band = 0; band < 4; ++band)
+    {
+        const auto y0 = (float) bandRowTop (band);
+        repaintCanvasRegion ({ 40, y0 + 37, 70, 19 });
+        repaintCanvasRegion ({ 410, y0, 611, 14 });
+        repaintCanvasRegion ({ 1118, y0 + 30, 8, 36 });
+    }
+    repaintCanvasRegion ({ 42, 757, 165, 14 });
+    repaintCanvasRegion ({ 1002, 749, 111, 45 });
+    repaintCanvasRegion ({ 990, 911, 142, 19 });
+}
+
+void CorvanileEditor::paint (juce::Graphics& g)
+{
+    const int width = juce::roundToInt (canvasWidth * zoom), height = juce::roundToInt (canvasHeight * zoom);
+    if (staticFaceZoom != zoom || !staticFace.isValid())
+    {
+        staticFace = juce::Image (juce::Image::RGB, width, height, false);
+        juce::Graphics faceGraphics (staticFace);
+        faceGraphics.addTransform (juce::AffineTransform::scale (zoom));
+        paintStaticFace (faceGraphics);
+        staticFaceZoom = zoom;
+    }
+    g.drawImageAt (staticFace, 0, 0);
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (zoom));
+    paintLiveFace (g);
+}
+
+// Everything that never changes at a given zoom: drawn once into `staticFace`.
+void CorvanileEditor::paintStaticFace (juce::Graphics& g)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff363b3e), 0.0f, 0.0f, juce::Colour (0xff1c2022),
+                                             (float) canvasWidth, (float) canvasHeight, false));
+    g.fillRect (0, 0, canvasWidth, canvasHeight);
+    grain (g, { 0.0f, 0.0f, (float) canvasWidth, (float) canvasHeight }, 0.12f);
+
+    surface (g, { 24, 5, 1112, 73 });
+    plateScrews (g, 13.0f, 70.0f);
+
+    g.setColour (juce::Colour (0xff181c1e));
+    g.fillRect (7, 7, 13, 922);
+    g.fillRect (1140, 7, 13, 922);
+    g.setColour (juce::Colour (0xff454d50));
+    g.drawLine (7.0f, 8.0f, 7.0f, 928.0f);
+    g.drawLine (1140.0f, 8.0f, 1140.0f, 928.0f);
+    for (const float x : { 13.5f, 1146.5f })
+        for (const float y : { 17.0f, 178.0f, 730.0f, 919.0f })
+            screw (g, x, y, 4.4f);
+
+    label (g, "OSTREL AUDIO", { 95, 9, 300, 14 }, 8.5f, palette::muted, left);
+
+    g.setColour (palette::text);
+    g.setFont (fonts::title (31.0f));
+    g.drawText ("SORAVIK", juce::Rectangle<int> (91, 22, 225, 35), left, true);
+
+    g.setColour (palette::orange);
+    g.fillRect (25, 76, 70, 3);
+    g.setColour (palette::edge);
+    g.drawLine (98.0f, 77.0f, 1135.0f, 77.0f);
+
+    screen (g, { 920, 27, 215, 35 });
+
+    for (int band = 0; band < 4; ++band)
+    {
+        const auto b = (size_t) band;
+        const auto y0 = (float) bandRowTop (band);
+        surface (g, { 24, y0, 1112, 132 });
+
+        g.setGradientFill (juce::ColourGradient (palette::colours[b].darker (0.65f), 28.0f, y0,
+                                                 juce::Colour (0xff171b1d), 178.0f, y0 + 56.0f, false));
+        g.fillPath (bevel ({ 28, y0 + 4, 150, 56 }, 2.0f));
+        grain (g, { 30, y0 + 6, 146, 52 }, 0.08f);
+        g.setColour (palette::colours[b].withAlpha (0.6f));
+        g.drawLine (29.0f, y0 + 4.0f, 177.0f, y0 + 4.0f, 0.7f);
+
+        label (g, "LEVEL", { 1110, (int) y0 + 12, 20, 11 }, 6.5f, palette::screenMuted, left);
+        plateScrews (g, y0 + 8.0f, y0 + 124.0f);
+    }
+
+    surface (g, { 24, 736, 1112, 70 });
+    plateScrews (g, 744.0f, 798.0f);
+    label (g, "MOTION", { 42, 742, 165, 14 }, 9.5f, palette::text, left);
+    label (g, "RETURN TO BASE", { 400, 743, 145, 16 }, 9.0f, palette::muted, left);
+
+    surface (g, { 24, 818, 1112, 84 });
+    plateScrews (g, 826.0f, 894.0f);
+    label (g, "VELOCITY / Drag height / Wheel fine-tune / Right-click clear / Option protect / STEREO 2.0",
+           { 29, 911, 760, 19 }, 8.0f, palette::muted, left);
+}
+
+// Everything the timer, a selection or a parameter can change.
+void CorvanileEditor::paintLiveFace (juce::Graphics& g)
+{
+    const auto indicator = indicatorColour();
+    const auto raw = [this] (const char* id)
+    { return processor.parameters().getRawParameterValue (id)->load(); };
+
+    // Emblem: the eyes show the tempo source.
+    g.setColour (juce::Colour (0xff50595c));
+    g.fillPath (bevel ({ 31, 18, 49, 43 }, 8.0f));
+    g.setColour (palette::screenPanel);
+    g.fillPath (bevel ({ 34, 21, 43, 37 }, 6.0f));
+    g.setColour (indicator);
+    g.fillRect (39, 31, 11, 4);
+    g.fillRect (60, 31, 11, 4);
+    g.setColour (juce::Colour (0xff525e62));
+    g.drawLine (48.0f, 45.0f, 62.0f, 45.0f, 2.0f);
+    g.setColour (palette::screenMuted);
+    for (const int x : { 50, 55, 60 })
+        g.fillRect (x, 49, 2, 2);
+
+    const int recall = processor.recallStatus.load();
+    label (g,
+           recall == 2   ? "SESSION RECALL FAILED / PREVIOUS SOUND RETAINED"
+           : recall == 1 ? "SESSION RECOVERED / CHECK PARAMETERS"
+                         : "4-BAND RHYTHM PROCESSOR",
+           { 95, 56, 390, 16 }, 8.5f, palette::muted, left);
+
+    g.setColour (indicator);
+    g.fillRect (932, 41, 5, 7);
+    const juce::String source = processor.hostStopped.load()  ? "SYNC / LIVE"
+                                : processor.hostSynced.load() ? "HOST SYNC"
+                                                              : "INTERNAL TEMPO";
+    label (g, source + " / " + withOneDecimal (processor.currentTempo.load()) + " BPM", { 946, 28, 182, 33 },
+           9.0f, indicator, left);
+
+    const float cuts[3] = { raw ("cut1"), raw ("cut2"), raw ("cut3") };
+    const bool conversation = processor.conversationEnabled();
+    const bool motion = raw ("motion") > 0.5f;
+
+    for (int band = 0; band < 4; ++band)
+    {
+        const auto b = (size_t) band;
+        const int y0 = bandRowTop (band);
+        const auto top = (float) y0;
+        const bool selected = band == selectedBand;
+
+        g.setColour (selected ? palette::colours[b] : palette::colours[b].darker (0.5f));
+        g.fillRect (25, y0 + 5, 4, 54);
+
+        g.setColour (selected ? palette::colours[b].darker (0.45f) : palette::screenPanel);
+        g.fillPath (bevel ({ 39, top + 10, 25, 22 }, 3.0f));
+        label (g, juce::String (band + 1).paddedLeft ('0', 2), { 39, y0 + 10, 25, 22 }, 10.0f,
+               juce::Colours::white, centred);
+
+        const juce::String range = band == 0   ? "< " + frequency (cuts[0])
+                                   : band == 3 ? "> " + frequency (cuts[2])
+                                               : frequency (cuts[band - 1]) + " - " + frequency (cuts[band]);
+        label (g, range, { 42, y0 + 38, 66, 17 }, 8.5f, palette::text, left);
+
+        if (selected)
+        {
+            g.setColour (palette::colours[b]);
+            g.strokePath (bevel ({ 24.8f, top + 0.8f, 1110.4f, 130.4f }, 4.0f), juce::PathStrokeType (1.5f));
+            for (const float x : { 149.0f, 154.0f, 159.0f, 164.0f, 169.0f })
+                g.drawLine (x, top + 8.0f, x + 3.0f, top + 4.0f, 1.2f);
+        }
+
+        const char* status = "VELOCITY / CLICK HEIGHT OR DRAG";
+        if (conversation && processor.conversationBandEligible (band))
+            status = "CONVERSATION LIVE / ORIGINAL GRID SAVED";
+        else if (motion && (int) value (band, "relation") == 2 && value (band, "interaction") > 0.99f)
+            status = "ANSWER 100%: rhythm and velocity follow the source";
+        label (g, status, { 410, y0 + 1, 385, 12 }, 8.0f, palette::screenMuted, left);
+
+        if (value (band, "depth") < 0.001f)
+            label (g, "DEPTH 0% / BASE GATES OPEN", { 800, y0 + 1, 220, 12 }, 8.0f, palette::screenColours[b],
+                   right);
+
+        const float level = bandLevels[b];
+        float db = level > 0.0f ? 20.0f * std::log10 (level) : -80.0f;
+        if (db <= -80.0f)
+            db = -80.0f;
+        for (int segment = 0; segment < 8; ++segment)
+        {
+            const float threshold = -60.0f + 7.5f * (float) segment;
+            const bool lit = db > threshold;
+            g.setColour (!lit          ? juce::Colour (0xff323a3d)
+                         : segment < 6 ? palette::screenColours[b]
+                                       : palette::screenColours[b].brighter (0.2f));
+            g.fillRect (1120, y0 + 60 - 4 * segment, 4, 3);
+        }
+    }
+
+    const char* motionStatus = nullptr;
+    juce::String barStatus;
+    if (!motion)
+        motionStatus = "MOTION OFF";
+    else if (!audioActive)
+        motionStatus = "WAITING FOR AUDIO";
+    else if (conversation)
+        motionStatus = "CONVERSATION LIVE";
+    else if (raw ("evolve") <= 0.0f)
+        motionStatus = "EVOLUTION OFF";
+    else
+        barStatus = "BAR " + juce::String (processor.phraseBar.load() + 1) + " / " +
+                    juce::String (processor.phraseLength.load()) + " BARS";
+    label (g, motionStatus != nullptr ? juce::String (motionStatus) : barStatus, { 42, 757, 165, 13 }, 8.0f,
+           motion ? palette::screenText : palette::muted, left);
+
+    const juce::String autoLevelText = raw ("autoLevel") <= 0.5f ? juce::String ("AUTO LEVEL OFF")
+                                       : audioActive
+                                           ? "+" + withOneDecimal (processor.makeupDb.load()) + " dB"
+                                           : juce::String ("WAITING FOR AUDIO");
+    label (g, autoLevelText, { 1002, 749, 110, 21 }, 10.0f, palette::screenText, left);
+
+    if (juce::Time::getMillisecondCounter() < clipUntilMs)
+        label (g, "CLIP / LOWER OUTPUT", { 1002, 775, 110, 18 }, 9.0f, palette::screenColours[3], left);
+
+    label (g,
+           "0.20.5" + juce::String (processor.getProcessingRevision() < 2 ? " / LEGACY FIR" : " / SORAVIK"),
+           { 990, 911, 142, 19 }, 8.5f, palette::text, right);
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "PluginProcessor.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The plug-in's editor: a fixed 1160 x 936 design canvas scaled by one of eight interface scales.
+// Message thread only. It reads the processor's published atomics and the analyzer queue, and
+// writes parameters only through attachments, `CorvanileProcessor::set` or parameter gestures.
+class CorvanileEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    // Components, each defined in its own file under editor/.
+    class Control;
+    class Grid;
+    class Envelope;
+    class Spectrum;
+    class ConversationPanel;
+    class StagePanel;
+    class HelpPanel;
+    class AboutPanel;
+    class PresetBrowser;
+
+    // The look of the whole editor; its drawing methods choose styles by component names.
+    class InstrumentLook : public juce::LookAndFeel_V4
+    {
+    public:
+        InstrumentLook();
+
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                                   bool highlighted, bool down) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+        void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+        void drawComboBox (juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY,
+                           int buttonW, int buttonH, juce::ComboBox&) override;
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+        void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
+        void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
+                               juce::Slider&) override;
+
+        // Fonts for the widgets that draw through the standard look (labels, popups, tooltips).
+        juce::Font getLabelFont (juce::Label&) override;
+        juce::Font getPopupMenuFont() override;
+        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+        juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) noexcept;
+        juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                               juce::Rectangle<int> parentArea) override;
+        void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    };
+
+    // Full-canvas shade behind the about panel; it blocks every click below it.
+    class AboutDimmer : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics&) override;
+    };
+
+    // The factory preset selector: its popup opens the preset browser instead of the standard list.
+    class PresetSelector : public juce::ComboBox
+    {
+    public:
+        std::function<void()> onPopup;
+        void showPopup() override
+        {
+            if (onPopup)
+                onPopup();
+        }
+    };
+
+    // A band's Stage switch; the Stage feature is not part of this version.
+    class StageCheckButton : public juce::ToggleButton
+    {
+    };
+
+    explicit CorvanileEditor (CorvanileProcessor&);
+    ~CorvanileEditor() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Snaps `scale` to the nearest interface scale and applies it (a non-finite scale means 1.0).
+    void applyZoom (float scale);
+    void chooseBand (int band);
+    float value (int band, const char* name) const;
+    void updateMotionControls();
+    juce::String advancedSummary() const;
+
+    // Preset display and actions.
+    void refreshPresets();
+    void showPresetMenu();
+    void choosePresetFile (bool exporting);
+    void navigatePreset (int direction);
+
+    // The scale rule for a fresh instance: the display's user area decides, 1.0 without a display.
+    static float scaleForDisplayArea (const juce::Rectangle<int>* userArea);
+
+    // One timer tick (also called by tools and tests to drive the live face without waiting).
+    void tick() { timerCallback(); }
+
+    // Opens one overlay as its button or click would: "browser", "guide", "about", "conversation",
+    // "relation:N" (band N's inline relationship editor). False for an unknown name.
+    bool openForSnapshot (const juce::String& panel);
+
+    CorvanileProcessor& processor;
+    int selectedBand = 0;
+    bool audioActive = false;
+    float zoom = 1.0f;
+
+private:
+    void timerCallback() override;
+    void showOverlay (juce::Component* overlay);
+    void hideOverlays();
+    void repaintCanvasRegion (juce::Rectangle<float> canvasArea);
+    void paintStaticFace (juce::Graphics&);
+    void paintLiveFace (juce::Graphics&);
+    juce::Colour indicatorColour() const;
+
+    friend struct CorvanileEditorTestAccess;
+
+    InstrumentLook look;
+    juce::TooltipWindow tooltipWindow{ this, 700 };
+    juce::Component canvas;
+    AboutDimmer aboutDimmer;
+    PresetSelector presetBox;
+    juce::ComboBox scaleBox;
+    juce::TextButton previousButton{ juce::CharPointer_UTF8 ("\xe2\x80\xb9") };
+    juce::TextButton nextButton{ juce::CharPointer_UTF8 ("\xe2\x80\xba") };
+    juce::TextButton manageButton{ "Manage" };
+    juce::TextButton conversationButton{ "CONVERSATION" };
+    juce::TextButton guideButton{ "Guide" };
+    juce::TextButton aboutButton{ "About" };
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<ConversationPanel> conversationPanel;
+    std::unique_ptr<StagePanel> stagePanel;
+    std::unique_ptr<HelpPanel> helpPanel;
+    std::unique_ptr<AboutPanel> aboutPanel;
+    std::unique_ptr<PresetBrowser> presetBrowser;
+    int shownPresetIndex = -2;
+    bool shownPresetModified = false;
+    juce::String shownPresetTitle;
+    juce::ToggleButton autoLevelButton{ "AUTO LEVEL" };
+    std::unique_ptr<Control> makeupControl;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoLevelAttachment;
+    juce::uint32 clipUntilMs = 0;
+    std::array<float, 4> bandLevels{};
+    std::array<StageCheckButton, 4> stageChecks;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4>
+        stageCheckAttachments;
+    juce::ToggleButton motionButton{ "MOTION ON" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> motionAttachment;
+    std::array<juce::ComboBox, 4> relationBoxes;
+    std::array<juce::ComboBox, 4> sourceBoxes;
+    std::array<juce::ComboBox, 4> replyBoxes;
+    std::array<juce::TextButton, 4> advancedButtons;
+    std::array<juce::Label, 4> advancedLabels;
+    std::array<bool, 4> advancedOpen{};
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 4>
+        relationAttachments, sourceAttachments, replyAttachments;
+    std::array<std::unique_ptr<Control>, 4> amountControls;
+    std::unique_ptr<Control> evolveControl;
+    std::unique_ptr<Control> seedControl;
+    juce::ComboBox returnBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> returnAttachment;
+    juce::ToggleButton syncButton{ "HOST SYNC" };
+    juce::Label hostTempoLabel;
+    juce::TextButton restartButton{ "RESTART" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
+    std::vector<std::unique_ptr<Control>> globalControls;
+    std::array<std::unique_ptr<Grid>, 4> grids;
+    std::array<std::vector<std::unique_ptr<Control>>, 4> bandControls;
+    std::array<juce::ComboBox, 4> numeratorBoxes;
+    std::array<juce::ComboBox, 4> denominatorBoxes;
+    std::array<juce::ComboBox, 4> timingBoxes;
+    std::array<juce::ComboBox, 4> rateBoxes;
+    std::array<juce::TextButton, 4> stageButtons;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 4> timingAttachments,
+        rateAttachments, denominatorAttachments;
+    std::array<std::unique_ptr<juce::ParameterAttachment>, 4> numeratorAttachments;
+    std::array<juce::TextButton, 4> soloButtons;
+    std::array<juce::TextButton, 4> muteButtons;
+    std::array<juce::TextButton, 4> selectButtons;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4> soloAttachments,
+        muteAttachments;
+    std::unique_ptr<Spectrum> spectrum;
+    std::array<std::unique_ptr<Envelope>, 4> envelopes;
+
+    // The face's static layers (plates, rails, fixed labels) at the current zoom, built on demand.
+    juce::Image staticFace;
+    float staticFaceZoom = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvanileEditor)
+};

@@ -1,0 +1,159 @@
+// soravik-snapshot: feeds audio through the real processor, drives the editor's timer as the audio
+// plays, and draws the editor into a PNG. The same inputs give the same picture.
+
+#include "../render/Render.h"
+#include "../render/RenderOptions.h"
+#include "../render/Signals.h"
+
+#include "editor/PluginEditor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+constexpr double tickSeconds = 0.033; // the editor's timer period while audio runs
+
+int fail (render::ExitStatus status, const juce::String& message)
+{
+    std::cerr << "soravik-snapshot: " << message << "\n";
+    if (status == render::exitUsage)
+        std::cerr << "usage: soravik-snapshot [render options] [--zoom Z] [--open PANEL] INPUT OUTPUT.png\n";
+    return status;
+}
+
+// Takes "--zoom Z" and "--open PANEL" out of the arguments; the rest are the renderer's.
+bool takeSnapshotOptions (juce::StringArray& arguments, float& zoom, juce::String& panel, juce::String& error)
+{
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        if (arguments[i] != "--zoom" && arguments[i] != "--open")
+            continue;
+
+        if (i + 1 >= arguments.size())
+        {
+            error = arguments[i] + " expects a value";
+            return false;
+        }
+
+        if (arguments[i] == "--zoom")
+        {
+            double value = 0.0;
+            if (!render::parseNumber (arguments[i + 1], value) || value < 0.5 || value > 2.5)
+            {
+                error = "--zoom '" + arguments[i + 1] + "' must be a scale from 0.75 to 2.0";
+                return false;
+            }
+            zoom = (float) value;
+        }
+        else
+        {
+            panel = arguments[i + 1];
+        }
+
+        arguments.removeRange (i, 2);
+        --i;
+    }
+    return true;
+}
+
+int run (juce::StringArray arguments)
+{
+    float zoom = 1.0f;
+    juce::String panel, error;
+    if (!takeSnapshotOptions (arguments, zoom, panel, error))
+        return fail (render::exitUsage, error);
+
+    render::RenderOptions options;
+    if (!render::parseArguments (arguments, options, error))
+        return fail (render::exitUsage, error);
+    if (options.input.isEmpty() || options.output.isEmpty())
+        return fail (render::exitUsage, "INPUT and OUTPUT.png are required");
+
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    CorvanileProcessor processor;
+
+    auto status = render::exitSuccess;
+    auto source = render::openSource (options, error, status);
+    if (source == nullptr)
+        return fail (status, error);
+    if (!render::configure (processor, options, error, status))
+        return fail (status, error);
+
+    const double rate = source->sampleRate();
+    const int blockSize = options.blockSize;
+    processor.setPlayConfigDetails (2, 2, rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    std::unique_ptr<render::FixedTempoPlayHead> playHead;
+    if (options.hostTempo.has_value())
+    {
+        playHead = std::make_unique<render::FixedTempoPlayHead> (*options.hostTempo, rate);
+        processor.setPlayHead (playHead.get());
+    }
+
+    // A fresh instance at the chosen scale, as a restored session would open.
+    processor.uiScale.store (zoom);
+    processor.uiScaleRestored.store (true);
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditorIfNeeded());
+    auto* editor = dynamic_cast<CorvanileEditor*> (base.get());
+    if (editor == nullptr)
+        return fail (render::exitInputOutput, "the processor did not create its editor");
+    editor->applyZoom (zoom);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto total = source->lengthInSamples();
+    const auto samplesPerTick = (juce::int64) (tickSeconds * rate);
+    juce::int64 position = 0, nextTick = samplesPerTick;
+
+    while (position < total)
+    {
+        const int count = (int) juce::jmin ((juce::int64) blockSize, total - position);
+        block.setSize (2, count, false, false, true);
+        if (!source->read (block, count, error))
+            return fail (render::exitInputOutput, error);
+        if (playHead != nullptr)
+            playHead->setSamplePosition (position);
+        processor.processBlock (block, midi);
+        position += count;
+
+        if (position >= nextTick)
+        {
+            editor->tick();
+            nextTick += samplesPerTick;
+        }
+    }
+    editor->tick();
+
+    if (panel.isNotEmpty() && !editor->openForSnapshot (panel))
+        return fail (render::exitUsage, "--open '" + panel + "' is not a panel of this editor");
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto outputFile = render::resolvePath (options.output);
+    juce::TemporaryFile temporary (outputFile);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        juce::PNGImageFormat png;
+        if (!stream.openedOk() || !png.writeImageToStream (image, stream))
+            return fail (render::exitInputOutput, "cannot write '" + outputFile.getFullPathName() + "'");
+    }
+    if (!temporary.overwriteTargetFileWithTemporary())
+        return fail (render::exitInputOutput, "cannot write '" + outputFile.getFullPathName() + "'");
+
+    std::cout << outputFile.getFullPathName() << ": " << image.getWidth() << " x " << image.getHeight()
+              << "\n";
+    base.reset();
+    processor.editorBeingDeleted (editor);
+    return render::exitSuccess;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+    return run (arguments);
+}

@@ -4,6 +4,7 @@
 #include "ConversationPanel.h"
 #include "Drawing.h"
 #include "Envelope.h"
+#include "FaceText.h"
 #include "Fonts.h"
 #include "Grid.h"
 #include "Palette.h"
@@ -16,13 +17,6 @@ using namespace corvanile;
 
 namespace
 {
-constexpr juce::uint32 freshAudioMs = 160; // a block newer than this means the audio runs
-constexpr juce::uint32 clipHoldMs = 900;   // the clip warning stays this long after a clip
-constexpr int activePeriodMs = 33;
-constexpr int idlePeriodMs = 100;
-constexpr float meterFall = 0.65f; // per tick, about 3.7 dB
-constexpr float meterFloor = 0.000001f;
-
 const auto left = juce::Justification::centredLeft;
 const auto right = juce::Justification::centredRight;
 const auto centred = juce::Justification::centred;
@@ -36,10 +30,6 @@ void plateScrews (juce::Graphics& g, float top, float bottom)
     }
 }
 
-juce::String withOneDecimal (float number)
-{
-    return juce::String (number, 1);
-}
 } // namespace
 
 juce::Colour CorvanileEditor::indicatorColour() const
@@ -63,22 +53,18 @@ void CorvanileEditor::timerCallback()
         applyZoom (processor.uiScale.load());
 
     const auto now = juce::Time::getMillisecondCounter();
-    const bool fresh = (juce::uint32) (now - processor.lastBlockMs.load()) < freshAudioMs;
+    const bool fresh = face::audioIsFresh (now, processor.lastBlockMs.load());
     audioActive = fresh && processor.inputActive.load();
 
     const bool livePanel = (stagePanel != nullptr && stagePanel->isVisible()) ||
                            (conversationPanel != nullptr && conversationPanel->isVisible());
-    const int period = (audioActive || livePanel) ? activePeriodMs : idlePeriodMs;
+    const int period = (audioActive || livePanel) ? face::activePeriodMs : face::idlePeriodMs;
     if (getTimerInterval() != period)
         startTimer (period);
 
     for (size_t b = 0; b < 4; ++b)
     {
-        const float fallen = meterFall * bandLevels[b];
-        float level = fresh ? juce::jmax (processor.bandLevel[b].load(), fallen) : juce::jmax (0.0f, fallen);
-        if (level < meterFloor)
-            level = 0.0f;
-        bandLevels[b] = level;
+        bandLevels[b] = face::nextMeterLevel (bandLevels[b], processor.bandLevel[b].load(), fresh);
         envelopes[b]->repaint();
         grids[b]->repaint();
     }
@@ -91,7 +77,7 @@ void CorvanileEditor::timerCallback()
         conversationPanel->refresh();
 
     if (processor.clipEvent.exchange (false))
-        clipUntilMs = juce::Time::getMillisecondCounter() + clipHoldMs;
+        clipUntilMs = juce::Time::getMillisecondCounter() + face::clipHoldMs;
 
     const bool autoLevel = processor.parameters().getRawParameterValue ("autoLevel")->load() > 0.5f;
     makeupControl->setEnabled (autoLevel);
@@ -102,7 +88,7 @@ void CorvanileEditor::timerCallback()
     tempo.caption.setText (synced ? "HOST TEMPO" : "INTERNAL TEMPO", juce::dontSendNotification);
     tempo.slider.setVisible (!synced);
     hostTempoLabel.setVisible (synced);
-    hostTempoLabel.setText (withOneDecimal (processor.currentTempo.load()), juce::dontSendNotification);
+    hostTempoLabel.setText (juce::String (processor.currentTempo.load(), 1), juce::dontSendNotification);
 
     repaintCanvasRegion ({ 30, 17, 52, 46 });
     repaintCanvasRegion ({ 94, 55, 392, 18 });
@@ -221,19 +207,14 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
         g.fillRect (x, 49, 2, 2);
 
     const int recall = processor.recallStatus.load();
-    label (g,
-           recall == 2   ? "SESSION RECALL FAILED / PREVIOUS SOUND RETAINED"
-           : recall == 1 ? "SESSION RECOVERED / CHECK PARAMETERS"
-                         : "4-BAND RHYTHM PROCESSOR",
-           { 95, 56, 390, 16 }, 8.5f, palette::muted, left);
+    label (g, face::sessionStatus (recall), { 95, 56, 390, 16 }, 8.5f, palette::muted, left);
 
     g.setColour (indicator);
     g.fillRect (932, 41, 5, 7);
-    const juce::String source = processor.hostStopped.load()  ? "SYNC / LIVE"
-                                : processor.hostSynced.load() ? "HOST SYNC"
-                                                              : "INTERNAL TEMPO";
-    label (g, source + " / " + withOneDecimal (processor.currentTempo.load()) + " BPM", { 946, 28, 182, 33 },
-           9.0f, indicator, left);
+    label (g,
+           face::tempoScreen (processor.hostStopped.load(), processor.hostSynced.load(),
+                              processor.currentTempo.load()),
+           { 946, 28, 182, 33 }, 9.0f, indicator, left);
 
     const float cuts[3] = { raw ("cut1"), raw ("cut2"), raw ("cut3") };
     const bool conversation = processor.conversationEnabled();
@@ -267,58 +248,40 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
                 g.drawLine (x, top + 8.0f, x + 3.0f, top + 4.0f, 1.2f);
         }
 
-        const char* status = "VELOCITY / CLICK HEIGHT OR DRAG";
-        if (conversation && processor.conversationBandEligible (band))
-            status = "CONVERSATION LIVE / ORIGINAL GRID SAVED";
-        else if (motion && (int) value (band, "relation") == 2 && value (band, "interaction") > 0.99f)
-            status = "ANSWER 100%: rhythm and velocity follow the source";
-        label (g, status, { 410, y0 + 1, 385, 12 }, 8.0f, palette::screenMuted, left);
+        const face::BandStatusInputs statusInputs{ conversation && processor.conversationBandEligible (band),
+                                                   motion, (int) value (band, "relation"),
+                                                   value (band, "interaction") };
+        label (g, face::bandStatus (statusInputs), { 410, y0 + 1, 385, 12 }, 8.0f, palette::screenMuted,
+               left);
 
         if (value (band, "depth") < 0.001f)
             label (g, "DEPTH 0% / BASE GATES OPEN", { 800, y0 + 1, 220, 12 }, 8.0f, palette::screenColours[b],
                    right);
 
-        const float level = bandLevels[b];
-        float db = level > 0.0f ? 20.0f * std::log10 (level) : -80.0f;
-        if (db <= -80.0f)
-            db = -80.0f;
+        const int lit = face::litMeterSegments (bandLevels[b]);
         for (int segment = 0; segment < 8; ++segment)
         {
-            const float threshold = -60.0f + 7.5f * (float) segment;
-            const bool lit = db > threshold;
-            g.setColour (!lit          ? juce::Colour (0xff323a3d)
-                         : segment < 6 ? palette::screenColours[b]
-                                       : palette::screenColours[b].brighter (0.2f));
+            g.setColour (segment >= lit ? juce::Colour (0xff323a3d)
+                         : segment < 6  ? palette::screenColours[b]
+                                        : palette::screenColours[b].brighter (0.2f));
             g.fillRect (1120, y0 + 60 - 4 * segment, 4, 3);
         }
     }
 
-    const char* motionStatus = nullptr;
-    juce::String barStatus;
-    if (!motion)
-        motionStatus = "MOTION OFF";
-    else if (!audioActive)
-        motionStatus = "WAITING FOR AUDIO";
-    else if (conversation)
-        motionStatus = "CONVERSATION LIVE";
-    else if (raw ("evolve") <= 0.0f)
-        motionStatus = "EVOLUTION OFF";
-    else
-        barStatus = "BAR " + juce::String (processor.phraseBar.load() + 1) + " / " +
-                    juce::String (processor.phraseLength.load()) + " BARS";
-    label (g, motionStatus != nullptr ? juce::String (motionStatus) : barStatus, { 42, 757, 165, 13 }, 8.0f,
+    const face::MotionStatusInputs motionInputs{ motion,
+                                                 audioActive,
+                                                 conversation,
+                                                 raw ("evolve"),
+                                                 processor.phraseBar.load(),
+                                                 processor.phraseLength.load() };
+    label (g, face::motionStatus (motionInputs), { 42, 757, 165, 13 }, 8.0f,
            motion ? palette::screenText : palette::muted, left);
-
-    const juce::String autoLevelText = raw ("autoLevel") <= 0.5f ? juce::String ("AUTO LEVEL OFF")
-                                       : audioActive
-                                           ? "+" + withOneDecimal (processor.makeupDb.load()) + " dB"
-                                           : juce::String ("WAITING FOR AUDIO");
-    label (g, autoLevelText, { 1002, 749, 110, 21 }, 10.0f, palette::screenText, left);
+    label (g, face::autoLevelStatus (raw ("autoLevel") > 0.5f, audioActive, processor.makeupDb.load()),
+           { 1002, 749, 110, 21 }, 10.0f, palette::screenText, left);
 
     if (juce::Time::getMillisecondCounter() < clipUntilMs)
         label (g, "CLIP / LOWER OUTPUT", { 1002, 775, 110, 18 }, 9.0f, palette::screenColours[3], left);
 
-    label (g,
-           "0.20.5" + juce::String (processor.getProcessingRevision() < 2 ? " / LEGACY FIR" : " / SORAVIK"),
-           { 990, 911, 142, 19 }, 8.5f, palette::text, right);
+    label (g, face::versionLine (processor.getProcessingRevision()), { 990, 911, 142, 19 }, 8.5f,
+           palette::text, right);
 }

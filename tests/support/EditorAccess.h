@@ -11,7 +11,10 @@ struct CorvanileEditorTestAccess
     static juce::uint32& clipUntilMs (CorvanileEditor& e) { return e.clipUntilMs; }
     static int timerInterval (CorvanileEditor& e) { return e.getTimerInterval(); }
     static juce::Component& canvas (CorvanileEditor& e) { return e.canvas; }
-    static juce::Component& aboutPanel (CorvanileEditor& e) { return *reinterpret_cast<juce::Component*> (e.aboutPanel.get()); }
+    static juce::Component& aboutPanel (CorvanileEditor& e)
+    {
+        return *reinterpret_cast<juce::Component*> (e.aboutPanel.get());
+    }
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
 };
@@ -39,14 +42,38 @@ ComponentType& named (juce::Component& root, const juce::String& name)
 
 // A press on `target` at a point in its own coordinates, delivered as a real click would reach the
 // editor: to the component and to its mouse listeners.
-inline void pressAt (juce::Component& target, juce::Point<float> local, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+inline void pressAt (juce::Component& target, juce::Point<float> local,
+                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     const auto now = juce::Time::getCurrentTime();
-    juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), local, mods, 1.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, &target, &target, now, local, now, 1, false);
+    juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), local, mods, 1.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &target, &target, now, local, now, 1, false);
     target.mouseDown (event);
     for (auto* parent = &target; parent != nullptr; parent = parent->getParentComponent())
         if (auto* editor = dynamic_cast<CorvanileEditor*> (parent))
             editor->mouseDown (event);
 }
+} // namespace testing_support
+
+namespace testing_support
+{
+// Installed as a component's cached image, it records every area that is invalidated on that component
+// (its own repaints and those its children pass up), in the component's coordinates.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    std::vector<juce::Rectangle<int>> areas;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.push_back ({ 0, 0, 1 << 20, 1 << 20 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+};
 } // namespace testing_support

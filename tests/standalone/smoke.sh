@@ -41,7 +41,7 @@ fi
 echo "smoke: window $geometry"
 
 sleep 1.5 # let the editor's timer draw the live face a few times
-import -window root "$shot"
+import -window "$(echo "$window" | awk '{print $1}')" "$shot"
 
 kill -INT "$app_pid"
 status=0

@@ -71,6 +71,18 @@ for entry in "${targets[@]}"; do
     summary+="$(printf '  %-16s %12s executions  exit %s' "$name" "$runs" "$result")"$'\n'
 done
 
+# The same tree also runs the editor's open/close cycle under AddressSanitizer (leaks included).
+set +e
+"$build_dir/EditorLifecycle" >"$build_dir/EditorLifecycle.log" 2>&1
+result=$?
+set -e
+grep -E "^editor lifecycle:" "$build_dir/EditorLifecycle.log" || true
+if [ "$result" -ne 0 ]; then
+    echo "asan: EditorLifecycle FAILED (exit $result); log: $build_dir/EditorLifecycle.log"
+    grep -E "ERROR|runtime error|SUMMARY|Leaked" "$build_dir/EditorLifecycle.log" | head -20 || true
+    status=1
+fi
+
 echo "fuzz: summary"
 printf '%s' "$summary"
 echo "  total            $(printf '%12s' "$total") executions"

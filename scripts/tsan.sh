@@ -37,5 +37,17 @@ for pass in $(seq 1 "$passes"); do
     fi
 done
 
+log="$build_dir/editor-lifecycle.log"
+set +e
+"$build_dir/EditorLifecycle" >"$log" 2>&1
+result=$?
+set -e
+grep -E "^editor lifecycle:" "$log" || true
+if [ "$result" -ne 0 ]; then
+    echo "tsan: EditorLifecycle FAILED (exit $result); log: $log"
+    grep -E "WARNING: ThreadSanitizer|SUMMARY" "$log" | head -20 || true
+    status=1
+fi
+
 if [ "$status" -eq 0 ]; then echo "tsan: no reports from the product's code in $passes pass(es)"; fi
 exit "$status"

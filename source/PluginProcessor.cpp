@@ -41,6 +41,7 @@ CorvanileProcessor::CorvanileProcessor()
     });
 
     preset (0);
+    editHistory.attach (*this);
 }
 
 CorvanileProcessor::~CorvanileProcessor()

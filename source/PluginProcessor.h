@@ -8,6 +8,7 @@
 #include "crossover/PrecisionSplitter.h"
 #include "engine/BlockSettings.h"
 #include "parameters/ParameterLayout.h"
+#include "state/EditHistory.h"
 
 #include <array>
 #include <atomic>
@@ -125,6 +126,9 @@ public:
     std::atomic<float> uiScale { 1.0f };
     std::atomic<bool> uiScaleRestored { false };
     std::atomic<bool> legacyHeight { false };
+
+    // The editor's undo history; it outlives editor windows and is dropped by a session restore.
+    corvanile::EditHistory editHistory;
 
 private:
     // Cached raw value pointers of one band, read by the audio thread once per block.

@@ -268,6 +268,7 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
     setPresetMetadata (restoredIndex, title, modified);
     restoring.store (false);
     restartRequest.store (true);
+    editHistory.requestClear();
     recallStatus.store (repaired ? 1 : 0);
     return true;
 }

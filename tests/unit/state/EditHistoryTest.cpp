@@ -1,0 +1,116 @@
+#include "PluginProcessor.h"
+#include "support/GestureLog.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct HistoryFixture : testing::Test
+{
+    CorvanileProcessor processor;
+    corvanile::EditHistory& history = processor.editHistory;
+
+    std::vector<float> state() const
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    // One turn of the message loop, where gestures that followed each other become one action.
+    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); }
+};
+} // namespace
+
+TEST_F (HistoryFixture, AMixedSequenceUndoneToTheStartGivesBackTheExactState)
+{
+    const auto start = state();
+
+    processor.set ("b1_width", 0.3f); // a knob gesture
+    settle();
+    history.beginAction ("Rotate BODY left"); // a tool writing many steps at once
+    for (int j = 0; j < 8; ++j)
+        processor.set (CorvanileProcessor::bandId (1, "s" + juce::String (j)), (float) j / 8.0f);
+    history.endAction();
+    history.beginAction ("Load preset");
+    processor.preset (5);
+    history.endAction();
+    processor.set ("cut1", 300.0f); // three crossovers reset by one double-click: one action
+    processor.set ("cut2", 2000.0f);
+    processor.set ("cut3", 9000.0f);
+    settle();
+    const auto end = state();
+
+    EXPECT_EQ (history.undoName(), "Bass crossover Hz and 2 more");
+    int undone = 0;
+    while (history.undo())
+        ++undone;
+    EXPECT_EQ (undone, 4);
+    EXPECT_EQ (state(), start);
+
+    int redone = 0;
+    while (history.redo())
+        ++redone;
+    EXPECT_EQ (redone, 4);
+    EXPECT_EQ (state(), end);
+}
+
+TEST_F (HistoryFixture, ANewGestureEmptiesRedoAndUnchangedGesturesAreNotActions)
+{
+    processor.set ("mix", 0.5f);
+    settle();
+    ASSERT_TRUE (history.undo());
+    ASSERT_TRUE (history.canRedo());
+    processor.set ("swing", 0.2f);
+    settle();
+    EXPECT_FALSE (history.canRedo());
+
+    const auto before = history.undoName();
+    processor.set ("swing", 0.2f); // the same value again changes nothing
+    settle();
+    EXPECT_EQ (history.undoName(), before);
+}
+
+TEST_F (HistoryFixture, UndoReachesTheHostAsOneGesturePerTouchedParameter)
+{
+    history.beginAction ("Clear BASS");
+    for (int j = 0; j < 4; ++j)
+        processor.set (CorvanileProcessor::bandId (0, "s" + juce::String (j)), 0.0f);
+    history.endAction();
+
+    testing_support::GestureLog log (processor);
+    ASSERT_TRUE (history.undo());
+    EXPECT_TRUE (log.onePairPerTouchedParameter());
+    EXPECT_LE (log.touched().size(), 4u);
+    EXPECT_TRUE (processor.presetModified.load()) << "an undo edits the sound as any change does";
+}
+
+TEST_F (HistoryFixture, HoldsAtLeastAHundredStepsAndASessionRestoreClearsIt)
+{
+    for (int i = 0; i < 150; ++i)
+    {
+        processor.set ("mix", (float) (i % 2));
+        settle();
+    }
+    int undone = 0;
+    while (history.undo())
+        ++undone;
+    EXPECT_GE (undone, 100);
+    EXPECT_LE ((size_t) undone, corvanile::EditHistory::capacity);
+
+    processor.set ("mix", 0.25f);
+    settle();
+    juce::MemoryBlock session;
+    CorvanileProcessor other;
+    other.getStateInformation (session);
+    processor.setStateInformation (session.getData(), (int) session.getSize());
+    EXPECT_FALSE (history.canUndo());
+    EXPECT_FALSE (history.canRedo());
+
+    processor.setStateInformation ("junk", 4); // a refused restore keeps the sound and the history
+    processor.set ("mix", 0.75f);
+    settle();
+    processor.setStateInformation ("junk", 4);
+    EXPECT_TRUE (history.canUndo());
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/Spectrum.h"
+#include "support/AllocationCounter.h"
 #include "support/EditorAccess.h"
 #include "support/ProcessorHarness.h"
 
@@ -247,5 +248,19 @@ TEST_F (SpectrumView, ShowsOnlyFreshInputAndLetsItFallThreeDecibelsPerTick)
         reopened.tick();
         EXPECT_FLOAT_EQ (fresh.analysis().levels()[point (1000.0)], peak - 3.0f * (float) tick);
     }
+}
+
+TEST_F (SpectrumView, TickDrainsAndAnalysesWithoutTouchingTheHeap)
+{
+    playSine (1000.0, 4096);
+    std::size_t allocations = 0;
+    {
+        const testing_support::ScopedAllocationCount count;
+        spectrum.tick();
+        spectrum.tick();
+        allocations = count.allocations();
+    }
+    EXPECT_TRUE (spectrum.analysis().showsSignal());
+    EXPECT_EQ (allocations, 0u);
 }
 } // namespace

@@ -60,9 +60,11 @@ void BM_SpectrumTick (benchmark::State& state)
     }
 }
 
-// One paint of the strip at 100 % after noise has filled the curve; the static layer is cached.
+// One paint of the strip at 100 % after noise has filled the curve. Arg 0: the static layer is
+// cached; arg 1: "cut1" moves before every paint, as while it is dragged, so the layer is redrawn.
 void BM_SpectrumPaint (benchmark::State& state)
 {
+    const bool dragging = state.range (0) != 0;
     CorvanileProcessor processor;
     processor.setPlayConfigDetails (2, 2, sampleRate, 512);
     processor.prepareToPlay (sampleRate, 512);
@@ -92,8 +94,11 @@ void BM_SpectrumPaint (benchmark::State& state)
     editor.tick();
 
     juce::Image image (juce::Image::ARGB, spectrum->getWidth(), spectrum->getHeight(), true);
+    int frame = 0;
     for (auto _ : state)
     {
+        if (dragging)
+            processor.set ("cut1", 200.0f + (float) (++frame % 100));
         juce::Graphics g (image);
         spectrum->paintEntireComponent (g, false);
     }
@@ -107,4 +112,10 @@ BENCHMARK (BM_SpectrumTick)
     ->Unit (benchmark::kMicrosecond)
     ->Repetitions (5)
     ->ReportAggregatesOnly (true);
-BENCHMARK (BM_SpectrumPaint)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_SpectrumPaint)
+    ->ArgName ("dragging")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMicrosecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);

@@ -91,12 +91,11 @@ void CorvanileEditor::Spectrum::tick()
         repaint (liveArea());
 }
 
-void CorvanileEditor::Spectrum::paintStaticLayer (juce::Graphics& g, const std::array<float, 3>& cuts) const
+void CorvanileEditor::Spectrum::paintPlate (juce::Graphics& g) const
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
     const auto shape = geometry();
-    const auto area = shape.plot();
     const int width = getWidth(), height = getHeight();
 
     surface (g, { x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f) });
@@ -108,6 +107,19 @@ void CorvanileEditor::Spectrum::paintStaticLayer (juce::Graphics& g, const std::
            juce::Justification::centredLeft);
     label (g, "Original input / drag lines to split bands", { width - 300, 7, 280, 18 }, 9.0f,
            palette::screenMuted, juce::Justification::centredRight);
+
+    // The captions sit below the plot, clear of everything drawn over them later.
+    for (const double hz : gridFrequencies)
+        label (g, gridCaption (hz),
+               juce::Rectangle<float> (shape.frequencyX (hz) - 20.0f, (float) height - 19.0f, 40.0f, 15.0f)
+                   .toNearestInt(),
+               9.0f, palette::screenMuted, juce::Justification::centred);
+}
+
+void CorvanileEditor::Spectrum::paintBandRegions (juce::Graphics& g, const std::array<float, 3>& cuts) const
+{
+    const auto shape = geometry();
+    const auto area = shape.plot();
 
     for (int band = 0; band < 4; ++band)
     {
@@ -134,14 +146,11 @@ void CorvanileEditor::Spectrum::paintStaticLayer (juce::Graphics& g, const std::
         g.drawLine (area.getX(), lineY, area.getRight(), lineY);
     }
 
+    g.setColour (palette::screenMuted.withAlpha (0.5f));
     for (const double hz : gridFrequencies)
     {
         const float lineX = shape.frequencyX (hz);
-        g.setColour (palette::screenMuted.withAlpha (0.5f));
         g.drawLine (lineX, area.getY(), lineX, area.getBottom());
-        label (g, gridCaption (hz),
-               juce::Rectangle<float> (lineX - 20.0f, (float) height - 19.0f, 40.0f, 15.0f).toNearestInt(),
-               9.0f, palette::screenMuted, juce::Justification::centred);
     }
 }
 
@@ -151,23 +160,23 @@ void CorvanileEditor::Spectrum::paint (juce::Graphics& g)
     const auto shape = geometry();
     const auto area = shape.plot();
 
-    const LayerKey key{ cuts, editor.selectedBand, g.getInternalContext().getPhysicalPixelScaleFactor(),
-                        getWidth(), getHeight() };
-    if (!(key == staticLayerKey) || !staticLayer.isValid())
+    const PlateKey key{ g.getInternalContext().getPhysicalPixelScaleFactor(), getWidth(), getHeight() };
+    if (!(key == plateKey) || !plateLayer.isValid())
     {
         const int imageWidth = std::max (1, juce::roundToInt ((float) getWidth() * key.pixelScale));
         const int imageHeight = std::max (1, juce::roundToInt ((float) getHeight() * key.pixelScale));
-        staticLayer = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true);
-        juce::Graphics layer (staticLayer);
+        plateLayer = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true);
+        juce::Graphics layer (plateLayer);
         layer.addTransform (
             juce::AffineTransform::scale ((float) imageWidth / (float) std::max (1, getWidth()),
                                           (float) imageHeight / (float) std::max (1, getHeight())));
-        paintStaticLayer (layer, cuts);
-        staticLayerKey = key;
+        paintPlate (layer);
+        plateKey = key;
     }
     g.drawImageTransformed (
-        staticLayer, juce::AffineTransform::scale ((float) getWidth() / (float) staticLayer.getWidth(),
-                                                   (float) getHeight() / (float) staticLayer.getHeight()));
+        plateLayer, juce::AffineTransform::scale ((float) getWidth() / (float) plateLayer.getWidth(),
+                                                  (float) getHeight() / (float) plateLayer.getHeight()));
+    paintBandRegions (g, cuts);
 
     traceSpectrum (spectrumAnalysis.levels(), shape, curve, curveArea);
     g.setColour (palette::screenColours[1].withAlpha (0.1f));

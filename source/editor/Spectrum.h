@@ -31,19 +31,15 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    // What the cached layer shows besides the component's size: the crossovers, the selected band
-    // and the pixel scale it was drawn at.
-    struct LayerKey
+    // The plate layer depends only on the component's size and the pixel scale it is drawn at.
+    struct PlateKey
     {
-        std::array<float, 3> crossovers{};
-        int selectedBand = -1;
         float pixelScale = 0.0f;
         int width = 0, height = 0;
 
-        bool operator== (const LayerKey& other) const noexcept
+        bool operator== (const PlateKey& other) const noexcept
         {
-            return crossovers == other.crossovers && selectedBand == other.selectedBand &&
-                   pixelScale == other.pixelScale && width == other.width && height == other.height;
+            return pixelScale == other.pixelScale && width == other.width && height == other.height;
         }
     };
 
@@ -51,16 +47,17 @@ private:
     std::array<float, 3> crossovers() const;
     juce::RangedAudioParameter& crossoverParameter (int k) const;
     juce::Rectangle<int> liveArea() const;
-    void paintStaticLayer (juce::Graphics&, const std::array<float, 3>& cuts) const;
+    void paintPlate (juce::Graphics&) const;
+    void paintBandRegions (juce::Graphics&, const std::array<float, 3>& cuts) const;
     void repaintCrossoverReadouts();
 
     CorvanileEditor& editor;
     corvanile::SpectrumAnalysis spectrumAnalysis;
     int dragged = -1;
 
-    // Plate, screen, titles, band regions and grids: redrawn only when their key changes.
-    juce::Image staticLayer;
-    LayerKey staticLayerKey;
+    // Plate, screen, screws, titles and frequency captions: redrawn only when their key changes.
+    juce::Image plateLayer;
+    PlateKey plateKey;
     // The crossovers and selected band the strip last showed, so a tick repaints it when they moved.
     std::array<float, 3> shownCrossovers{};
     int shownSelectedBand = -1;

@@ -80,11 +80,11 @@ juce::Rectangle<int> CorvanileEditor::Spectrum::liveArea() const
 
 void CorvanileEditor::Spectrum::tick()
 {
-    auto& processor = editor.processor;
+    auto& source = editor.processor;
     const bool showedSignal = spectrumAnalysis.showsSignal();
-    spectrumAnalysis.tick ([&processor] (float* left, int maxSamples, float* right)
-                           { return processor.readAnalyzer (left, maxSamples, right); },
-                           (double) processor.currentSampleRate.load());
+    spectrumAnalysis.tick ([&source] (float* left, int maxSamples, float* right)
+                           { return source.readAnalyzer (left, maxSamples, right); },
+                           (double) source.currentSampleRate.load());
 
     if (showedSignal || spectrumAnalysis.showsSignal() || crossovers() != shownCrossovers ||
         editor.selectedBand != shownSelectedBand)

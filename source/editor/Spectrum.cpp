@@ -1,15 +1,262 @@
 #include "Spectrum.h"
 
 #include "Drawing.h"
+#include "Palette.h"
+
+#include <cmath>
+
+using namespace corvanile;
+
+namespace
+{
+constexpr std::array<const char*, 3> crossoverIds{ "cut1", "cut2", "cut3" };
+constexpr std::array<double, 5> gridFrequencies{ 20.0, 100.0, 1000.0, 10000.0, 20000.0 };
+
+juce::String gridCaption (double hz)
+{
+    return hz < 1000.0 ? juce::String ((int) hz) : juce::String (hz / 1000.0, 1) + "k";
+}
+} // namespace
 
 CorvanileEditor::Spectrum::Spectrum (CorvanileEditor& editorToUse)
     : editor (editorToUse)
 {
+    setName ("spectrum");
+    setTooltip ("Stereo power spectrum (L/R energy, including antiphase). Drag a crossover, double-click to "
+                "reset, or click a band to select its controls.\n" +
+                juce::String::fromUTF8 ("顯示左右聲道能量，包含反相信號。拖動三條線調整分頻；雙擊恢復預設。"
+                                        "點頻段可標示對應控制區。"));
+
+    // Whatever waited in the queue while no editor was open is stale: consume it undisplayed.
+    std::array<float, SpectrumAnalysis::maxSamplesPerTick> discarded;
+    editor.processor.readAnalyzer (discarded.data(), (int) discarded.size(), nullptr);
+}
+
+CorvanileEditor::Spectrum::~Spectrum()
+{
+    if (dragged >= 0)
+        crossoverParameter (dragged).endChangeGesture();
+}
+
+SpectrumGeometry CorvanileEditor::Spectrum::geometry() const
+{
+    return { getLocalBounds().toFloat() };
+}
+
+juce::Rectangle<float> CorvanileEditor::Spectrum::plot() const
+{
+    return geometry().plot();
+}
+
+float CorvanileEditor::Spectrum::frequencyX (double hz) const
+{
+    return geometry().frequencyX (hz);
+}
+
+double CorvanileEditor::Spectrum::xFrequency (float px) const
+{
+    return geometry().xFrequency (px);
+}
+
+std::array<float, 3> CorvanileEditor::Spectrum::crossovers() const
+{
+    std::array<float, 3> cuts{};
+    for (size_t k = 0; k < 3; ++k)
+        cuts[k] = editor.processor.parameters().getRawParameterValue (crossoverIds[k])->load();
+    return cuts;
+}
+
+juce::RangedAudioParameter& CorvanileEditor::Spectrum::crossoverParameter (int k) const
+{
+    return *editor.processor.parameters().getParameter (crossoverIds[(size_t) k]);
+}
+
+juce::Rectangle<int> CorvanileEditor::Spectrum::liveArea() const
+{
+    // Everything that changes from tick to tick or while dragging (curve, tints, band names,
+    // handles) lies inside the plot; the curve's stroke reaches a little past its edges.
+    return plot().expanded (2.0f).getSmallestIntegerContainer();
+}
+
+void CorvanileEditor::Spectrum::tick()
+{
+    auto& source = editor.processor;
+    const bool showedSignal = spectrumAnalysis.showsSignal();
+    spectrumAnalysis.tick ([&source] (float* left, int maxSamples, float* right)
+                           { return source.readAnalyzer (left, maxSamples, right); },
+                           (double) source.currentSampleRate.load());
+
+    if (showedSignal || spectrumAnalysis.showsSignal() || crossovers() != shownCrossovers ||
+        editor.selectedBand != shownSelectedBand)
+        repaint (liveArea());
+}
+
+void CorvanileEditor::Spectrum::paintPlate (juce::Graphics& g) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+    const auto shape = geometry();
+    const int width = getWidth(), height = getHeight();
+
+    surface (g, { x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f) });
+    screen (g, { x + 5.0f, y + 5.0f, std::max (w - 10.0f, 0.0f), std::max (h - 10.0f, 0.0f) });
+    screw (g, 8.0f, 8.0f, 3.5f);
+    screw (g, (float) width - 8.0f, 8.0f, 3.5f);
+
+    label (g, "INPUT SPECTRUM / DRAG CROSSOVERS", { 18, 7, 300, 18 }, 10.0f, palette::screenMuted,
+           juce::Justification::centredLeft);
+    label (g, "Original input / drag lines to split bands", { width - 300, 7, 280, 18 }, 9.0f,
+           palette::screenMuted, juce::Justification::centredRight);
+
+    // The captions sit below the plot, clear of everything drawn over them later.
+    for (const double hz : gridFrequencies)
+        label (g, gridCaption (hz),
+               juce::Rectangle<float> (shape.frequencyX (hz) - 20.0f, (float) height - 19.0f, 40.0f, 15.0f)
+                   .toNearestInt(),
+               9.0f, palette::screenMuted, juce::Justification::centred);
+}
+
+void CorvanileEditor::Spectrum::paintBandRegions (juce::Graphics& g, const std::array<float, 3>& cuts) const
+{
+    const auto shape = geometry();
+    const auto area = shape.plot();
+
+    for (int band = 0; band < 4; ++band)
+    {
+        const auto b = (size_t) band;
+        const float left = band == 0 ? area.getX() : shape.frequencyX (cuts[b - 1]);
+        const float right = band == 3 ? area.getRight() : shape.frequencyX (cuts[b]);
+        const auto colour = palette::screenColours[b];
+        const float bottomAlpha = band == editor.selectedBand ? 0.18f : 0.07f;
+
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (bottomAlpha), left, area.getBottom(),
+                                                 colour.withAlpha (0.015f), left, area.getY(), false));
+        g.fillRect (
+            juce::Rectangle<float> (left, area.getY(), std::max (right - left, 0.0f), area.getHeight()));
+        label (g, names[b],
+               juce::Rectangle<float> (left + 8.0f, area.getY() + 5.0f, right - left - 16.0f, 16.0f)
+                   .toNearestInt(),
+               9.0f, colour.withAlpha (0.8f), juce::Justification::centredLeft);
+    }
+
+    g.setColour (palette::screenMuted.withAlpha (0.65f));
+    for (const float fraction : { 0.25f, 0.5f, 0.75f })
+    {
+        const float lineY = area.getY() + fraction * area.getHeight();
+        g.drawLine (area.getX(), lineY, area.getRight(), lineY);
+    }
+
+    g.setColour (palette::screenMuted.withAlpha (0.5f));
+    for (const double hz : gridFrequencies)
+    {
+        const float lineX = shape.frequencyX (hz);
+        g.drawLine (lineX, area.getY(), lineX, area.getBottom());
+    }
 }
 
 void CorvanileEditor::Spectrum::paint (juce::Graphics& g)
 {
-    corvanile::screen (g, getLocalBounds().toFloat());
+    const auto cuts = crossovers();
+    const auto shape = geometry();
+    const auto area = shape.plot();
+
+    const PlateKey key{ g.getInternalContext().getPhysicalPixelScaleFactor(), getWidth(), getHeight() };
+    if (!(key == plateKey) || !plateLayer.isValid())
+    {
+        const int imageWidth = std::max (1, juce::roundToInt ((float) getWidth() * key.pixelScale));
+        const int imageHeight = std::max (1, juce::roundToInt ((float) getHeight() * key.pixelScale));
+        plateLayer = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true);
+        juce::Graphics layer (plateLayer);
+        layer.addTransform (
+            juce::AffineTransform::scale ((float) imageWidth / (float) std::max (1, getWidth()),
+                                          (float) imageHeight / (float) std::max (1, getHeight())));
+        paintPlate (layer);
+        plateKey = key;
+    }
+    g.drawImageTransformed (
+        plateLayer, juce::AffineTransform::scale ((float) getWidth() / (float) plateLayer.getWidth(),
+                                                  (float) getHeight() / (float) plateLayer.getHeight()));
+    paintBandRegions (g, cuts);
+
+    traceSpectrum (spectrumAnalysis.levels(), shape, curve, curveArea);
+    g.setColour (palette::screenColours[1].withAlpha (0.1f));
+    g.fillPath (curveArea);
+    g.setColour (juce::Colour (0xffb3d1d6).withAlpha (0.85f));
+    g.strokePath (curve, juce::PathStrokeType (1.1f));
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const float lineX = shape.frequencyX (cuts[k]);
+        const auto colour = palette::screenColours[k];
+        g.setColour (colour.withAlpha (0.45f));
+        g.drawLine (lineX, area.getY(), lineX, area.getBottom());
+
+        const juce::Rectangle<float> box (lineX - 27.0f, area.getBottom() - 20.0f, 54.0f, 18.0f);
+        g.setColour (palette::screenPanel);
+        g.fillRoundedRectangle (box, 4.0f);
+        g.setColour (colour);
+        g.drawRoundedRectangle (box, 4.0f, 0.7f);
+        label (g, frequency (cuts[k]), box.toNearestInt(), 9.0f, palette::screenText,
+               juce::Justification::centred);
+    }
+
+    shownCrossovers = cuts;
+    shownSelectedBand = editor.selectedBand;
 }
 
-void CorvanileEditor::Spectrum::tick() {}
+void CorvanileEditor::Spectrum::mouseDown (const juce::MouseEvent& e)
+{
+    if (dragged >= 0)
+        crossoverParameter (dragged).endChangeGesture();
+    dragged = -1;
+
+    const auto cuts = crossovers();
+    const auto shape = geometry();
+    const float x = e.position.x;
+    const int hit = crossoverAt (
+        { shape.frequencyX (cuts[0]), shape.frequencyX (cuts[1]), shape.frequencyX (cuts[2]) }, x);
+
+    if (hit < 0)
+    {
+        editor.chooseBand (bandAtFrequency (cuts, shape.xFrequency (x)));
+        return;
+    }
+
+    if (e.getNumberOfClicks() >= 2)
+    {
+        auto& parameter = crossoverParameter (hit);
+        editor.processor.set (crossoverIds[(size_t) hit],
+                              parameter.convertFrom0to1 (parameter.getDefaultValue()));
+        repaint (liveArea());
+        repaintCrossoverReadouts();
+        return;
+    }
+
+    dragged = hit;
+    crossoverParameter (hit).beginChangeGesture();
+}
+
+void CorvanileEditor::Spectrum::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragged < 0)
+        return;
+
+    auto& parameter = crossoverParameter (dragged);
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) xFrequency (e.position.x)));
+    repaint (liveArea());
+    repaintCrossoverReadouts();
+}
+
+void CorvanileEditor::Spectrum::mouseUp (const juce::MouseEvent&)
+{
+    if (dragged >= 0)
+        crossoverParameter (dragged).endChangeGesture();
+    dragged = -1;
+}
+
+void CorvanileEditor::Spectrum::repaintCrossoverReadouts()
+{
+    // Each band row of the live face shows its frequency range under the band number.
+    for (int band = 0; band < 4; ++band)
+        editor.repaintCanvasRegion ({ 40.0f, (float) bandRowTop (band) + 37.0f, 70.0f, 19.0f });
+}

@@ -155,6 +155,19 @@ TEST_F (EnvelopeTest, HandlesOfOverlappingRampsMeetWhereTheCurvePeaks)
     EXPECT_EQ (levelAt (90), 0.0f) << "silent from the end of the gate";
 }
 
+TEST_F (EnvelopeTest, HandlesOfFittingRampsSitAtTheirOwnTimes)
+{
+    useFixedSixteenths (2);
+    set (2, "attack", 12.5f);  // 0.1 of 125 ms
+    set (2, "release", 25.0f); // 0.2
+    set (2, "width", 0.8f);
+
+    const auto handles = envelope (2).handles();
+    EXPECT_NEAR (handles[0].x, plotX (2, 0.1), 1e-3f);
+    EXPECT_NEAR (handles[1].x, plotX (2, 0.6), 1e-3f);
+    EXPECT_NEAR (handles[2].x, plotX (2, 0.8), 1e-3f);
+}
+
 TEST_F (EnvelopeTest, CurveIsTheAudioThreadsGateAtEveryDrawnPoint)
 {
     struct Case

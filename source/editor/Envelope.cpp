@@ -1,14 +1,255 @@
 #include "Envelope.h"
 
 #include "Drawing.h"
+#include "Palette.h"
+#include "rhythm/Envelope.h"
+
+#include <cmath>
+
+namespace
+{
+// Handle order: A, R, G.
+constexpr std::array<const char*, 3> envelopeKeys{ "attack", "release", "width" };
+constexpr std::array<const char*, 3> handleLetters{ "A", "R", "G" };
+
+constexpr float left = 10.0f, top = 8.0f;
+constexpr float grabRadius = 28.0f;
+
+const juce::String envelopeTooltip = juce::String::fromUTF8 (
+    "Drag A for attack, R for release, G for gate length. Answer uses the source band "
+    "timing.\n"
+    "拖 A 調淡入、R 調淡出、G 調發聲長度。接話時以參考段每格時間顯示；其他模式照自己的每格時間。");
+} // namespace
+
+bool CorvanileEditor::Envelope::Shape::operator== (const Shape& other) const
+{
+    return attack == other.attack && release == other.release && width == other.width &&
+           stepMs == other.stepMs && ownTiming == other.ownTiming;
+}
 
 CorvanileEditor::Envelope::Envelope (CorvanileEditor& editorToUse, int bandToShow)
     : editor (editorToUse)
     , band (bandToShow)
 {
+    setName ("envelope_" + juce::String (band));
+    setTooltip (envelopeTooltip);
+}
+
+CorvanileEditor::Envelope::~Envelope()
+{
+    if (auto* parameter = handleParameter (draggedHandle))
+        parameter->endChangeGesture();
+}
+
+juce::Rectangle<float> CorvanileEditor::Envelope::plot() const
+{
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    return { left, top, juce::jmax (width - 20.0f, 0.0f),
+             juce::jmax (juce::jmax (height - 16.0f, 0.0f) - 9.0f, 0.0f) };
+}
+
+int CorvanileEditor::Envelope::timingBand() const
+{
+    const auto& tree = editor.processor.parameters();
+    if (!(tree.getRawParameterValue ("motion")->load() > 0.5f))
+        return band;
+    if ((int) editor.value (band, "relation") != 2 || !(editor.value (band, "interaction") > 0.0f))
+        return band;
+
+    const int source = juce::jlimit (0, 3, (int) editor.value (band, "source"));
+    if (source == band || !(editor.value (source, "mute") < 0.5f))
+        return band;
+
+    bool anySolo = false;
+    for (int other = 0; other < 4; ++other)
+        anySolo = anySolo || editor.value (other, "solo") > 0.5f;
+    if (anySolo && !(editor.value (source, "solo") > 0.5f))
+        return band;
+
+    return source;
+}
+
+double CorvanileEditor::Envelope::stepMs() const
+{
+    const int timing = timingBand();
+    const int steps = juce::jlimit (1, 32, (int) editor.value (timing, "steps"));
+
+    double cycleBeats = 0.0;
+    if ((int) editor.value (timing, "stepMode") == 1)
+        cycleBeats =
+            steps * corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) editor.value (timing, "rate"))];
+    else
+        cycleBeats =
+            juce::jlimit (1, 16, (int) editor.value (timing, "num")) * 4.0 /
+            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) editor.value (timing, "den"))];
+
+    const double tempo = editor.processor.currentTempo.load();
+    return cycleBeats / steps * 60000.0 / (std::isfinite (tempo) ? juce::jmax (tempo, 1.0) : 1.0);
+}
+
+juce::String CorvanileEditor::Envelope::timingText() const
+{
+    return juce::String (timingBand() == band ? "Step " : "Reply ") + juce::String (stepMs(), 1) + " ms";
+}
+
+std::array<juce::Point<float>, 3> CorvanileEditor::Envelope::handles() const
+{
+    const auto area = plot();
+    const double step = stepMs();
+    const double a = editor.value (band, "attack") / step, r = editor.value (band, "release") / step;
+    const double w = editor.value (band, "width");
+    const double k = w < a + r ? w / (a + r) : 1.0;
+    const auto pw = (double) area.getWidth();
+
+    return { juce::Point<float> ((float) (left + k * a * pw), top),
+             juce::Point<float> ((float) (left + (w - k * r) * pw), top),
+             juce::Point<float> ((float) (left + w * pw), area.getBottom()) };
+}
+
+std::array<juce::Point<float>, CorvanileEditor::Envelope::curvePointCount>
+CorvanileEditor::Envelope::curve() const
+{
+    // The audio thread's own gate function, over one step of the timing band.
+    const auto area = plot();
+    const double stepSeconds = stepMs() / 1000.0;
+    const corvanile::GateShape shape (editor.value (band, "width") * stepSeconds,
+                                      editor.value (band, "attack"), editor.value (band, "release"));
+
+    std::array<juce::Point<float>, curvePointCount> points;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const double p = (double) i / (double) (curvePointCount - 1);
+        points[i] = { (float) (left + p * area.getWidth()),
+                      area.getBottom() - shape.at (p * stepSeconds) * area.getHeight() };
+    }
+    return points;
+}
+
+CorvanileEditor::Envelope::Shape CorvanileEditor::Envelope::currentShape() const
+{
+    return { editor.value (band, "attack"), editor.value (band, "release"), editor.value (band, "width"),
+             stepMs(), timingBand() == band };
+}
+
+void CorvanileEditor::Envelope::refresh()
+{
+    if (!(currentShape() == painted))
+        repaint();
 }
 
 void CorvanileEditor::Envelope::paint (juce::Graphics& g)
 {
-    corvanile::screen (g, getLocalBounds().toFloat());
+    using namespace corvanile;
+
+    painted = currentShape();
+    const auto area = plot();
+    const float pw = area.getWidth(), bottom = area.getBottom();
+    const auto bandColour = palette::screenColours[(size_t) band];
+
+    screen (g, getLocalBounds().toFloat());
+
+    g.setColour (palette::screenMuted.withAlpha (0.8f));
+    for (int k = 0; k <= 4; ++k)
+    {
+        const float x = left + (float) k * pw / 4.0f;
+        g.drawLine (x, top, x, bottom, 1.0f);
+    }
+    g.setColour (palette::screenMuted);
+    g.drawLine (left, bottom, left + pw, bottom, 1.0f);
+
+    juce::Path stroke, fill;
+    const auto points = curve();
+    stroke.startNewSubPath (points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        stroke.lineTo (points[i]);
+    fill = stroke;
+    fill.lineTo (points.back().x, bottom);
+    fill.lineTo (points.front().x, bottom);
+    fill.closeSubPath();
+
+    g.setGradientFill (juce::ColourGradient (bandColour.withAlpha (0.21f), 0.0f, top,
+                                             bandColour.withAlpha (0.02f), 0.0f, bottom, false));
+    g.fillPath (fill);
+    g.setColour (bandColour);
+    g.strokePath (stroke, juce::PathStrokeType (1.8f));
+
+    const auto positions = handles();
+    for (size_t h = 0; h < positions.size(); ++h)
+    {
+        const auto centre = positions[h];
+        const auto circle = juce::Rectangle<float> (8.0f, 8.0f).withCentre (centre);
+        g.setColour (palette::screenPanel);
+        g.fillEllipse (circle);
+        g.setColour (bandColour);
+        g.drawEllipse (circle, 1.5f);
+
+        const float letterTop = h == 2 ? centre.y - 19.0f : centre.y + 7.0f;
+        label (g, handleLetters[h],
+               juce::Rectangle<float> (centre.x - 18.0f, letterTop, 36.0f, 12.0f).toNearestInt(), 6.5f,
+               palette::screenMuted, juce::Justification::centred);
+    }
+
+    label (g, timingText(), { 7, getHeight() - 15, getWidth() - 14, 13 }, 7.0f, palette::screenMuted,
+           juce::Justification::centredRight);
+}
+
+juce::RangedAudioParameter* CorvanileEditor::Envelope::handleParameter (int handle) const
+{
+    if (handle < 0 || handle > 2 || draggedBand < 0)
+        return nullptr;
+    return editor.processor.parameters().getParameter (
+        CorvanileProcessor::bandId (draggedBand, envelopeKeys[(size_t) handle]));
+}
+
+void CorvanileEditor::Envelope::mouseDown (const juce::MouseEvent& e)
+{
+    if (auto* parameter = handleParameter (draggedHandle))
+        parameter->endChangeGesture();
+    draggedHandle = -1;
+
+    const auto positions = handles();
+    float nearest = grabRadius;
+    int chosen = -1;
+    for (int h = 0; h < 3; ++h)
+    {
+        const float distance = e.position.getDistanceFrom (positions[(size_t) h]);
+        if (distance < nearest)
+        {
+            nearest = distance;
+            chosen = h;
+        }
+    }
+    if (chosen < 0)
+        return;
+
+    draggedHandle = chosen;
+    draggedBand = band;
+    if (auto* parameter = handleParameter (draggedHandle))
+        parameter->beginChangeGesture();
+}
+
+void CorvanileEditor::Envelope::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* parameter = handleParameter (draggedHandle);
+    if (parameter == nullptr)
+        return;
+
+    const float pw = plot().getWidth();
+    const double f = pw > 0.0f ? juce::jlimit (0.0, 1.0, (double) (e.position.x - left) / pw) : 0.0;
+
+    double newValue = f;
+    if (draggedHandle == 0)
+        newValue = stepMs() * f;
+    else if (draggedHandle == 1)
+        newValue = stepMs() * juce::jmax (editor.value (draggedBand, "width") - f, 0.0);
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) newValue));
+    repaint();
+}
+
+void CorvanileEditor::Envelope::mouseUp (const juce::MouseEvent&)
+{
+    if (auto* parameter = handleParameter (draggedHandle))
+        parameter->endChangeGesture();
+    draggedHandle = -1;
 }

@@ -65,8 +65,8 @@ void CorvanileEditor::timerCallback()
     for (size_t b = 0; b < 4; ++b)
     {
         bandLevels[b] = face::nextMeterLevel (bandLevels[b], processor.bandLevel[b].load(), fresh);
-        envelopes[b]->repaint();
-        grids[b]->repaint();
+        envelopes[b]->refresh();
+        grids[b]->refresh();
     }
 
     spectrum->tick();

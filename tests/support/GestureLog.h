@@ -7,12 +7,12 @@
 
 namespace testing_support
 {
-// Records what a host sees of the processor's parameters: gesture begins and ends and value changes,
-// per parameter identifier.
-struct GestureLog : private juce::AudioProcessorParameter::Listener
+// Records what a host sees of the processor's parameters while it lives: gesture begins and ends and
+// value changes, per parameter identifier.
+class GestureLog : private juce::AudioProcessorParameter::Listener
 {
-    explicit GestureLog (juce::AudioProcessor& processorToWatch)
-        : processor (processorToWatch)
+public:
+    explicit GestureLog (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
     {
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
@@ -24,53 +24,54 @@ struct GestureLog : private juce::AudioProcessorParameter::Listener
             parameter->removeListener (this);
     }
 
-    struct Counts
+    // Begins plus ends over all parameters.
+    int total() const
     {
-        int begins = 0, ends = 0, changes = 0;
-    };
+        int sum = 0;
+        for (const auto& entry : begins)
+            sum += entry.second;
+        for (const auto& entry : ends)
+            sum += entry.second;
+        return sum;
+    }
 
-    // Identifiers that saw any begin, end or change.
+    // Identifiers that saw a begin or an end.
     std::vector<juce::String> touched() const
     {
+        std::map<juce::String, int> all (begins);
+        all.insert (ends.begin(), ends.end());
         std::vector<juce::String> ids;
-        for (const auto& [id, counts] : perParameter)
-            ids.push_back (id);
+        for (const auto& entry : all)
+            ids.push_back (entry.first);
         return ids;
     }
 
-    Counts of (const juce::String& id) const
-    {
-        const auto found = perParameter.find (id);
-        return found == perParameter.end() ? Counts{} : found->second;
-    }
-
-    // True when every touched parameter saw exactly one begin and one end around its changes.
+    // True when some parameter was touched and each touched one saw exactly one begin and one end.
     bool onePairPerTouchedParameter() const
     {
-        for (const auto& [id, counts] : perParameter)
-            if (counts.begins != 1 || counts.ends != 1)
+        const auto ids = touched();
+        for (const auto& id : ids)
+        {
+            const auto b = begins.find (id), e = ends.find (id);
+            if (b == begins.end() || e == ends.end() || b->second != 1 || e->second != 1)
                 return false;
-        return !perParameter.empty();
+        }
+        return !ids.empty();
     }
+
+    std::map<juce::String, int> begins, ends, changes;
 
 private:
     juce::String idOf (int index) const
     {
-        if (auto* withId =
-                dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
             return withId->paramID;
-        return juce::String (index);
+        return "#" + juce::String (index);
     }
 
-    void parameterValueChanged (int index, float) override { ++perParameter[idOf (index)].changes; }
-
-    void parameterGestureChanged (int index, bool starting) override
-    {
-        auto& counts = perParameter[idOf (index)];
-        ++(starting ? counts.begins : counts.ends);
-    }
+    void parameterValueChanged (int index, float) override { ++changes[idOf (index)]; }
+    void parameterGestureChanged (int index, bool starting) override { ++(starting ? begins : ends)[idOf (index)]; }
 
     juce::AudioProcessor& processor;
-    std::map<juce::String, Counts> perParameter;
 };
 } // namespace testing_support

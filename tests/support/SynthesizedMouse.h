@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GestureLog.h"
+
 #include "editor/PluginEditor.h"
 
 #include <map>
@@ -60,48 +62,4 @@ private:
     juce::Point<float> downAt, last;
 };
 
-// Counts begin and end gestures per parameter identifier while it lives.
-class GestureLog : private juce::AudioProcessorListener
-{
-public:
-    explicit GestureLog (juce::AudioProcessor& processorToWatch)
-        : processor (processorToWatch)
-    {
-        processor.addListener (this);
-    }
-    ~GestureLog() override { processor.removeListener (this); }
-
-    int total() const
-    {
-        int sum = 0;
-        for (const auto& entry : begins)
-            sum += entry.second;
-        for (const auto& entry : ends)
-            sum += entry.second;
-        return sum;
-    }
-
-    std::map<juce::String, int> begins, ends;
-
-private:
-    juce::String idOf (int index) const
-    {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]))
-            return ranged->getParameterID();
-        return "#" + juce::String (index);
-    }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        ++begins[idOf (index)];
-    }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        ++ends[idOf (index)];
-    }
-
-    juce::AudioProcessor& processor;
-};
 } // namespace testing_support

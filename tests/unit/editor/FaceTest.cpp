@@ -166,7 +166,8 @@ TEST_F (FaceFixture, AnIdleTickInvalidatesOnlyTheLiveRegions)
         // timer's rate.
         std::vector<juce::Rectangle<float>> allowed{ { 30, 17, 52, 46 },     { 94, 55, 392, 18 },
                                                      { 920, 27, 215, 35 },   { 42, 757, 165, 14 },
-                                                     { 1002, 749, 111, 45 }, { 990, 911, 142, 19 } };
+                                                     { 1002, 749, 111, 45 }, { 990, 911, 142, 19 },
+                                                     { 24, 84, 1112, 88 } }; // and the spectrum
         for (int band = 0; band < 4; ++band)
         {
             const auto y0 = (float) corvanile::bandRowTop (band);

@@ -62,7 +62,12 @@ bool CorvanileEditor::HelpPanel::showSection (const juce::String& heading)
     if (heading.isEmpty() || start < 0)
         return false;
 
-    text.setCaretPosition (start);
-    text.scrollEditorToPositionCaret (0, 0);
+    // Caret rectangles are relative to the scrolled view, so their difference from the first
+    // character's is the heading's distance from the top of the text.
+    const int offset =
+        text.getCaretRectangleForCharIndex (start).getY() - text.getCaretRectangleForCharIndex (0).getY();
+    for (auto* child : text.getChildren())
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+            viewport->setViewPosition (0, offset);
     return true;
 }

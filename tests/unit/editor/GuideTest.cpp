@@ -542,7 +542,7 @@ TEST_F (GuideEditorTest, GuideShowsTheTextReadOnlyAndScrolls)
     text.keyPressed (juce::KeyPress ('x', {}, 'x'));
     EXPECT_EQ (text.getText(), corvanile::guide::guideText());
 
-    const auto topIndex = [&text] { return text.getTextIndexAt (30, 20); };
+    const auto topIndex = [&text] { return text.getTextIndexAt (1, 20); };
     const int top = topIndex();
     const auto now = juce::Time::getCurrentTime();
     juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 100.0f }, {}, 1.0f,
@@ -565,6 +565,7 @@ TEST_F (GuideEditorTest, GuideShowsTheTextReadOnlyAndScrolls)
     search (text);
     ASSERT_NE (vertical, nullptr);
     vertical->setCurrentRangeStart (vertical->getMaximumRangeLimit());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_GT (topIndex(), afterWheel) << "the scroll bar reaches the end";
     EXPECT_TRUE (text.getText().substring (topIndex()).contains ("scale (75"));
 
@@ -619,7 +620,7 @@ TEST_F (GuideEditorTest, EscapeAndCloseHideEachPanel)
 
 TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface)
 {
-    const juce::Point<float> bandThreeRow{ 600.0f, (float) corvanile::bandRowTop (2) + 40.0f };
+    const juce::Point<float> bandThreeRow{ 100.0f, (float) corvanile::bandRowTop (2) + 40.0f };
     auto& dimmer = find<juce::Component> ("about_dimmer");
 
     testing_support::pressAt (canvas, bandThreeRow);

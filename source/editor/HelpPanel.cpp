@@ -38,6 +38,10 @@ void CorvanileEditor::HelpPanel::resized()
 {
     closeButton.setBounds (getWidth() - 130, 15, 105, 30);
     text.setBounds (24, 60, getWidth() - 48, getHeight() - 84);
+
+    // The editor lays the text out again at its new width and may leave it scrolled; a new size
+    // starts from the title line.
+    scrollTextTo (0);
 }
 
 void CorvanileEditor::HelpPanel::paint (juce::Graphics& g)
@@ -55,6 +59,17 @@ bool CorvanileEditor::HelpPanel::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+void CorvanileEditor::HelpPanel::scrollTextTo (int characterIndex)
+{
+    // Caret rectangles are relative to the scrolled view, so their difference from the first
+    // character's is the line's distance from the top of the text.
+    const int offset = text.getCaretRectangleForCharIndex (characterIndex).getY() -
+                       text.getCaretRectangleForCharIndex (0).getY();
+    for (auto* child : text.getChildren())
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+            viewport->setViewPosition (0, offset);
+}
+
 bool CorvanileEditor::HelpPanel::showSection (const juce::String& heading)
 {
     const auto content = text.getText();
@@ -62,12 +77,6 @@ bool CorvanileEditor::HelpPanel::showSection (const juce::String& heading)
     if (heading.isEmpty() || start < 0)
         return false;
 
-    // Caret rectangles are relative to the scrolled view, so their difference from the first
-    // character's is the heading's distance from the top of the text.
-    const int offset =
-        text.getCaretRectangleForCharIndex (start).getY() - text.getCaretRectangleForCharIndex (0).getY();
-    for (auto* child : text.getChildren())
-        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
-            viewport->setViewPosition (0, offset);
+    scrollTextTo (start);
     return true;
 }

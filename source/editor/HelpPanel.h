@@ -18,6 +18,8 @@ public:
     bool showSection (const juce::String& heading);
 
 private:
+    void scrollTextTo (int characterIndex);
+
     juce::TextEditor text;
     juce::TextButton closeButton{ "CLOSE GUIDE" };
 };

@@ -544,6 +544,7 @@ TEST_F (GuideEditorTest, GuideShowsTheTextReadOnlyAndScrolls)
 
     const auto topIndex = [&text] { return text.getTextIndexAt (1, 20); };
     const int top = topIndex();
+    EXPECT_EQ (top, 0) << "the guide opens at its title line";
     const auto now = juce::Time::getCurrentTime();
     juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 100.0f }, {}, 1.0f,
                             0.0f, 0.0f, 0.0f, 0.0f, &text, &text, now, { 100.0f, 100.0f }, now, 0, false);

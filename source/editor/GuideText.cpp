@@ -53,10 +53,10 @@ const std::vector<Section>& chineseSections()
 
         { "四個 Band 是什麼？",
           "把四個頻段想成四位樂手，各自演奏同一個聲音的一部分：\n"
-          "・BASS：低頻，聲音最底下的重量。\n"
-          "・BODY：中低頻，聲音的身體與溫度。\n"
-          "・PRESENCE：中高頻，清晰度與咬字。\n"
-          "・AIR：高頻，空氣感與光澤。\n"
+          "•BASS：低頻，聲音最底下的重量。\n"
+          "•BODY：中低頻，聲音的身體與溫度。\n"
+          "•PRESENCE：中高頻，清晰度與咬字。\n"
+          "•AIR：高頻，空氣感與光澤。\n"
           "上方頻譜裡有三個可以拖曳的分頻點：BASS/BODY（60–800 Hz，預設 220 Hz）、"
           "BODY/PRESENCE（900–5000 Hz，預設 1800 Hz）、PRESENCE/AIR（5500–16000 Hz，預設 8000 Hz）。"
           "拖曳它們，決定每位樂手負責哪一段頻率。\n"
@@ -65,12 +65,12 @@ const std::vector<Section>& chineseSections()
 
         { "怎麼畫節奏和力度？",
           "每一段有 32 格，格子裡長條的高度就是這一步的力度（0–100 %）。\n"
-          "・點格子裡的某個高度：直接設定力度。\n"
-          "・按住橫向拖曳：一路畫過去，經過的格子連成一條直線。\n"
-          "・滾輪：每格一次微調 2 %。\n"
-          "・右鍵：清除這一格。\n"
-          "・Shift＋點：設成 50 %。\n"
-          "・Option（Alt）＋點：保護這一格，格子角落出現白點；演化與 Conversation "
+          "•點格子裡的某個高度：直接設定力度。\n"
+          "•按住橫向拖曳：一路畫過去，經過的格子連成一條直線。\n"
+          "•滾輪：每格一次微調 2 %。\n"
+          "•右鍵：清除這一格。\n"
+          "•Shift＋點：設成 50 %。\n"
+          "•Option（Alt）＋點：保護這一格，格子角落出現白點；演化與 Conversation "
           "都不會改它，再點一次解除。\n"
           "只有 STEPS 以內的格子有作用；暗色的格子要增加 STEPS 才會啟用。\n"
           "DEPTH（0–100 %，預設 100 %）：這段跟隨格子的程度；0 % 等於不切，一直開著。\n"
@@ -78,13 +78,13 @@ const std::vector<Section>& chineseSections()
           "RELEASE（0.5–250 ms，預設 25 ms）：每一下的淡出時間，在 Gate 結束時剛好收完。\n"
           "GATE LENGTH（5–100 % 的一格，預設 65 %）：每格打開多久；小是短促的脈衝，大就更連貫。"
           "淡入加淡出比 Gate 還長時，兩者會按比例縮短，放進 Gate 裡。\n"
-          "GAIN（−24 到 +12 dB，預設 0 dB）：這一段的音量，先平衡四段，再調總輸出。" },
+          "GAIN（-24 到 +12 dB，預設 0 dB）：這一段的音量，先平衡四段，再調總輸出。" },
 
         { "為什麼改 Steps，有時速度也會變？",
           "每一段可以各自選擇時值方式（STEPS 左邊的選單）：\n"
-          "・Cycle divisions：一輪的長度由這一段的拍號決定，4/4 就是一小節。STEPS 是把這一輪切成幾格，"
+          "•Cycle divisions：一輪的長度由這一段的拍號決定，4/4 就是一小節。STEPS 是把這一輪切成幾格，"
           "所以改 STEPS 會改變每格的速度。\n"
-          "・Fixed note：每格固定是一個音符長度（1/4、1/8、1/16、1/32、1/8T、1/16T），改 STEPS "
+          "•Fixed note：每格固定是一個音符長度（1/4、1/8、1/16、1/32、1/8T、1/16T），改 STEPS "
           "只改變圖案有多長，每格速度不變。\n"
           "以 120 BPM、4/4 為例，一小節是 2000 ms：\n"
           "Cycle divisions：16 格 → 每格 125 ms（十六分音符）；8 格 → 每格 250 ms（八分音符）。\n"
@@ -95,14 +95,14 @@ const std::vector<Section>& chineseSections()
         { "Motion｜讓四位樂手互相聽見彼此",
           "MOTION 是互動與演化的總開關。關掉時四段照自己的圖案播放，所有設定都保留，打開就恢復。\n"
           "每一段下方的「+ ADVANCED RELATIONSHIPS」打開這一段的進階關係：模式、來源、延遲與 "
-          "AMOUNT（0–100 %，預設 70 %）。按「−」收起；收起只是把編輯器收起來，關係照樣作用，不會被略過。"
+          "AMOUNT（0–100 %，預設 70 %）。按「- ADVANCED」收起；收起只是把編輯器收起來，關係照樣作用，不會被略過。"
           "收起後的摘要行寫出目前的關係，例如「Answer / FROM BASS / 70% / ENABLED」。\n"
           "四種模式：\n"
-          "・Independent：只照自己的圖案。\n"
-          "・Yield：來源那一段出聲時，這一段退讓變小。\n"
-          "・Answer：晚一點跟著來源的節奏回答。延遲（0.5、1、2 或 4 格，預設 1 格）以來源頻段的格子計算，"
+          "•Independent：只照自己的圖案。\n"
+          "•Yield：來源那一段出聲時，這一段退讓變小。\n"
+          "•Answer：晚一點跟著來源的節奏回答。延遲（0.5、1、2 或 4 格，預設 1 格）以來源頻段的格子計算，"
           "回答時用的是這一段自己的 Gate 長度、淡入與淡出。\n"
-          "・Accent：和來源一起出聲的地方保留原力度，來源沉默時這一段最多減弱一半。\n"
+          "•Accent：和來源一起出聲的地方保留原力度，來源沉默時這一段最多減弱一半。\n"
           "來源只是節奏參考，不會把它的聲音送過來；來源被靜音或被 Solo 排除時，關係暫停。\n"
           "EVOLUTION（0–100 %，預設 0 %）在樂句裡加入弱音、柔化部分重拍。"
           "EVOLUTION 100 % 時，樂句中段約有 35 % 未受保護的格子會改變：被改的重拍降到原力度的 35 %；"
@@ -112,12 +112,12 @@ const std::vector<Section>& chineseSections()
 
         { "Conversation｜讓四個聲部一起編曲",
           "按 Motion 區的 CONVERSATION 打開面板，先從「TRY A COMBINATION...」選一組試聽：\n"
-          "・Relay / Borrowed voices：聲部輪流說話，借用前一位的動機。\n"
-          "・Pocket / More breathing room：限制同時出聲的聲部，留出空間。\n"
-          "・Phrase / Four-bar story：四小節的起承轉合。\n"
-          "・Handoff / Timbre wave：聲音重心在頻段之間流動。\n"
-          "・Ensemble / Breathe together：一起重音，一起呼吸。\n"
-          "・Full Conversation：五項一起。\n"
+          "•Relay / Borrowed voices：聲部輪流說話，借用前一位的動機。\n"
+          "•Pocket / More breathing room：限制同時出聲的聲部，留出空間。\n"
+          "•Phrase / Four-bar story：四小節的起承轉合。\n"
+          "•Handoff / Timbre wave：聲音重心在頻段之間流動。\n"
+          "•Ensemble / Breathe together：一起重音，一起呼吸。\n"
+          "•Full Conversation：五項一起。\n"
           "選一組會立刻作用，並把四段的進階關係切回 Independent，原本的來源、延遲與 AMOUNT 保留；"
           "畫好的格子、速度與音量都不變。想保留目前的安排，請先匯出。\n"
           "五個段落：Relay 接力（Echo 模仿、Contrast 晚半格柔和回答、Complete 延續再收尾）；"
@@ -132,7 +132,7 @@ const std::vector<Section>& chineseSections()
           "AUTO LEVEL（預設開啟）補回一部分因切音損失的平均音量。它只看 Gate 的形狀，不看你畫的力度，"
           "所以刻意畫輕的格子仍然是輕的。\n"
           "MAX MAKEUP（0–12 dB，預設 6 dB）是補償的上限。它不是限制器，不會壓住峰值。\n"
-          "CLIP 亮起表示輸出到了滿格：請降低 OUTPUT（−24 到 +12 dB，預設 0 dB）或 MAX MAKEUP。\n"
+          "CLIP 亮起表示輸出到了滿格：請降低 OUTPUT（-24 到 +12 dB，預設 0 dB）或 MAX MAKEUP。\n"
           "MIX（0–100 %，預設 100 %）是原音與效果的比例。" },
 
         { "保存、切換與匯入",
@@ -201,13 +201,13 @@ const std::vector<Section>& englishSections()
           "gate.\n"
           "GATE LENGTH (5–100 % of the cell, default 65 %): how long each gate stays open. When attack "
           "plus release is longer than the gate, both shrink in proportion to fit.\n"
-          "GAIN (−24 to +12 dB, default 0 dB): level of the band before the output." },
+          "GAIN (-24 to +12 dB, default 0 dB): level of the band before the output." },
 
         { "Motion",
           "MOTION is the master switch for relationships and evolution. Off, every band plays its own "
           "pattern and all settings are kept.\n"
           "\"+ ADVANCED RELATIONSHIPS\" under a band opens its relationship: mode, source, delay and "
-          "AMOUNT (0–100 %, default 70 %). \"−\" closes the editor only; closing never bypasses the "
+          "AMOUNT (0–100 %, default 70 %). \"- ADVANCED\" closes the editor only; closing never bypasses the "
           "relationship. The summary line then shows it, for example \"Answer / FROM BASS / 70% / "
           "ENABLED\".\n"
           "- Independent: the band plays its own pattern.\n"
@@ -248,7 +248,7 @@ const std::vector<Section>& englishSections()
         { "Level and presets",
           "Gating leaves gaps, so the average level drops. AUTO LEVEL (on by default) restores part of it "
           "from the gate shapes alone, so quiet cells you drew stay quiet. MAX MAKEUP (0–12 dB, default "
-          "6 dB) caps that compensation; it is not a limiter. When CLIP lights, lower OUTPUT (−24 to +12 dB, "
+          "6 dB) caps that compensation; it is not a limiter. When CLIP lights, lower OUTPUT (-24 to +12 dB, "
           "default 0 dB) or MAX MAKEUP. MIX (0–100 %, default 100 %) blends the original with the effect.\n"
           "Browsing is not loading: categories only browse, a sound loads when you click it. A \" *\" after "
           "the name marks an edited sound; export it with Manage > \"Export current sound...\" before "

@@ -333,6 +333,8 @@ TEST (GuideText, LatenciesPresetsScaleAndFormatsAreTheProducts)
     const auto [chinese, english] = guideHalves();
 
     const int precision = latencyAt48k (2), legacy = latencyAt48k (1);
+    EXPECT_EQ (CorvanileProcessor().getProcessingRevision(), 2)
+        << "the guide calls Precision FIR the default";
     const std::vector<double> precisionFacts{ std::round (precision / 48.0), (double) precision, 48.0 };
     const std::vector<double> legacyFacts{ std::round (legacy / 4.8) / 10.0, (double) legacy, 48.0 };
     for (const auto* text : { &english, &chinese })
@@ -506,7 +508,7 @@ TEST (GuideText, NamedPresetsAndCombinationsExist)
     juce::StringArray lines;
     lines.addLines (corvanile::guide::chineseSections()[6].body);
     for (const auto& line : lines)
-        if (line.startsWith (utf8 ("・")))
+        if (line.startsWith (utf8 ("•")))
             listed.add (line.substring (1).upToFirstOccurrenceOf (utf8 ("："), false, false));
     ASSERT_EQ (listed.size(), corvanile::conversationRecipeCount());
     for (int i = 0; i < listed.size(); ++i)
@@ -646,4 +648,22 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     testing_support::pressAt (dimmer, bandThreeRow);
     EXPECT_EQ (editor.selectedBand, 0) << "a press on the dimmer reaches nothing below it";
     EXPECT_TRUE (panel.isVisible());
+}
+
+TEST_F (GuideEditorTest, QuotedSummaryLineIsWhatTheBandShows)
+{
+    const auto& english = corvanile::guide::englishSections()[3].body;
+    const auto& chinese = corvanile::guide::chineseSections()[5].body;
+    const auto quoted = english.fromFirstOccurrenceOf ("for example \"", false, false)
+                            .upToFirstOccurrenceOf ("\"", false, false);
+    ASSERT_TRUE (quoted.startsWith ("Answer / FROM BASS / "));
+    EXPECT_TRUE (chinese.contains (utf8 ("「") + quoted + utf8 ("」")));
+
+    processor.set ("motion", 1.0f);
+    processor.set ("b1_relation", 2.0f);
+    processor.set ("b1_source", 0.0f);
+    processor.set ("b1_interaction",
+                   (float) quoted.fromFirstOccurrenceOf ("BASS / ", false, false).getIntValue() / 100.0f);
+    editor.updateMotionControls();
+    EXPECT_EQ (find<juce::Label> ("advanced_status_1").getText(), quoted);
 }

@@ -13,6 +13,10 @@ CorvanileEditor::AboutPanel::AboutPanel (CorvanileEditor& editorToUse)
     setName ("about_panel");
     setWantsKeyboardFocus (true);
 
+    // The plate never changes: it is drawn once into the component's cached image. The text fills
+    // its whole area, so scrolling repaints the text alone.
+    setBufferedToImage (true);
+    text.setOpaque (true);
     text.setName ("about_text");
     text.setMultiLine (true, true);
     text.setReadOnly (true);

@@ -12,6 +12,10 @@ CorvanileEditor::HelpPanel::HelpPanel (CorvanileEditor&)
     setName ("composer_help");
     setWantsKeyboardFocus (true);
 
+    // The plate never changes: it is drawn once into the component's cached image. The text fills
+    // its whole area, so scrolling repaints the text alone.
+    setBufferedToImage (true);
+    text.setOpaque (true);
     text.setName ("composer_help_text");
     text.setMultiLine (true, true);
     text.setReadOnly (true);

@@ -509,7 +509,7 @@ TEST (GuideText, NamedPresetsAndCombinationsExist)
     lines.addLines (corvanile::guide::chineseSections()[6].body);
     for (const auto& line : lines)
         if (line.startsWith (utf8 ("•")))
-            listed.add (line.substring (1).upToFirstOccurrenceOf (utf8 ("："), false, false));
+            listed.add (line.substring (1).trimStart().upToFirstOccurrenceOf (utf8 ("："), false, false));
     ASSERT_EQ (listed.size(), corvanile::conversationRecipeCount());
     for (int i = 0; i < listed.size(); ++i)
         EXPECT_EQ (listed[i], juce::String (corvanile::conversationRecipeName (i)));

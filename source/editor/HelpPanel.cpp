@@ -1,13 +1,86 @@
 #include "HelpPanel.h"
 
 #include "Drawing.h"
+#include "Fonts.h"
+#include "GuideText.h"
+#include "Palette.h"
 
-CorvanileEditor::HelpPanel::HelpPanel (CorvanileEditor& editorToUse)
-    : editor (editorToUse)
+using namespace corvanile;
+
+CorvanileEditor::HelpPanel::HelpPanel (CorvanileEditor&)
 {
+    setName ("composer_help");
+    setWantsKeyboardFocus (true);
+
+    // The plate never changes: it is drawn once into the component's cached image. The text fills
+    // its whole area, so scrolling repaints the text alone.
+    setBufferedToImage (true);
+    text.setOpaque (true);
+    text.setName ("composer_help_text");
+    text.setMultiLine (true, true);
+    text.setReadOnly (true);
+    text.setCaretVisible (false);
+    text.setScrollbarsShown (true);
+    text.setFont (fonts::interface (16.0f));
+    text.setLineSpacing (1.25f);
+    text.setIndents (12, 10);
+    text.setColour (juce::TextEditor::backgroundColourId, palette::screenPanel);
+    text.setColour (juce::TextEditor::textColourId, palette::screenText);
+    text.setColour (juce::TextEditor::outlineColourId, palette::edge);
+    text.setColour (juce::TextEditor::focusedOutlineColourId, palette::edge);
+    addAndMakeVisible (text);
+
+    closeButton.setName ("help_close");
+    closeButton.onClick = [this] { setVisible (false); };
+    addAndMakeVisible (closeButton);
+
+    text.setText (guide::guideText(), false);
+    text.moveCaretToTop (false);
+}
+
+void CorvanileEditor::HelpPanel::resized()
+{
+    closeButton.setBounds (getWidth() - 130, 15, 105, 30);
+    text.setBounds (24, 60, getWidth() - 48, getHeight() - 84);
+
+    // The editor lays the text out again at its new width and may leave it scrolled; a new size
+    // starts from the title line.
+    scrollTextTo (0);
 }
 
 void CorvanileEditor::HelpPanel::paint (juce::Graphics& g)
 {
-    corvanile::screen (g, getLocalBounds().toFloat());
+    surface (g, getLocalBounds().toFloat());
+    label (g, juce::String (JucePlugin_Name) + " / COMPOSER GUIDE", { 24, 13, getWidth() - 170, 32 }, 18.0f,
+           palette::screenText, juce::Justification::centredLeft);
+}
+
+bool CorvanileEditor::HelpPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    setVisible (false);
+    return true;
+}
+
+void CorvanileEditor::HelpPanel::scrollTextTo (int characterIndex)
+{
+    // Caret rectangles are relative to the scrolled view, so their difference from the first
+    // character's is the line's distance from the top of the text.
+    const int offset = text.getCaretRectangleForCharIndex (characterIndex).getY() -
+                       text.getCaretRectangleForCharIndex (0).getY();
+    for (auto* child : text.getChildren())
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+            viewport->setViewPosition (0, offset);
+}
+
+bool CorvanileEditor::HelpPanel::showSection (const juce::String& heading)
+{
+    const auto content = text.getText();
+    const auto start = ("\n" + content + "\n").indexOf ("\n" + heading + "\n");
+    if (heading.isEmpty() || start < 0)
+        return false;
+
+    scrollTextTo (start);
+    return true;
 }

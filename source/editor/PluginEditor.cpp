@@ -7,6 +7,7 @@
 #include "Fonts.h"
 #include "Grid.h"
 #include "Guidance.h"
+#include "GuideText.h"
 #include "HelpPanel.h"
 #include "Palette.h"
 #include "PresetBrowser.h"
@@ -351,6 +352,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
 
     // 18: footer buttons.
     aboutButton.setName ("about_button");
+    aboutButton.setTooltip (guide::aboutButtonGuidance());
     aboutButton.onClick = [this] { showOverlay (aboutPanel.get()); };
     canvas.addAndMakeVisible (aboutButton);
     guideButton.setName ("composer_help_button");
@@ -679,6 +681,12 @@ bool CorvanileEditor::openForSnapshot (const juce::String& panel)
         presetBox.showPopup();
     else if (panel == "guide")
         guideButton.triggerClick();
+    else if (panel.startsWith ("guide:"))
+    {
+        showOverlay (helpPanel.get());
+        if (!helpPanel->showSection (panel.fromFirstOccurrenceOf (":", false, false)))
+            return false;
+    }
     else if (panel == "about")
         aboutButton.triggerClick();
     else if (panel == "conversation")

@@ -21,42 +21,117 @@ bool isScreenBox (const juce::ComboBox& box)
     return box.getName() == "presets" || box.getName() == "ui_scale";
 }
 
-// The tooltip's two lines: the English part above the Chinese part, each wrapped on its own.
-struct TooltipLayout
+bool isCjk (juce::juce_wchar c)
 {
-    juce::TextLayout english, chinese;
-    float width = 0.0f, height = 0.0f;
-};
-
-juce::TextLayout wrapped (const juce::String& text, float size, juce::Colour colour)
-{
-    juce::AttributedString s;
-    s.setJustification (juce::Justification::topLeft);
-    s.setWordWrap (juce::AttributedString::byWord);
-    s.append (text, fonts::interface (size), colour);
-
-    juce::TextLayout layout;
-    layout.createLayout (s, tooltipMaxWidth);
-    // Balance a wrapped paragraph so its last line is not a stub.
-    if (layout.getNumLines() > 1)
-        layout.createLayoutWithBalancedLineLengths (s, tooltipMaxWidth);
-    return layout;
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef);
 }
 
-TooltipLayout layoutTooltip (const juce::String& text, juce::Colour colour)
+// Punctuation that never starts a line, and punctuation that never ends one.
+bool keepsWithPrevious (juce::juce_wchar c)
+{
+    return juce::String (juce::CharPointer_UTF8 (",.;:!?)%\xe2\x80\xa6\xe3\x80\x81\xe3\x80\x82\xe3\x80\x8d"
+                                                 "\xe3\x80\x8f\xe3\x80\x91\xe3\x80\x8b\xe3\x80\x89"
+                                                 "\xef\xbc\x8c\xef\xbc\x9b\xef\xbc\x9a\xef\xbc\x81"
+                                                 "\xef\xbc\x9f\xef\xbc\x89\xef\xbc\x8e"))
+        .containsChar (c);
+}
+
+bool keepsWithNext (juce::juce_wchar c)
+{
+    return juce::String (juce::CharPointer_UTF8 ("(\xe3\x80\x8c\xe3\x80\x8e\xe3\x80\x90\xe3\x80\x8a"
+                                                 "\xe3\x80\x88\xef\xbc\x88"))
+        .containsChar (c);
+}
+
+// A paragraph broken into lines no wider than maxWidth: at spaces, and between any two Chinese
+// characters (Chinese has no spaces), never before closing or after opening punctuation.
+juce::StringArray wrapLines (const juce::String& paragraph, const juce::Font& font, float maxWidth)
+{
+    struct Unit
+    {
+        juce::String text;
+        bool spaceBefore;
+    };
+    std::vector<Unit> units;
+    bool pendingSpace = false, glueNext = false, previousCjk = false;
+    for (auto p = paragraph.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (juce::CharacterFunctions::isWhitespace (c))
+        {
+            pendingSpace = !units.empty();
+            continue;
+        }
+        const bool cjk = isCjk (c);
+        const bool glued = !units.empty() && !pendingSpace && (glueNext || keepsWithPrevious (c));
+        if (units.empty() || pendingSpace || ((cjk || previousCjk) && !glued))
+            units.push_back ({ juce::String::charToString (c), pendingSpace });
+        else
+            units.back().text += juce::String::charToString (c);
+        glueNext = keepsWithNext (c);
+        previousCjk = cjk;
+        pendingSpace = false;
+    }
+
+    juce::StringArray lines;
+    juce::String line;
+    for (const auto& unit : units)
+    {
+        const auto extended = line.isEmpty() ? unit.text : line + (unit.spaceBefore ? " " : "") + unit.text;
+        if (line.isNotEmpty() && font.getStringWidthFloat (extended) > maxWidth)
+        {
+            lines.add (line);
+            line = unit.text;
+        }
+        else
+        {
+            line = extended;
+        }
+    }
+    if (line.isNotEmpty())
+        lines.add (line);
+    return lines;
+}
+
+// The narrowest wrapping with as few lines as the widest allows, so no last line is a stub.
+juce::StringArray balancedLines (const juce::String& paragraph, const juce::Font& font)
+{
+    auto lines = wrapLines (paragraph, font, tooltipMaxWidth);
+    if (lines.size() < 2)
+        return lines;
+    float narrow = tooltipMaxWidth / (float) lines.size(), wide = tooltipMaxWidth;
+    for (int step = 0; step < 12; ++step)
+    {
+        const float middle = 0.5f * (narrow + wide);
+        (wrapLines (paragraph, font, middle).size() > lines.size() ? narrow : wide) = middle;
+    }
+    return wrapLines (paragraph, font, wide);
+}
+
+// The tooltip's two parts: the English lines above the Chinese lines.
+struct TooltipLayout
+{
+    juce::Font englishFont = fonts::interface (tooltipEnglishSize);
+    juce::Font chineseFont = fonts::interface (tooltipChineseSize);
+    juce::StringArray english, chinese;
+    float width = 0.0f, height = 0.0f;
+
+    static float lineHeight (const juce::Font& font) { return std::ceil (font.getHeight() * 1.3f); }
+};
+
+TooltipLayout layoutTooltip (const juce::String& text)
 {
     TooltipLayout layout;
-    const auto english = text.upToFirstOccurrenceOf ("\n", false, false);
-    const auto chinese = text.fromFirstOccurrenceOf ("\n", false, false);
-    layout.english = wrapped (english, tooltipEnglishSize, colour);
-    layout.width = layout.english.getWidth();
-    layout.height = layout.english.getHeight();
-    if (chinese.isNotEmpty())
-    {
-        layout.chinese = wrapped (chinese, tooltipChineseSize, colour);
-        layout.width = juce::jmax (layout.width, layout.chinese.getWidth());
-        layout.height += tooltipLineGap + layout.chinese.getHeight();
-    }
+    layout.english = balancedLines (text.upToFirstOccurrenceOf ("\n", false, false), layout.englishFont);
+    layout.chinese = balancedLines (text.fromFirstOccurrenceOf ("\n", false, false), layout.chineseFont);
+    for (const auto& line : layout.english)
+        layout.width = juce::jmax (layout.width, layout.englishFont.getStringWidthFloat (line));
+    for (const auto& line : layout.chinese)
+        layout.width = juce::jmax (layout.width, layout.chineseFont.getStringWidthFloat (line));
+    layout.height = (float) layout.english.size() * TooltipLayout::lineHeight (layout.englishFont);
+    if (!layout.chinese.isEmpty())
+        layout.height +=
+            tooltipLineGap + (float) layout.chinese.size() * TooltipLayout::lineHeight (layout.chineseFont);
     return layout;
 }
 } // namespace
@@ -289,7 +364,7 @@ juce::Font Look::getAlertWindowFont()
 juce::Rectangle<int> Look::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                              juce::Rectangle<int> parentArea)
 {
-    const auto layout = layoutTooltip (tipText, palette::text);
+    const auto layout = layoutTooltip (tipText);
     const int w = (int) std::ceil (layout.width + 2.0f * tooltipPaddingX);
     const int h = (int) std::ceil (layout.height + 2.0f * tooltipPaddingY);
 
@@ -309,13 +384,23 @@ void Look::drawTooltip (juce::Graphics& g, const juce::String& text, int width, 
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
     g.strokePath (shape, juce::PathStrokeType (1.0f));
 
-    const auto layout = layoutTooltip (text, findColour (juce::TooltipWindow::textColourId));
-    const float left = tooltipPaddingX, top = tooltipPaddingY;
-    const float innerWidth = juce::jmax ((float) width - 2.0f * tooltipPaddingX, 0.0f);
-    layout.english.draw (g, { left, top, innerWidth, layout.english.getHeight() });
-    if (layout.chinese.getNumLines() > 0)
-        layout.chinese.draw (g, { left, top + layout.english.getHeight() + tooltipLineGap, innerWidth,
-                                  layout.chinese.getHeight() });
+    const auto layout = layoutTooltip (text);
+    g.setColour (findColour (juce::TooltipWindow::textColourId));
+    float y = tooltipPaddingY;
+    const auto drawLines = [&] (const juce::StringArray& lines, const juce::Font& font)
+    {
+        g.setFont (font);
+        const float lineHeight = TooltipLayout::lineHeight (font);
+        for (const auto& line : lines)
+        {
+            g.drawText (line, juce::Rectangle<float> (tooltipPaddingX, y, layout.width + 1.0f, lineHeight),
+                        juce::Justification::centredLeft, false);
+            y += lineHeight;
+        }
+    };
+    drawLines (layout.english, layout.englishFont);
+    y += tooltipLineGap;
+    drawLines (layout.chinese, layout.chineseFont);
 }
 
 void CorvanileEditor::AboutDimmer::paint (juce::Graphics& g)

@@ -198,9 +198,13 @@ TEST (InstrumentLook, TooltipsShowEnglishAboveChinese)
     EXPECT_GT (bounds.getHeight(), oneLine.getHeight() + 10);
     EXPECT_EQ (bounds.getPosition(), juce::Point<int> (124, 106));
 
+    // Long parts wrap, the Chinese one between characters since it has no spaces.
     const auto longText =
-        juce::String::repeatedString ("long words ", 80) + "\n" + juce::String::repeatedString ("x", 5);
-    EXPECT_LE (look.getTooltipBounds (longText, { 100, 100 }, { 0, 0, 1000, 800 }).getWidth(), 460);
+        juce::String::repeatedString ("long words ", 80) + "\n" +
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xe5\x8a\x9b\xe5\xba\xa6"), 120);
+    const auto longBounds = look.getTooltipBounds (longText, { 100, 100 }, { 0, 0, 1000, 800 });
+    EXPECT_LE (longBounds.getWidth(), 460);
+    EXPECT_GT (longBounds.getHeight(), 150);
 
     auto image = blank (bounds.getWidth(), bounds.getHeight());
     {

@@ -42,7 +42,7 @@ soravik_find_font(SORAVIK_FONT_SANS_REGULAR NimbusSans-Regular.otf fonts-urw-bas
 soravik_find_font(SORAVIK_FONT_SANS_BOLD NimbusSans-Bold.otf fonts-urw-base35)
 soravik_find_font(SORAVIK_FONT_CONDENSED_BOLD RobotoCondensed-Bold.ttf fonts-roboto-unhinted)
 
-set(soravik_font_script "${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_fonts.py")
+set(soravik_font_script "${CMAKE_CURRENT_LIST_DIR}/../scripts/make_fonts.py")
 set(soravik_font_dir "${CMAKE_CURRENT_BINARY_DIR}/fonts")
 set(soravik_font_characters "${soravik_font_dir}/characters.txt")
 set(soravik_font_files

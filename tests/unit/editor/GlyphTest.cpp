@@ -91,11 +91,15 @@ TEST (GlyphCheck, FindsCharactersAFaceLacks)
     EXPECT_FALSE (hasGlyph (*readout, 0x529b));
 
     // A face the product does not embed goes through the outline comparison.
-    auto system =
-        juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain).getTypefacePtr();
-    ASSERT_NE (system, interface);
-    EXPECT_TRUE (hasGlyph (*system, 'A'));
-    EXPECT_FALSE (hasGlyph (*system, 0x10fffd));
+    juce::MemoryBlock dejaVu;
+    ASSERT_TRUE (juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").loadFileAsData (dejaVu));
+    auto system = juce::Typeface::createSystemTypefaceFor (dejaVu.getData(), dejaVu.getSize());
+    ASSERT_NE (system, nullptr);
+    for (const juce::juce_wchar present :
+         { (juce::juce_wchar) 'A', (juce::juce_wchar) 0xe9, (juce::juce_wchar) 0x2013 })
+        EXPECT_TRUE (hasGlyph (*system, present)) << (int) present;
+    for (const juce::juce_wchar absent : { (juce::juce_wchar) 0x529b, (juce::juce_wchar) 0x3002 })
+        EXPECT_FALSE (hasGlyph (*system, absent)) << (int) absent;
 
     // The recorder reports what a face lacks when it is drawn.
     juce::Image image (juce::Image::ARGB, 200, 40, true);

@@ -34,7 +34,9 @@ juce::String valueToText (const ValueFormat& format, double value)
 
 double textToValue (const ValueFormat& format, const juce::String& text)
 {
-    const double number = text.retainCharacters ("0123456789.-").getDoubleValue();
+    // A typographic minus (U+2212, as pasted from documents) counts as "-".
+    const auto typed = text.replaceCharacter ((juce::juce_wchar) 0x2212, '-');
+    const double number = typed.retainCharacters ("0123456789.-").getDoubleValue();
     return format.percent ? number / 100.0 : number;
 }
 } // namespace corvanile

@@ -92,12 +92,23 @@ TEST (ValueFormat, ReadsTypedTextAsItsNumber)
         const char* typed;
         double value;
     } cases[] = {
-        { "bpm", "120bpm", 120.0 },     { "bpm", "tempo", 0.0 },    { "output", "-3.5 dB", -3.5 },
-        { "mix", "50", 0.5 },           { "mix", "75 %", 0.75 },    { "mix", "12.5%", 0.125 },
-        { "b0_steps", "7 steps", 7.0 }, { "b0_attack", ".5", 0.5 }, { "seed", "", 0.0 },
+        { "bpm", "120bpm", 120.0 },
+        { "bpm", "tempo", 0.0 },
+        { "output", "-3.5 dB", -3.5 },
+        { "mix", "50", 0.5 },
+        { "mix", "75 %", 0.75 },
+        { "mix", "12.5%", 0.125 },
+        { "b0_steps", "7 steps", 7.0 },
+        { "b0_attack", ".5", 0.5 },
+        { "seed", "", 0.0 },
+        { "output",
+          "\xe2\x88\x92"
+          "6 dB",
+          -6.0 },
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ (textToValue (valueFormatFor (c.id), c.typed), c.value) << c.id << " " << c.typed;
+        EXPECT_DOUBLE_EQ (textToValue (valueFormatFor (c.id), juce::String::fromUTF8 (c.typed)), c.value)
+            << c.id << " " << c.typed;
 }
 
 TEST_F (ControlFixture, TypedValuesReachTheParameterAndShowInFormat)

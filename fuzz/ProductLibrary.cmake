@@ -17,6 +17,12 @@ function(soravik_add_product_library target source_root)
     target_include_directories(${target} PUBLIC "${source_root}")
     target_compile_options(${target} PRIVATE ${arg_INSTRUMENT})
 
+    # The editor's embedded typefaces, built as in the product's own tree.
+    if(NOT TARGET SoravikFonts)
+        set(SORAVIK_FONT_TEXT_SOURCES ${product_sources})
+        include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../cmake/EmbeddedFonts.cmake")
+    endif()
+
     # Drawing and window code never runs in these trees; left plain, it no longer dominates the
     # build (the instrumented GUI module alone takes minutes).
     foreach(module juce_graphics juce_gui_basics juce_gui_extra)
@@ -51,6 +57,7 @@ function(soravik_add_product_library target source_root)
             juce::juce_dsp
             juce::juce_gui_extra
             juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+            SoravikFonts
         PUBLIC
             PkgConfig::FFTW3F
             PkgConfig::SYSTEM_FLAC)

@@ -2,8 +2,29 @@
 
 #include "PluginEditor.h"
 
+namespace corvanile
+{
+// How a control shows its parameter's value, decided once from the parameter identifier.
+struct ValueFormat
+{
+    bool percent = false; // stored 0..1, shown ×100 with one decimal and "%"
+    bool whole = false;   // no decimals
+    bool fine = false;    // two decimals
+};
+
+ValueFormat valueFormatFor (const juce::String& parameterId);
+
+// "50.0%", "16", "0.25", "120.0": one decimal unless the format says otherwise.
+juce::String valueToText (const ValueFormat&, double value);
+
+// Keeps only "0123456789.-" of the typed text and reads the rest; percent values are divided by
+// 100. Text without digits reads as 0 (the parameter's range then limits it).
+double textToValue (const ValueFormat&, const juce::String& text);
+} // namespace corvanile
+
 // A caption above a horizontal slider with an editable value box, bound to one parameter, with a
-// bilingual guidance text as its tooltip.
+// bilingual guidance text as the tooltip of both caption and slider. The slider's component name
+// is the parameter identifier.
 class CorvanileEditor::Control : public juce::Component
 {
 public:
@@ -11,6 +32,7 @@ public:
 
     void resized() override;
 
+    const corvanile::ValueFormat format;
     juce::Label caption;
     juce::Slider slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

@@ -5,81 +5,402 @@
 #include "Palette.h"
 
 using Look = CorvanileEditor::InstrumentLook;
+using namespace corvanile;
 
-Look::InstrumentLook() {}
+namespace
+{
+constexpr float tooltipEnglishSize = 12.5f;
+constexpr float tooltipChineseSize = 12.0f;
+constexpr float tooltipMaxWidth = 420.0f;
+constexpr float tooltipPaddingX = 10.0f;
+constexpr float tooltipPaddingY = 7.0f;
+constexpr float tooltipLineGap = 3.0f;
+
+bool isScreenBox (const juce::ComboBox& box)
+{
+    return box.getName() == "presets" || box.getName() == "ui_scale";
+}
+
+bool isCjk (juce::juce_wchar c)
+{
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef);
+}
+
+// Punctuation that never starts a line, and punctuation that never ends one.
+bool keepsWithPrevious (juce::juce_wchar c)
+{
+    return juce::String (juce::CharPointer_UTF8 (",.;:!?)%\xe2\x80\xa6\xe3\x80\x81\xe3\x80\x82\xe3\x80\x8d"
+                                                 "\xe3\x80\x8f\xe3\x80\x91\xe3\x80\x8b\xe3\x80\x89"
+                                                 "\xef\xbc\x8c\xef\xbc\x9b\xef\xbc\x9a\xef\xbc\x81"
+                                                 "\xef\xbc\x9f\xef\xbc\x89\xef\xbc\x8e"))
+        .containsChar (c);
+}
+
+bool keepsWithNext (juce::juce_wchar c)
+{
+    return juce::String (juce::CharPointer_UTF8 ("(\xe3\x80\x8c\xe3\x80\x8e\xe3\x80\x90\xe3\x80\x8a"
+                                                 "\xe3\x80\x88\xef\xbc\x88"))
+        .containsChar (c);
+}
+
+// A paragraph broken into lines no wider than maxWidth: at spaces, and between any two Chinese
+// characters (Chinese has no spaces), never before closing or after opening punctuation.
+juce::StringArray wrapLines (const juce::String& paragraph, const juce::Font& font, float maxWidth)
+{
+    struct Unit
+    {
+        juce::String text;
+        bool spaceBefore;
+    };
+    std::vector<Unit> units;
+    bool pendingSpace = false, glueNext = false, previousCjk = false;
+    for (auto p = paragraph.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (juce::CharacterFunctions::isWhitespace (c))
+        {
+            pendingSpace = !units.empty();
+            continue;
+        }
+        const bool cjk = isCjk (c);
+        const bool glued = !units.empty() && !pendingSpace && (glueNext || keepsWithPrevious (c));
+        if (units.empty() || pendingSpace || ((cjk || previousCjk) && !glued))
+            units.push_back ({ juce::String::charToString (c), pendingSpace });
+        else
+            units.back().text += juce::String::charToString (c);
+        glueNext = keepsWithNext (c);
+        previousCjk = cjk;
+        pendingSpace = false;
+    }
+
+    juce::StringArray lines;
+    juce::String line;
+    for (const auto& unit : units)
+    {
+        const auto extended = line.isEmpty() ? unit.text : line + (unit.spaceBefore ? " " : "") + unit.text;
+        if (line.isNotEmpty() && font.getStringWidthFloat (extended) > maxWidth)
+        {
+            lines.add (line);
+            line = unit.text;
+        }
+        else
+        {
+            line = extended;
+        }
+    }
+    if (line.isNotEmpty())
+        lines.add (line);
+    return lines;
+}
+
+// The narrowest wrapping with as few lines as the widest allows, so no last line is a stub.
+juce::StringArray balancedLines (const juce::String& paragraph, const juce::Font& font)
+{
+    auto lines = wrapLines (paragraph, font, tooltipMaxWidth);
+    if (lines.size() < 2)
+        return lines;
+    float narrow = tooltipMaxWidth / (float) lines.size(), wide = tooltipMaxWidth;
+    for (int step = 0; step < 12; ++step)
+    {
+        const float middle = 0.5f * (narrow + wide);
+        (wrapLines (paragraph, font, middle).size() > lines.size() ? narrow : wide) = middle;
+    }
+    return wrapLines (paragraph, font, wide);
+}
+
+// The tooltip's two parts: the English lines above the Chinese lines.
+struct TooltipLayout
+{
+    juce::Font englishFont = fonts::interface (tooltipEnglishSize);
+    juce::Font chineseFont = fonts::interface (tooltipChineseSize);
+    juce::StringArray english, chinese;
+    float width = 0.0f, height = 0.0f;
+
+    static float lineHeight (const juce::Font& font) { return std::ceil (font.getHeight() * 1.3f); }
+};
+
+TooltipLayout layoutTooltip (const juce::String& text)
+{
+    TooltipLayout layout;
+    layout.english = balancedLines (text.upToFirstOccurrenceOf ("\n", false, false), layout.englishFont);
+    layout.chinese = balancedLines (text.fromFirstOccurrenceOf ("\n", false, false), layout.chineseFont);
+    for (const auto& line : layout.english)
+        layout.width = juce::jmax (layout.width, layout.englishFont.getStringWidthFloat (line));
+    for (const auto& line : layout.chinese)
+        layout.width = juce::jmax (layout.width, layout.chineseFont.getStringWidthFloat (line));
+    layout.height = (float) layout.english.size() * TooltipLayout::lineHeight (layout.englishFont);
+    if (!layout.chinese.isEmpty())
+        layout.height +=
+            tooltipLineGap + (float) layout.chinese.size() * TooltipLayout::lineHeight (layout.chineseFont);
+    return layout;
+}
+} // namespace
+
+Look::InstrumentLook()
+{
+    setDefaultSansSerifTypeface (fonts::interfaceTypeface());
+}
 
 void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                  const juce::Colour& backgroundColour, bool highlighted, bool down)
 {
-    LookAndFeel_V4::drawButtonBackground (g, button, backgroundColour, highlighted, down);
+    const bool on = button.getToggleState();
+    const auto base = on ? button.findColour (juce::TextButton::buttonOnColourId) : backgroundColour;
+    if (base.getAlpha() == 0)
+        return;
+
+    const float w = (float) button.getWidth(), h = (float) button.getHeight();
+    const juce::Rectangle<float> b{ 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f) };
+    const auto shape = bevel (b, 2.0f);
+
+    if (on)
+        g.setColour (base);
+    else
+        g.setGradientFill (
+            juce::ColourGradient (down ? palette::panel.darker (0.1f) : juce::Colour (0xff343b3e), 0.0f, 1.0f,
+                                  highlighted ? palette::panel.brighter (0.1f) : juce::Colour (0xff14191b),
+                                  0.0f, 1.0f + b.getHeight(), false));
+    g.fillPath (shape);
+
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.drawLine (3.0f, 2.0f, w - 3.0f, 2.0f, 0.7f);
+
+    g.setColour (juce::Colour (0xff080a0b));
+    g.strokePath (shape, juce::PathStrokeType (0.9f));
+
+    if (on)
+    {
+        g.setColour (palette::screenColours[1]);
+        g.fillRect (4.0f, 4.0f, 3.0f, 3.0f);
+    }
 }
 
 void Look::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
 {
-    LookAndFeel_V4::drawButtonText (g, button, highlighted, down);
+    const auto name = button.getName();
+    const auto bounds = button.getLocalBounds();
+
+    if (name.startsWith ("select_"))
+    {
+        g.setColour (button.findColour (juce::TextButton::textColourOffId));
+        g.setFont (fonts::readout (12.0f, true));
+        g.drawFittedText (button.getButtonText(), bounds, juce::Justification::centredLeft, 1, 0.7f);
+    }
+    else if (name == "preset_manage")
+    {
+        label (g, button.getButtonText(), bounds, 11.5f, palette::text, juce::Justification::centred);
+    }
+    else if (name.startsWith ("advanced_toggle_") || name.startsWith ("conversation_advanced_"))
+    {
+        const bool layered = button.getProperties()["layered"];
+        label (g, button.getButtonText(), bounds.withTrimmedLeft (7).withTrimmedRight (7), 9.5f,
+               layered ? palette::orange : palette::text, juce::Justification::centredLeft);
+    }
+    else
+    {
+        LookAndFeel_V2::drawButtonText (g, button, highlighted, down);
+    }
 }
 
 void Look::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
 {
-    LookAndFeel_V4::drawToggleButton (g, button, highlighted, down);
+    const bool on = button.getToggleState();
+    const float w = (float) button.getWidth(), h = (float) button.getHeight();
+    const juce::Rectangle<float> box{ 2.0f, (h - 20.0f) / 2.0f, 20.0f, 20.0f };
+
+    g.setColour (palette::screenPanel);
+    g.fillRoundedRectangle (box, 1.0f);
+    g.setColour (on ? palette::screenPanel : juce::Colour (0xff7c8587));
+    g.drawRoundedRectangle (box, 1.0f, highlighted || down ? 1.8f : 1.3f);
+
+    if (on)
+    {
+        const float top = box.getY();
+        juce::Path tick;
+        tick.startNewSubPath (6.0f, top + 10.0f);
+        tick.lineTo (10.0f, top + 14.0f);
+        tick.lineTo (18.0f, top + 6.0f);
+        g.setColour (palette::orange);
+        g.strokePath (
+            tick, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    label (g, button.getButtonText(), { 30, 0, button.getWidth() - 30, button.getHeight() }, 12.5f,
+           palette::text, juce::Justification::centredLeft);
+
+    if (button.hasKeyboardFocus (false))
+    {
+        g.setColour (palette::screenPanel.withAlpha (0.6f));
+        g.drawRoundedRectangle ({ 0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) },
+                                5.0f, 1.0f);
+    }
 }
 
-void Look::drawComboBox (juce::Graphics& g, int width, int height, bool down, int buttonX, int buttonY,
-                         int buttonW, int buttonH, juce::ComboBox& box)
+void Look::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                         juce::ComboBox& box)
 {
-    LookAndFeel_V4::drawComboBox (g, width, height, down, buttonX, buttonY, buttonW, buttonH, box);
+    const bool screenBox = isScreenBox (box);
+    const auto fill = screenBox ? palette::screenPanel : juce::Colour (0xff121719);
+    const auto outline = screenBox ? juce::Colour (0xff4c565a) : palette::edge;
+    const auto arrow = screenBox ? palette::screenMuted : palette::muted;
+
+    const float w = (float) width, h = (float) height;
+    const auto body = bevel ({ 0.6f, 0.6f, juce::jmax (w - 1.2f, 0.0f), juce::jmax (h - 1.2f, 0.0f) }, 2.0f);
+    g.setColour (fill);
+    g.fillPath (body);
+    g.setColour (outline);
+    g.strokePath (body, juce::PathStrokeType (0.85f));
+
+    if (box.getName().startsWith ("inline_") && box.hasKeyboardFocus (true))
+    {
+        g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+        g.strokePath (body, juce::PathStrokeType (1.6f));
+    }
+
+    const float cx = w - 12.0f, cy = h / 2.0f;
+    juce::Path triangle;
+    triangle.addTriangle (cx - 3.0f, cy - 1.5f, cx + 3.0f, cy - 1.5f, cx, cy + 2.0f);
+    g.setColour (arrow);
+    g.fillPath (triangle);
 }
 
 juce::Font Look::getComboBoxFont (juce::ComboBox&)
 {
-    return corvanile::fonts::interface (10.5f);
+    return fonts::interface (10.5f);
 }
 
 void Look::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& text)
 {
-    LookAndFeel_V4::drawComboBoxTextWhenNothingSelected (g, box, text);
+    g.setColour (box.getName() == "presets" ? palette::screenMuted : palette::muted);
+    g.setFont (getComboBoxFont (box));
+    const auto area = text.getBounds();
+    g.drawText (box.getTextWhenNothingSelected(),
+                juce::Rectangle<int> (area.getX() + 2, area.getY(), juce::jmax (area.getWidth() - 4, 0),
+                                      area.getHeight()),
+                juce::Justification::centredLeft, true);
 }
 
-void Look::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                             float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
-                             juce::Slider& slider)
+void Look::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
+                             float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
-    LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
-                                      slider);
+    const float left = (float) x, w = (float) width;
+    const float cy = (float) y + (float) height / 2.0f;
+
+    g.setColour (palette::edge);
+    for (int k = 0; k <= 10; ++k)
+    {
+        const float tickX = left + (float) k * w / 10.0f;
+        const bool major = k == 0 || k == 5 || k == 10;
+        g.drawLine (tickX, cy + 6.0f, tickX, cy + (major ? 10.0f : 8.0f), 0.6f);
+    }
+
+    g.setColour (palette::screenPanel);
+    g.fillRect (left, cy - 3.0f, w, 6.0f);
+
+    g.setColour (slider.findColour (juce::Slider::trackColourId));
+    g.fillRect (left, cy - 1.0f, juce::jmax (sliderPos - left, 0.0f), 2.0f);
+
+    const auto thumb = bevel ({ sliderPos - 6.0f, cy - 7.0f, 12.0f, 14.0f }, 2.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff485054), sliderPos, cy - 7.0f,
+                                             juce::Colour (0xff191d20), sliderPos, cy + 7.0f, false));
+    g.fillPath (thumb);
+    g.setColour (juce::Colour (0xff080b0c));
+    g.strokePath (thumb, juce::PathStrokeType (0.75f));
+
+    g.setColour (juce::Colour (0xff70797b));
+    for (const float gripX : { sliderPos - 2.0f, sliderPos, sliderPos + 2.0f })
+        g.drawLine (gripX, cy - 3.0f, gripX, cy + 3.0f, 0.6f);
+}
+
+juce::Typeface::Ptr Look::getTypefaceForFont (const juce::Font& font)
+{
+    return fonts::embeddedEquivalent (font).getTypefacePtr();
 }
 
 juce::Font Look::getLabelFont (juce::Label& label)
 {
-    return label.getFont();
-}
-juce::Font Look::getPopupMenuFont()
-{
-    return corvanile::fonts::interface (13.0f);
-}
-juce::Font Look::getTextButtonFont (juce::TextButton&, int buttonHeight)
-{
-    return corvanile::fonts::interface (juce::jmin (13.0f, (float) buttonHeight * 0.6f));
+    return fonts::embeddedEquivalent (label.getFont());
 }
 
-juce::TextLayout Look::layoutTooltipText (const juce::String& text, juce::Colour colour) noexcept
+juce::Font Look::getPopupMenuFont()
 {
-    juce::AttributedString s;
-    s.setJustification (juce::Justification::centredLeft);
-    s.append (text, corvanile::fonts::interface (12.0f), colour);
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (s, 400.0f);
-    return layout;
+    return fonts::interface (13.0f);
+}
+
+void Look::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                       const juce::String& sectionName)
+{
+    g.setFont (fonts::interface (12.0f, true));
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    g.drawFittedText (sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                      (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
+}
+
+juce::Font Look::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return fonts::interface (juce::jmin (13.0f, (float) buttonHeight * 0.6f));
+}
+
+juce::Font Look::getSliderPopupFont (juce::Slider&)
+{
+    return fonts::interface (12.0f);
+}
+
+juce::Font Look::getAlertWindowTitleFont()
+{
+    return fonts::interface (16.5f, true);
+}
+
+juce::Font Look::getAlertWindowMessageFont()
+{
+    return fonts::interface (15.0f);
+}
+
+juce::Font Look::getAlertWindowFont()
+{
+    return fonts::interface (12.0f);
 }
 
 juce::Rectangle<int> Look::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                              juce::Rectangle<int> parentArea)
 {
-    return LookAndFeel_V4::getTooltipBounds (tipText, screenPos, parentArea);
+    const auto layout = layoutTooltip (tipText);
+    const int w = (int) std::ceil (layout.width + 2.0f * tooltipPaddingX);
+    const int h = (int) std::ceil (layout.height + 2.0f * tooltipPaddingY);
+
+    return juce::Rectangle<int> (
+               screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+               screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
 }
 
 void Look::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
-    LookAndFeel_V4::drawTooltip (g, text, width, height);
+    const auto shape = bevel (
+        { 0.5f, 0.5f, juce::jmax ((float) width - 1.0f, 0.0f), juce::jmax ((float) height - 1.0f, 0.0f) },
+        3.0f);
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillPath (shape);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.strokePath (shape, juce::PathStrokeType (1.0f));
+
+    const auto layout = layoutTooltip (text);
+    g.setColour (findColour (juce::TooltipWindow::textColourId));
+    float y = tooltipPaddingY;
+    const auto drawLines = [&] (const juce::StringArray& lines, const juce::Font& font)
+    {
+        g.setFont (font);
+        const float lineHeight = TooltipLayout::lineHeight (font);
+        for (const auto& line : lines)
+        {
+            g.drawText (line, juce::Rectangle<float> (tooltipPaddingX, y, layout.width + 1.0f, lineHeight),
+                        juce::Justification::centredLeft, false);
+            y += lineHeight;
+        }
+    };
+    drawLines (layout.english, layout.englishFont);
+    y += tooltipLineGap;
+    drawLines (layout.chinese, layout.chineseFont);
 }
 
 void CorvanileEditor::AboutDimmer::paint (juce::Graphics& g)

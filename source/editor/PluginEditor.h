@@ -45,11 +45,20 @@ public:
                                float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
                                juce::Slider&) override;
 
-        // Fonts for the widgets that draw through the standard look (labels, popups, tooltips).
+        // Every widget's text in the embedded faces (labels, popups, alerts, tooltips), including
+        // fonts that widgets build themselves: they resolve through getTypefaceForFont.
+        juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
         juce::Font getLabelFont (juce::Label&) override;
         juce::Font getPopupMenuFont() override;
+        void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
+                                         const juce::String& sectionName) override;
         juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
-        juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) noexcept;
+        juce::Font getSliderPopupFont (juce::Slider&) override;
+        juce::Font getAlertWindowTitleFont() override;
+        juce::Font getAlertWindowMessageFont() override;
+        juce::Font getAlertWindowFont() override;
+
+        // Tooltips: the English line above the Chinese line, each wrapped on its own.
         juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                juce::Rectangle<int> parentArea) override;
         void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;

@@ -14,6 +14,7 @@ struct CorvanileEditorTestAccess
     static juce::Component& aboutPanel (CorvanileEditor& e) { return *reinterpret_cast<juce::Component*> (e.aboutPanel.get()); }
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
+    static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e) { return e.conversationPanel.get(); }
 };
 
 namespace testing_support

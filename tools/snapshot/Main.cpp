@@ -90,10 +90,9 @@ void paintPresetMenu (juce::Image& image, CorvanileEditor& editor)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        const bool heading = item.customComponent != nullptr;
+        const bool heading = item.isSectionHeader;
         int w = 0, h = 0;
-        look.getIdealPopupMenuItemSizeWithOptions (heading ? item.customComponent->getName() : item.text,
-                                                   item.isSeparator, -1, w, h, options);
+        look.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, -1, w, h, options);
         if (heading)
         {
             h += h / 2;

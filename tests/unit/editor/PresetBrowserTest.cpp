@@ -121,6 +121,13 @@ TEST_F (PresetBrowserTest, FixedPartsSitAtTheirPlacesAndTheDescriptionOnlyReads)
     EXPECT_TRUE (description.isReadOnly());
     EXPECT_TRUE (description.isMultiLine());
     EXPECT_FALSE (description.isCaretVisible());
+    EXPECT_EQ (button ("preset_previous").getTooltip(),
+               juce::String::fromUTF8 (
+                   "Previous factory preset. Export from Manage first if you want to keep "
+                   "edits.\n上一個內建預設。切換會替換目前的聲音；要保留修改，先從「管理」匯出。"));
+    EXPECT_EQ (button ("preset_next").getTooltip(),
+               juce::String::fromUTF8 ("Next factory preset. An asterisk marks edited settings.\n"
+                                       "下一個內建預設。星號 * 表示目前已有修改。"));
     EXPECT_EQ (button ("preset_category_2").getTooltip(),
                juce::String::fromUTF8 ("Browse this category without changing the sound.\n"
                                        "瀏覽這個分類，不會改變目前聲音。"));

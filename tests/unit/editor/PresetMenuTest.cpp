@@ -1,5 +1,6 @@
 #include "support/PresetEditorFixture.h"
 
+#include "editor/Palette.h"
 #include "editor/PresetMenu.h"
 
 #include <optional>
@@ -433,6 +434,14 @@ TEST_F (PresetMenuTest, JuceDialogExportsAndImportsThroughTheMenu)
     ASSERT_NE (chooser, nullptr);
     chooser->setRoot (scratch.folder);
     chooser->setFileName (file.getFileName());
+
+    // A press inside the dialog, over a band row of the face below it, selects no band.
+    editor->chooseBand (0);
+    const auto centre = editor->getLocalArea (chooser, chooser->getLocalBounds()).getCentre();
+    ASSERT_GT (centre.y, corvanile::bandRowTop (1));
+    testing_support::pressAt (*chooser, chooser->getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (editor->selectedBand, 0);
+
     press (*dialog, "Save");
     EXPECT_EQ (findDialog(), nullptr);
     ASSERT_TRUE (file.existsAsFile());

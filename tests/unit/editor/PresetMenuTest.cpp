@@ -465,5 +465,16 @@ TEST_F (PresetMenuTest, JuceDialogExportsAndImportsThroughTheMenu)
     EXPECT_TRUE (soundOf (processor) == exported);
     EXPECT_EQ (processor.presetName(), "Through The Dialog");
     EXPECT_EQ (selector().getText(), "Through The Dialog");
+
+    // A second dialog replaces the first, and the editor closes safely with one open.
+    editor->presetMenuChosen (corvanile::presetMenuId::exportFile);
+    editor->presetMenuChosen (corvanile::presetMenuId::importFile);
+    int dialogs = 0;
+    for (auto* child : editor->getChildren())
+        dialogs += dynamic_cast<juce::FileChooserDialogBox*> (child) != nullptr ? 1 : 0;
+    EXPECT_EQ (dialogs, 1);
+    EXPECT_EQ (findDialog()->getName(), "Import SORAVIK preset");
+    editor.reset();
+    settle (60);
 }
 } // namespace

@@ -14,6 +14,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
+    zenity
     fonts-noto-cjk fonts-dejavu-core fonts-urw-base35 fonts-roboto-unhinted python3-fonttools
 )
 

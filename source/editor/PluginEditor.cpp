@@ -637,6 +637,11 @@ void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
     const auto isIn = [&event] (const juce::Component* c)
     { return c != nullptr && (event.eventComponent == c || c->isParentOf (event.eventComponent)); };
 
+    // Presses inside JUCE's own file dialog, shown within the editor, belong to the dialog alone.
+    if (dynamic_cast<juce::FileChooserDialogBox*> (event.eventComponent) != nullptr ||
+        event.eventComponent->findParentComponentOfClass<juce::FileChooserDialogBox>() != nullptr)
+        return;
+
     if (presetBrowser->isVisible())
     {
         if (isIn (presetBrowser.get()))

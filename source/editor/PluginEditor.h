@@ -81,6 +81,16 @@ public:
             if (onPopup)
                 onPopup();
         }
+
+        // The popup state stays active while the browser is open, so the base class would ignore
+        // this press; it closes the browser instead, and the release that follows opens nothing.
+        void mouseDown (const juce::MouseEvent& event) override
+        {
+            if (isPopupActive() && onPopup)
+                onPopup();
+            else
+                juce::ComboBox::mouseDown (event);
+        }
     };
 
     // A band's Stage switch; the Stage feature is not part of this version.
@@ -107,6 +117,19 @@ public:
     void showPresetMenu();
     void choosePresetFile (bool exporting);
     void navigatePreset (int direction);
+
+    // The Manage menu for the current state, and the action of one of its results (0: dismissed).
+    juce::PopupMenu presetMenu();
+    void presetMenuChosen (int result);
+
+    // The outcome of an import or export dialog; an empty file means it was cancelled.
+    void presetFileChosen (bool exporting, const juce::File& file);
+
+    // Shows a failed preset operation's alert (replaceable so that tests see it without a window).
+    std::function<void (const juce::MessageBoxOptions&)> showPresetAlert;
+
+    // False: JUCE's own file dialog inside the editor even where zenity or kdialog is installed.
+    bool nativeFileDialogs = true;
 
     // The scale rule for a fresh instance: the display's user area decides, 1.0 without a display.
     static float scaleForDisplayArea (const juce::Rectangle<int>* userArea);

@@ -2,15 +2,49 @@
 
 #include "PluginEditor.h"
 
-// Placeholder until the component is built: an empty screen of its rectangle.
+#include <array>
+#include <memory>
+#include <vector>
+
+// The preset browser overlay: categories on the left, the sounds of the chosen category on the
+// right, a description below them. Browsing a category never changes the sound; only a sound
+// button loads one. Message thread only.
 class CorvanileEditor::PresetBrowser : public juce::Component
 {
 public:
-    explicit PresetBrowser (CorvanileEditor& editor);
+    explicit PresetBrowser (CorvanileEditor& owner);
+
+    // Shows the category of the current sound ("User" for a custom or imported one), in front,
+    // with keyboard focus.
     void open();
 
+    // Shows category `index` (clamped) with the processor's current preset marked; loads nothing.
+    void chooseCategory (int index);
+
+    int currentCategory() const noexcept { return current; }
+
     void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void visibilityChanged() override;
+
+    // Sound button 24 stands for the current custom or imported sound.
+    static constexpr int customSoundButton = 24;
 
 private:
-    CorvanileEditor& editor;
+    void loadSound (int factoryIndex);
+
+    CorvanileEditor& owner;
+    juce::StringArray categories;
+    int current = 0;
+    std::vector<std::unique_ptr<juce::TextButton>> categoryButtons;
+    std::array<juce::TextButton, 25> soundButtons;
+    juce::TextEditor description;
+    juce::TextButton closeButton{ "CLOSE" };
+
+    // The plate, its fixed caption and the divider at the scale last painted.
+    juce::Image plate;
+    float plateScale = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

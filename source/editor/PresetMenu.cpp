@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "PresetBrowser.h"
+#include "PresetMenu.h"
 
 void CorvanileEditor::refreshPresets()
 {
@@ -13,6 +14,9 @@ void CorvanileEditor::refreshPresets()
     shownPresetIndex = index;
     shownPresetModified = modified;
     shownPresetTitle = title;
+
+    if (presetBrowser != nullptr && presetBrowser->isVisible())
+        presetBrowser->chooseCategory (presetBrowser->currentCategory());
 
     const juce::String editedMark = " *";
     for (int j = 0; j < 24; ++j)
@@ -49,6 +53,132 @@ void CorvanileEditor::navigatePreset (int direction)
     updateMotionControls();
 }
 
-void CorvanileEditor::showPresetMenu() {}
+juce::PopupMenu CorvanileEditor::presetMenu()
+{
+    using namespace corvanile::presetMenuId;
+    const int revision = processor.getProcessingRevision();
 
-void CorvanileEditor::choosePresetFile (bool) {}
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&look);
+    menu.addSectionHeader ("PRESET MANAGEMENT");
+    menu.addItem (importFile, "Import .corvanile preset...");
+    menu.addItem (exportFile, "Export current sound...");
+    menu.addSeparator();
+    menu.addSectionHeader ("CROSSOVER QUALITY / CHANGES LATENCY");
+    menu.addItem (precisionCrossover, "Precision FIR / consistent frequency response", true, revision > 1);
+    menu.addItem (legacyCrossover, "Legacy FIR / low latency", true, revision < 2);
+    menu.addSeparator();
+    menu.addItem (resetFactory, "Reset current factory preset", processor.presetIndex.load() >= 0);
+    menu.addItem (openGuide, "Open composer guide");
+    return menu;
+}
+
+void CorvanileEditor::showPresetMenu()
+{
+    presetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&manageButton),
+                                [safe = juce::Component::SafePointer<CorvanileEditor> (this)] (int result)
+                                {
+                                    if (safe != nullptr)
+                                        safe->presetMenuChosen (result);
+                                });
+}
+
+void CorvanileEditor::presetMenuChosen (int result)
+{
+    using namespace corvanile::presetMenuId;
+    switch (result)
+    {
+        case importFile:
+            choosePresetFile (false);
+            break;
+        case exportFile:
+            choosePresetFile (true);
+            break;
+        case precisionCrossover:
+        case legacyCrossover:
+            // The processor reports the new latency to the host at once.
+            processor.setProcessingRevision (result == precisionCrossover ? 2 : 1);
+            refreshPresets();
+            break;
+        case resetFactory:
+            if (const int index = processor.presetIndex.load(); index >= 0)
+            {
+                processor.preset (index);
+                refreshPresets();
+                updateMotionControls();
+            }
+            break;
+        case openGuide:
+            if (guideButton.onClick)
+                guideButton.onClick();
+            break;
+        default:
+            break;
+    }
+}
+
+void CorvanileEditor::choosePresetFile (bool exporting)
+{
+    const auto dialog =
+        corvanile::presetFileDialog (exporting, processor.getName(), processor.presetName(),
+                                     juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    // Kept in the editor so that the dialog outlives this call; a new one replaces (and closes)
+    // any dialog still open.
+    fileChooser = std::make_unique<juce::FileChooser> (dialog.title, dialog.suggestedFile, dialog.wildcards,
+                                                       nativeFileDialogs, false, this);
+    fileChooser->launchAsync (dialog.flags,
+                              [safe = juce::Component::SafePointer<CorvanileEditor> (this),
+                               exporting] (const juce::FileChooser& chooser)
+                              {
+                                  if (safe != nullptr)
+                                      safe->presetFileChosen (exporting, chooser.getResult());
+                              });
+}
+
+void CorvanileEditor::presetFileChosen (bool exporting, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    juce::String error;
+    const bool done = exporting ? processor.writePreset (file, error) : processor.readPreset (file, error);
+
+    if (!done)
+    {
+        const auto alert = juce::MessageBoxOptions()
+                               .withIconType (juce::MessageBoxIconType::WarningIcon)
+                               .withTitle ("Preset operation failed")
+                               .withMessage (error)
+                               .withButton ("OK")
+                               .withAssociatedComponent (this);
+        if (showPresetAlert)
+            showPresetAlert (alert);
+        else
+            juce::AlertWindow::showAsync (alert, nullptr);
+    }
+
+    refreshPresets();
+    if (done && !exporting)
+        updateMotionControls();
+}
+
+corvanile::PresetFileDialog corvanile::presetFileDialog (bool exporting, const juce::String& applicationName,
+                                                         const juce::String& presetTitle,
+                                                         const juce::File& folder)
+{
+    auto stem = juce::File::createLegalFileName (presetTitle).trim();
+    // A title made only of characters a file name cannot hold would leave a hidden ".corvanile".
+    if (stem.isEmpty())
+        stem = "Untitled";
+
+    PresetFileDialog dialog;
+    dialog.title = (exporting ? "Export " : "Import ") + applicationName + " preset";
+    dialog.suggestedFile = folder.getChildFile (stem + ".corvanile");
+    dialog.wildcards = exporting ? "*.corvanile" : "*.corvanile;*.xml";
+    dialog.flags =
+        juce::FileBrowserComponent::canSelectFiles |
+        (exporting ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                   : juce::FileBrowserComponent::openMode);
+    return dialog;
+}

@@ -9,7 +9,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -56,6 +58,72 @@ bool takeSnapshotOptions (juce::StringArray& arguments, float& zoom, juce::Strin
         --i;
     }
     return true;
+}
+
+// Draws the Manage menu as it opens under its button: the menu lives in a window of its own, so the
+// editor's snapshot cannot contain it.
+void paintPresetMenu (juce::Image& image, CorvanileEditor& editor)
+{
+    juce::Component* target = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (c.getName() == "preset_manage")
+            target = &c;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (editor);
+    if (target == nullptr)
+        return;
+
+    auto menu = editor.presetMenu();
+    auto& look = editor.getLookAndFeel();
+    const auto options = juce::PopupMenu::Options().withTargetComponent (target);
+
+    struct Row
+    {
+        const juce::PopupMenu::Item* item;
+        int height;
+    };
+    std::vector<Row> rows;
+    int width = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        const bool heading = item.isSectionHeader;
+        int w = 0, h = 0;
+        look.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, -1, w, h, options);
+        if (heading)
+        {
+            h += h / 2;
+            w += w / 4;
+        }
+        width = juce::jmax (width, w);
+        rows.push_back ({ &item, h });
+    }
+
+    const int border = look.getPopupMenuBorderSizeWithOptions (options);
+    int height = 2 * border;
+    for (const auto& row : rows)
+        height += row.height;
+    width += 2 * border;
+
+    const auto below = editor.getLocalArea (target, target->getLocalBounds()).getBottomLeft().toFloat();
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (editor.zoom).translated (below));
+    g.reduceClipRegion (0, 0, width, height); // the background fills its whole graphics context
+    look.drawPopupMenuBackgroundWithOptions (g, width, height, options);
+    int y = border;
+    for (const auto& row : rows)
+    {
+        const juce::Rectangle<int> area (border, y, width - 2 * border, row.height);
+        if (row.item->customComponent != nullptr)
+            look.drawPopupMenuSectionHeaderWithOptions (g, area, row.item->customComponent->getName(),
+                                                        options);
+        else
+            look.drawPopupMenuItemWithOptions (g, area, false, *row.item, options);
+        y += row.height;
+    }
 }
 
 int run (juce::StringArray arguments)
@@ -127,10 +195,13 @@ int run (juce::StringArray arguments)
     }
     editor->tick();
 
-    if (panel.isNotEmpty() && !editor->openForSnapshot (panel))
+    const bool menu = panel == "menu";
+    if (panel.isNotEmpty() && !menu && !editor->openForSnapshot (panel))
         return fail (render::exitUsage, "--open '" + panel + "' is not a panel of this editor");
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    if (menu)
+        paintPresetMenu (image, *editor);
     const auto outputFile = render::resolvePath (options.output);
     juce::TemporaryFile temporary (outputFile);
     {

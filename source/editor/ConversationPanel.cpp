@@ -321,15 +321,9 @@ void CorvanileEditor::ConversationPanel::showRelationship (int band)
         return;
     }
 
-    // The mode box when it can act, else the DONE button: focus orders 1 and 5 of the editor.
     auto& shownEditor = *relationshipEditors[(size_t) shownRelationship];
     shownEditor.toFront (false);
-    for (auto* child : shownEditor.getChildren())
-        if (child->getExplicitFocusOrder() == 1 && child->isEnabled())
-            return child->grabKeyboardFocus();
-    for (auto* child : shownEditor.getChildren())
-        if (child->getExplicitFocusOrder() == 5)
-            return child->grabKeyboardFocus();
+    shownEditor.focusTarget().grabKeyboardFocus();
 }
 
 void CorvanileEditor::ConversationPanel::chooseRecipe()
@@ -555,26 +549,35 @@ CorvanileEditor::ConversationPanel::Diagram::Diagram (ConversationPanel& owner)
 {
 }
 
+CorvanileEditor::ConversationPanel::Diagram::Live CorvanileEditor::ConversationPanel::Diagram::live() const
+{
+    const auto& processor = panel.editor.processor;
+    Live state;
+    // The lights follow the engine only while audio arrives and the conversation is heard.
+    state.lights = panel.editor.audioActive && processor.conversationEnabled() && panel.raw ("mix") > 1.0e-6f;
+    if (state.lights)
+    {
+        state.speaker = juce::jlimit (-1, 3, processor.conversationSpeaker.load());
+        state.previous = juce::jlimit (-1, 3, processor.conversationPrevious.load());
+    }
+    state.relayDisplay =
+        panel.raw ("convRelayOn") > 0.5f && panel.raw ("convRelayAmount") > 0.0f && panel.eligibleCount >= 2;
+    return state;
+}
+
 void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
 {
     const auto& editor = panel.editor;
-    const auto& processor = editor.processor;
     const float cardStep = (float) getWidth() / 4.0f;
     const auto centre = [cardStep] (int b) { return ((float) b + 0.5f) * cardStep; };
+    const auto state = live();
 
     screen (g, getLocalBounds().toFloat());
 
-    // The lights follow the engine only while audio arrives and the conversation is heard.
-    const bool lights = editor.audioActive && processor.conversationEnabled() && panel.raw ("mix") > 1.0e-6f;
-    const int speaker = lights ? juce::jlimit (-1, 3, processor.conversationSpeaker.load()) : -1;
-    const int previous = lights ? juce::jlimit (-1, 3, processor.conversationPrevious.load()) : -1;
-    const bool relayDisplay =
-        panel.raw ("convRelayOn") > 0.5f && panel.raw ("convRelayAmount") > 0.0f && panel.eligibleCount >= 2;
-
-    if (relayDisplay && speaker >= 0 && previous >= 0 && speaker != previous)
+    if (state.relayDisplay && state.speaker >= 0 && state.previous >= 0 && state.speaker != state.previous)
     {
-        const float from = centre (previous), to = centre (speaker);
-        g.setColour (palette::screenColours[(size_t) speaker].withAlpha (0.7f));
+        const float from = centre (state.previous), to = centre (state.speaker);
+        g.setColour (palette::screenColours[(size_t) state.speaker].withAlpha (0.7f));
         g.drawLine (from, 17.0f, from, 8.0f, 1.5f);
         g.drawLine (from, 8.0f, to, 8.0f, 1.5f);
         g.drawArrow ({ to, 8.0f, to, 17.0f }, 1.5f, 6.0f, 6.0f);
@@ -584,18 +587,18 @@ void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
     {
         const auto colour = palette::screenColours[(size_t) b];
         const bool joined = editor.value (b, "convJoin") > 0.5f;
-        const float level = lights ? processor.conversationLevel[(size_t) b].load() : 0.0f;
+        const float level = state.lights ? editor.processor.conversationLevel[(size_t) b].load() : 0.0f;
         const int cardX = juce::roundToInt (centre (b) - 64.0f);
         const juce::Rectangle<float> card ((float) cardX, 17.0f, 128.0f, 52.0f);
 
         g.setColour (colour.withAlpha (joined ? 0.08f + 0.16f * level : 0.025f));
         g.fillRoundedRectangle (card, 4.0f);
         g.setColour (colour.withAlpha (joined ? 0.7f : 0.2f));
-        g.drawRoundedRectangle (card, 4.0f, b == speaker ? 2.0f : 1.0f);
+        g.drawRoundedRectangle (card, 4.0f, b == state.speaker ? 2.0f : 1.0f);
 
         label (g, names[(size_t) b], { cardX, 17, 128, 25 }, 12.0f, joined ? colour : palette::screenMuted,
                centred);
-        label (g, statusWord (b, speaker), { cardX, 44, 128, 25 }, 8.0f, palette::screenMuted, centred);
+        label (g, statusWord (b), { cardX, 44, 128, 25 }, 8.0f, palette::screenMuted, centred);
 
         if (level > 0.0f)
         {
@@ -604,11 +607,10 @@ void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
         }
     }
 
-    label (g, bottomLine (lights, speaker, previous, relayDisplay), { 10, 78, getWidth() - 20, 16 }, 9.0f,
-           palette::screenMuted, centred);
+    label (g, bottomLine(), { 10, 78, getWidth() - 20, 16 }, 9.0f, palette::screenMuted, centred);
 }
 
-juce::String CorvanileEditor::ConversationPanel::Diagram::statusWord (int band, int speaker) const
+juce::String CorvanileEditor::ConversationPanel::Diagram::statusWord (int band) const
 {
     const auto& editor = panel.editor;
     if (editor.value (band, "convJoin") <= 0.5f)
@@ -617,29 +619,30 @@ juce::String CorvanileEditor::ConversationPanel::Diagram::statusWord (int band, 
         return "KEEP RHYTHM";
     if (!editor.processor.conversationBandEligible (band))
         return "SKIPPED / CHECK GATES";
-    return band == speaker ? "SPEAKING" : "PARTICIPATING";
+    return band == live().speaker ? "SPEAKING" : "PARTICIPATING";
 }
 
-juce::String CorvanileEditor::ConversationPanel::Diagram::bottomLine (bool lights, int speaker, int previous,
-                                                                      bool relayDisplay) const
+juce::String CorvanileEditor::ConversationPanel::Diagram::bottomLine() const
 {
     const auto& processor = panel.editor.processor;
     if (!panel.motionOn())
         return "MOTION OFF / Enable Motion or try a combination above";
     if (!processor.conversationEnabled())
         return "READY / Enable a section or try a combination";
-    if (!lights)
+
+    const auto state = live();
+    if (!state.lights)
         return "READY / Play a sustained chord to hear the conversation";
-    if (speaker < 0)
+    if (state.speaker < 0)
         return "LIVE / Shared dynamics";
 
     // The engine counts bars from 0; the display counts from 1.
     const int bar = processor.conversationBar.load();
     const juce::String barText = " / BAR " + juce::String (bar < 1 ? 1 : bar + 1);
-    if (previous >= 0 && relayDisplay)
-        return juce::String ("RELAY / ") + names[(size_t) previous] + " > " + names[(size_t) speaker] +
-               barText;
-    return juce::String ("LIVE / Focus ") + names[(size_t) speaker] + barText;
+    if (state.previous >= 0 && state.relayDisplay)
+        return juce::String ("RELAY / ") + names[(size_t) state.previous] + " > " +
+               names[(size_t) state.speaker] + barText;
+    return juce::String ("LIVE / Focus ") + names[(size_t) state.speaker] + barText;
 }
 
 void CorvanileEditor::ConversationPanel::Diagram::mouseDown (const juce::MouseEvent& event)

@@ -25,9 +25,20 @@ public:
         void paint (juce::Graphics&) override;
         void mouseDown (const juce::MouseEvent&) override;
 
+        // The texts the diagram paints now: a band card's status word and the bottom line.
+        juce::String statusWord (int band) const;
+        juce::String bottomLine() const;
+
     private:
-        juce::String statusWord (int band, int speaker) const;
-        juce::String bottomLine (bool lights, int speaker, int previous, bool relayDisplay) const;
+        // What the engine publishes, as far as the diagram shows it.
+        struct Live
+        {
+            bool lights = false;
+            int speaker = -1;
+            int previous = -1;
+            bool relayDisplay = false;
+        };
+        Live live() const;
 
         ConversationPanel& panel;
     };

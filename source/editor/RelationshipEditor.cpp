@@ -102,6 +102,8 @@ CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (Conv
     attachments[2] =
         std::make_unique<ComboBoxAttachment> (tree, CorvanileProcessor::bandId (band, "reply"), replyBox);
 
+    keepValueBoxOutOfTabOrder();
+
     // The attachment notifies the parameter first, so the new mode is already readable here.
     modeBox.onChange = [this] { refresh(); };
 }
@@ -119,6 +121,7 @@ void CorvanileEditor::ConversationPanel::RelationshipEditor::refresh()
     sourceBox.setEnabled (related);
     amount->setEnabled (related);
     amount->setAlpha (related ? 1.0f : 0.35f);
+    keepValueBoxOutOfTabOrder();
 
     replyBox.setEnabled (motion && relation == answer);
 
@@ -136,6 +139,21 @@ int CorvanileEditor::ConversationPanel::RelationshipEditor::paintedInputs() cons
     const int relation = juce::jlimit (0, 3, (int) panel.editor.value (band, "relation"));
     const bool ownSource = (int) panel.editor.value (band, "source") == band;
     return (motion ? 1 : 0) | (ownSource ? 2 : 0) | (relation << 2);
+}
+
+void CorvanileEditor::ConversationPanel::RelationshipEditor::keepValueBoxOutOfTabOrder()
+{
+    // The slider makes its value box focusable whenever the box becomes editable; Tab goes from the
+    // amount straight to DONE, and the box is still edited by clicking it.
+    for (auto* child : amount->slider.getChildren())
+        child->setWantsKeyboardFocus (false);
+}
+
+juce::Component& CorvanileEditor::ConversationPanel::RelationshipEditor::focusTarget()
+{
+    if (modeBox.isEnabled())
+        return modeBox;
+    return doneButton;
 }
 
 juce::String CorvanileEditor::ConversationPanel::RelationshipEditor::helpLine() const

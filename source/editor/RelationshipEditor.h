@@ -15,13 +15,19 @@ public:
     // line when its inputs changed.
     void refresh();
 
+    // The help line `paint` draws for the current parameters.
+    juce::String helpLine() const;
+
+    // Where keyboard focus goes when the editor opens: the mode box, or DONE while the mode box is disabled.
+    juce::Component& focusTarget();
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    // The help line for the current parameters, and a key of everything `paint` draws from them.
-    juce::String helpLine() const;
+    // A key of everything `paint` draws from the parameters.
     int paintedInputs() const;
+    void keepValueBoxOutOfTabOrder();
 
     ConversationPanel& panel;
     int band;

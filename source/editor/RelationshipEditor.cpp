@@ -67,7 +67,6 @@ CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (Conv
     amount =
         std::make_unique<Control> (processor, CorvanileProcessor::bandId (band, "interaction"), "AMOUNT");
     amount->slider.setName ("inline_amount_" + suffix);
-    amount->slider.setColour (juce::Slider::trackColourId, palette::colours[(size_t) band]);
     // The slider takes focus so that Tab reaches it and the arrow keys move it.
     amount->slider.setWantsKeyboardFocus (true);
     amount->slider.setExplicitFocusOrder (4);

@@ -275,6 +275,15 @@ TEST_F (ConversationPanelTest, RelayWithOneEligibleBandWarnsAndOffersOnlyThatLea
     for (int item = 2; item <= 4; ++item)
         EXPECT_FALSE (leaderBox().isItemEnabled (item)) << "item " << item;
 
+    EXPECT_TRUE (leaderBox().isEnabled());
+
+    // No eligible band at all: nobody can lead.
+    setBand (0, "convJoin", 0.0f);
+    panel.refresh();
+    EXPECT_FALSE (leaderBox().isEnabled());
+    EXPECT_GT (pixelsNear (picture (panel), warningLine, warning), 40);
+
+    setBand (0, "convJoin", 1.0f);
     setBand (2, "convJoin", 1.0f);
     panel.refresh();
     EXPECT_EQ (pixelsNear (picture (panel), warningLine, warning), 0);

@@ -94,6 +94,4 @@ private:
     juce::Image staticLayer;
     float staticLayerScale = 0.0f;
     int paintedState = -1;
-
-    friend struct CorvanileEditorTestAccess;
 };

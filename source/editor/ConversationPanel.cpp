@@ -315,15 +315,18 @@ void CorvanileEditor::ConversationPanel::showRelationship (int band)
 
     refresh();
 
+    // Focus can only move on screen; a panel drawn off screen (snapshots, tests) keeps none.
     if (overview)
     {
-        grabKeyboardFocus();
+        if (isShowing())
+            grabKeyboardFocus();
         return;
     }
 
     auto& shownEditor = *relationshipEditors[(size_t) shownRelationship];
     shownEditor.toFront (false);
-    shownEditor.focusTarget().grabKeyboardFocus();
+    if (shownEditor.isShowing())
+        shownEditor.focusTarget().grabKeyboardFocus();
 }
 
 void CorvanileEditor::ConversationPanel::chooseRecipe()

@@ -128,12 +128,41 @@ const juce::Image& grainTile()
     return tile;
 }
 
+namespace
+{
+// The grain tile resampled once for a device scale, so that drawing it is a plain blit of device
+// pixels rather than a filtered, transformed fill. Message thread only (painting).
+const juce::Image& grainTileForScale (float scale)
+{
+    static float cachedScale = 0.0f;
+    static juce::Image cached;
+    if (scale != cachedScale || !cached.isValid())
+    {
+        const auto& tile = grainTile();
+        const int size = juce::jmax (1, juce::roundToInt ((float) tile.getWidth() * scale));
+        cached = scale == 1.0f ? tile : tile.rescaled (size, size, juce::Graphics::lowResamplingQuality);
+        cachedScale = scale;
+    }
+    return cached;
+}
+} // namespace
+
 void grain (juce::Graphics& g, juce::Rectangle<float> r, float alpha)
 {
-    const auto anchor = juce::AffineTransform::translation ((float) juce::roundToInt (r.getX()),
-                                                            (float) juce::roundToInt (r.getY()));
-    juce::FillType fill (grainTile(), anchor);
+    const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto& tile = grainTileForScale (scale);
+
+    // One tile pixel is one device pixel; the pattern is anchored at the rectangle's rounded origin.
+    const auto placement =
+        juce::AffineTransform::scale (1.0f / scale)
+            .translated ((float) juce::roundToInt (r.getX()), (float) juce::roundToInt (r.getY()));
+    juce::FillType fill (tile, placement);
     fill.setOpacity (alpha);
+
+    // Nearest-neighbour lets the renderer blit even where the origin falls between device pixels;
+    // for noise that is invisible.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setFillType (fill);
     g.fillRect (r);
 }

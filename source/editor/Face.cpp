@@ -112,6 +112,9 @@ void CorvanileEditor::paint (juce::Graphics& g)
     {
         staticFace = juce::Image (juce::Image::RGB, width, height, false);
         juce::Graphics faceGraphics (staticFace);
+        // The layer is mostly grain noise, which looks the same scaled with nearest-neighbour
+        // sampling and builds in about half the time.
+        faceGraphics.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         faceGraphics.addTransform (juce::AffineTransform::scale (zoom));
         paintStaticFace (faceGraphics);
         staticFaceZoom = zoom;

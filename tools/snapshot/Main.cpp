@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <cmath>
 #include <iostream>
 #include <vector>
 
@@ -21,16 +22,17 @@ int fail (render::ExitStatus status, const juce::String& message)
 {
     std::cerr << "soravik-snapshot: " << message << "\n";
     if (status == render::exitUsage)
-        std::cerr << "usage: soravik-snapshot [render options] [--zoom Z] [--open PANEL] INPUT OUTPUT.png\n";
+        std::cerr << "usage: soravik-snapshot [render options] [--zoom Z] [--open PANEL] [--recipe N] INPUT OUTPUT.png\n";
     return status;
 }
 
 // Takes "--zoom Z" and "--open PANEL" out of the arguments; the rest are the renderer's.
-bool takeSnapshotOptions (juce::StringArray& arguments, float& zoom, juce::String& panel, juce::String& error)
+bool takeSnapshotOptions (juce::StringArray& arguments, float& zoom, juce::String& panel, int& recipe,
+                          juce::String& error)
 {
     for (int i = 0; i < arguments.size(); ++i)
     {
-        if (arguments[i] != "--zoom" && arguments[i] != "--open")
+        if (arguments[i] != "--zoom" && arguments[i] != "--open" && arguments[i] != "--recipe")
             continue;
 
         if (i + 1 >= arguments.size())
@@ -48,6 +50,16 @@ bool takeSnapshotOptions (juce::StringArray& arguments, float& zoom, juce::Strin
                 return false;
             }
             zoom = (float) value;
+        }
+        else if (arguments[i] == "--recipe")
+        {
+            double value = 0.0;
+            if (!render::parseNumber (arguments[i + 1], value) || value < 1.0 || value > 6.0 || value != std::floor (value))
+            {
+                error = "--recipe '" + arguments[i + 1] + "' must be a combination number from 1 to 6";
+                return false;
+            }
+            recipe = (int) value;
         }
         else
         {
@@ -129,8 +141,9 @@ void paintPresetMenu (juce::Image& image, CorvanileEditor& editor)
 int run (juce::StringArray arguments)
 {
     float zoom = 1.0f;
+    int recipe = 0;
     juce::String panel, error;
-    if (!takeSnapshotOptions (arguments, zoom, panel, error))
+    if (!takeSnapshotOptions (arguments, zoom, panel, recipe, error))
         return fail (render::exitUsage, error);
 
     render::RenderOptions options;
@@ -148,6 +161,8 @@ int run (juce::StringArray arguments)
         return fail (status, error);
     if (!render::configure (processor, options, error, status))
         return fail (status, error);
+    if (recipe > 0) // the conversation panel's "TRY A COMBINATION..." item of that number
+        processor.conversationRecipe (recipe - 1);
 
     const double rate = source->sampleRate();
     const int blockSize = options.blockSize;
@@ -169,6 +184,11 @@ int run (juce::StringArray arguments)
     if (editor == nullptr)
         return fail (render::exitInputOutput, "the processor did not create its editor");
     editor->applyZoom (zoom);
+
+    // Overlays open before the audio plays, so the live ones (the conversation diagram) run with it.
+    const bool menu = panel == "menu";
+    if (panel.isNotEmpty() && !menu && !editor->openForSnapshot (panel))
+        return fail (render::exitUsage, "--open '" + panel + "' is not a panel of this editor");
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -195,9 +215,6 @@ int run (juce::StringArray arguments)
     }
     editor->tick();
 
-    const bool menu = panel == "menu";
-    if (panel.isNotEmpty() && !menu && !editor->openForSnapshot (panel))
-        return fail (render::exitUsage, "--open '" + panel + "' is not a panel of this editor");
 
     auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     if (menu)

@@ -1,8 +1,10 @@
 #include "EditorTexts.h"
 
 #include "FaceText.h"
+#include "GuideText.h"
 #include "Guidance.h"
 #include "PluginProcessor.h"
+#include "rhythm/PatternTools.h"
 
 namespace corvanile
 {
@@ -43,6 +45,15 @@ std::vector<ShownText> editorTexts()
         add (preset + " category", CorvanileProcessor::factoryCategory (i));
         add (preset + " description", CorvanileProcessor::factoryDescription (i));
     }
+
+    // The guide's whole text and the about panel, scrolled out of view or not.
+    for (const auto& text : guide::allTexts())
+        add ("guide and about", text);
+
+    // Alerts and refusals the editor shows.
+    juce::String refusal;
+    patternFromText ("", refusal);
+    add ("pattern paste refusal", refusal);
     return texts;
 }
 } // namespace corvanile

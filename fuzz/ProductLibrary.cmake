@@ -30,8 +30,21 @@ function(soravik_add_product_library target source_root)
             PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
     endforeach()
 
+    # The editor shows the product's name, maker and version, which the plug-in build defines from
+    # juce_add_plugin; these trees take them from the same lines of the root project.
+    file(READ "${source_root}/../CMakeLists.txt" root_project)
+    string(REGEX MATCH "PRODUCT_NAME \"([^\"]*)\"" _ "${root_project}")
+    set(product_name "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "COMPANY_NAME \"([^\"]*)\"" _ "${root_project}")
+    set(company_name "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "project\\([A-Za-z_]+ VERSION ([0-9.]+)" _ "${root_project}")
+    set(product_version "${CMAKE_MATCH_1}")
+
     target_compile_definitions(${target}
         PUBLIC
+            JucePlugin_Name="${product_name}"
+            JucePlugin_Manufacturer="${company_name}"
+            JucePlugin_VersionString="${product_version}"
             JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
             JUCE_STANDALONE_APPLICATION=0
             JUCE_USE_CURL=0

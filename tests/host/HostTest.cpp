@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "PluginProcessor.h"
+#include "support/LayoutHost.h"
 
 namespace
 {
@@ -68,10 +68,10 @@ LoadedPlugin load (Format format)
 // Reference parameter names from the product's own layout, in host order.
 juce::StringArray layoutNames()
 {
-    CorvanileProcessor processor;
+    testing_support::LayoutHost layout;
     juce::StringArray names;
 
-    for (auto* parameter : processor.getParameters())
+    for (auto* parameter : layout.getParameters())
         names.add (parameter->getName (256));
 
     return names;

@@ -2,6 +2,8 @@
 // formats are real: identity, buses, latency, parameters, processing and state through the format layer.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include "support/LayoutHost.h"
 
@@ -194,14 +196,19 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin
     return nullptr;
 }
 
-void runOneBlock (juce::AudioPluginInstance& plugin)
+void processOneBlock (juce::AudioPluginInstance& plugin)
 {
-    plugin.setPlayConfigDetails (2, 2, 48000.0, 512);
-    plugin.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
     juce::MidiBuffer midi;
     plugin.processBlock (buffer, midi);
+}
+
+void runOneBlock (juce::AudioPluginInstance& plugin)
+{
+    plugin.setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin.prepareToPlay (48000.0, 512);
+    processOneBlock (plugin);
 }
 
 TEST_P (HostedPlugin, StateRoundTripsThroughTheFormatLayer)
@@ -235,6 +242,89 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheFormatLayer)
         EXPECT_NEAR (parameterNamed (*second.instance, names[i])->getValue(),
                      parameterNamed (plugin, names[i])->getValue(), 1.0e-6f)
             << names[i];
+}
+
+// The programs a host lists. JUCE's VST3 host lists a plug-in's programs only through a
+// program-change parameter, which JUCE's VST3 wrapper adds only for two or more programs, so the
+// VST3 program list is read from the component's unit information, as other hosts read it.
+juce::StringArray listedPrograms (juce::AudioPluginInstance& plugin, Format format)
+{
+    juce::StringArray names;
+
+    if (format == Format::lv2)
+    {
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            names.add (plugin.getProgramName (i));
+
+        return names;
+    }
+
+    using namespace Steinberg;
+    auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
+    Vst::IUnitInfo* units = nullptr;
+
+    if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk
+        || units == nullptr)
+        return names;
+
+    for (int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Vst::ProgramListInfo info {};
+
+        if (units->getProgramListInfo (list, info) != kResultOk)
+            continue;
+
+        for (int32 program = 0; program < info.programCount; ++program)
+        {
+            Vst::String128 name {};
+
+            if (units->getProgramName (info.id, program, name) == kResultOk)
+            {
+                const auto* text = reinterpret_cast<juce::CharPointer_UTF16::CharType*> (name);
+                names.add (juce::String (juce::CharPointer_UTF16 (text)));
+            }
+        }
+    }
+
+    units->release();
+    return names;
+}
+
+TEST_P (HostedPlugin, ListsOneNamedProgram)
+{
+    auto loaded = load (GetParam());
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+
+    EXPECT_EQ (listedPrograms (*loaded.instance, GetParam()), juce::StringArray ("Default"));
+}
+
+TEST_P (HostedPlugin, HostBypassSurvivesTheSessionState)
+{
+    // JUCE's LV2 host re-creates the plug-in in prepareToPlay from the control ports' last values,
+    // so the bypass is switched between blocks, as a host's automation would.
+    auto loaded = load (GetParam());
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    runOneBlock (plugin);
+
+    auto restored = load (GetParam());
+    ASSERT_NE (restored.instance, nullptr) << restored.error;
+    runOneBlock (*restored.instance);
+
+    for (const float value : { 1.0f, 0.0f })
+    {
+        bypass->setValueNotifyingHost (value);
+        processOneBlock (plugin);
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+
+        restored.instance->setStateInformation (state.getData(), (int) state.getSize());
+        processOneBlock (*restored.instance);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (restored.instance->getBypassParameter()->getValue(), value) << "bypass " << value;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2),

@@ -126,7 +126,9 @@ protected:
 
     // Runs the tool; stdout and stderr are captured outside the work folder so that its listing
     // shows only what the tool wrote.
-    ToolRun run (const juce::StringArray& arguments) const
+    // onTerminal runs the tool on a pseudo-terminal (util-linux script), whose output, standard
+    // output and error together, lands in out.
+    ToolRun run (const juce::StringArray& arguments, bool onTerminal = false) const
     {
         const auto outFile = root.getChildFile ("stdout.txt");
         const auto errFile = root.getChildFile ("stderr.txt");
@@ -134,6 +136,9 @@ protected:
 
         for (const auto& argument : arguments)
             command += " " + shellQuoted (argument);
+
+        if (onTerminal)
+            command = "script -qefc " + shellQuoted (command) + " /dev/null </dev/null";
 
         command += " >" + shellQuoted (outFile.getFullPathName());
         command += " 2>" + shellQuoted (errFile.getFullPathName());
@@ -499,32 +504,41 @@ TEST_F (RenderTool, SummaryReportsLengthLatencyPeakAndClip)
     }
 }
 
-TEST_F (RenderTool, ShowsProgressOnlyForRendersLongerThanASecondUnlessQuiet)
+TEST_F (RenderTool, ShowsProgressOnATerminalForRendersLongerThanASecondUnlessQuiet)
 {
     struct Case
     {
         const char* seconds;
         bool quiet;
+        bool onTerminal;
         bool progress;
     };
 
-    const Case cases[] { { "1.5", false, true }, { "1.5", true, false }, { "0.5", false, false } };
+    const Case cases[] {
+        { "1.5", false, true, true },
+        { "1.5", true, true, false },
+        { "0.5", false, true, false },
+        { "1.5", false, false, false },
+    };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.seconds) + (c.quiet ? " quiet" : ""));
+        SCOPED_TRACE (juce::String (c.seconds) + (c.quiet ? " quiet" : "")
+                      + (c.onTerminal ? " terminal" : " file"));
         juce::StringArray arguments { "--crossover", "legacy", "--seconds", c.seconds, "silence",
                                       file ("out.wav").getFullPathName() };
 
         if (c.quiet)
             arguments.insert (0, "--quiet");
 
-        const auto result = run (arguments);
+        const auto result = run (arguments, c.onTerminal);
         ASSERT_EQ (result.status, 0) << result.err;
-        EXPECT_EQ (result.err.contains ("rendering 100 %"), c.progress) << result.err;
+        const auto& terminalOrError = c.onTerminal ? result.out : result.err;
+        EXPECT_EQ (terminalOrError.contains ("rendering 100 %"), c.progress) << terminalOrError;
+        EXPECT_TRUE (result.out.contains ("x real time")) << "the summary line stays: " << result.out;
 
-        if (! c.progress)
-            EXPECT_TRUE (result.err.isEmpty()) << result.err;
+        if (! c.onTerminal)
+            EXPECT_TRUE (result.err.isEmpty()) << "no progress in a log: " << result.err;
     }
 }
 

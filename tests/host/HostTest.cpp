@@ -91,6 +91,9 @@ TEST_P (HostedPlugin, LoadsWithProductIdentityAndStereoBuses)
 
     EXPECT_EQ (plugin.getName(), "SORAVIK");
     EXPECT_EQ (plugin.getPluginDescription().manufacturerName, "Ostrel Audio");
+    // LV2 class labels come from the LV2 specification's own bundles (Debian's lv2-dev).
+    const juce::String category = GetParam() == Format::vst3 ? "Fx" : "Gate Plugin";
+    EXPECT_EQ (plugin.getPluginDescription().category, category) << "hosts sort effects by category";
 
     // JUCE's LV2 host does not read a version from the bundle.
     if (GetParam() == Format::vst3)

@@ -1,6 +1,7 @@
 // Loads the built VST3 and LV2 plug-ins through JUCE's own hosting, as a host would, to prove that the
 // formats are real: identity, buses, latency, parameters, processing and state through the format layer.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
@@ -15,10 +16,19 @@ struct LoadedPlugin
     juce::String error;
 };
 
+// The built plug-ins, or the installed ones that SORAVIK_TEST_VST3_BINARY and SORAVIK_TEST_LV2_BUNDLE
+// name: the package test loads what a package installs.
+juce::File pluginPath (const char* variable, const char* built)
+{
+    const auto* given = std::getenv (variable);
+    return juce::File (given != nullptr && *given != 0 ? given : built);
+}
+
 LoadedPlugin loadVst3()
 {
     // The binary lies in SORAVIK.vst3/Contents/<architecture>/.
-    const auto bundle = juce::File (SORAVIK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto binary = pluginPath ("SORAVIK_TEST_VST3_BINARY", SORAVIK_VST3_BINARY);
+    const auto bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
@@ -39,8 +49,8 @@ LoadedPlugin loadLv2()
 {
     juce::LV2PluginFormat format;
     // JUCE's LV2 host only scans the standard folders by itself: point it at the built bundle.
-    format.searchPathsForPlugins (juce::FileSearchPath (juce::File (SORAVIK_LV2_BUNDLE).getParentDirectory().getFullPathName()),
-                                  true, false);
+    const auto bundle = pluginPath ("SORAVIK_TEST_LV2_BUNDLE", SORAVIK_LV2_BUNDLE);
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, SORAVIK_LV2_URI);
 

@@ -132,7 +132,7 @@ protected:
     {
         const auto outFile = root.getChildFile ("stdout.txt");
         const auto errFile = root.getChildFile ("stderr.txt");
-        auto command = shellQuoted (SORAVIK_RENDER_TOOL);
+        auto command = shellQuoted (tool.getFullPathName());
 
         for (const auto& argument : arguments)
             command += " " + shellQuoted (argument);
@@ -179,6 +179,7 @@ protected:
     }
 
     juce::File root, work;
+    juce::File tool { SORAVIK_RENDER_TOOL };
 };
 
 TEST_F (RenderTool, FileInputRoundTripsThroughTheBypassedPathAlignedAtTheFileRate)
@@ -619,3 +620,36 @@ TEST_F (RenderTool, PresetsStateFilesAndExportReproduceTheSameSound)
     EXPECT_LE (maxDifference (setBeforeState, dryDefault), 1.0e-6f);
 }
 } // namespace
+
+// Hosts are told apart by the name of their program. Under a name that says Ardour, a host that
+// hands over the position of the output samples, the renderer's gates lead its usual ones by the
+// latency: a constant input lets only the bass band through, so the output traces its gate (level
+// compensation is off: its running averages would remember the different start).
+TEST_F (RenderTool, UnderAHostThatCompensatesLatencyTheGatesLeadByIt)
+{
+    const juce::StringArray arguments { "--quiet", "--host-tempo", "120", "--align", "--set", "autoLevel=0",
+                                        "--seconds", "1.5", "dc" };
+    const auto usual = render (arguments, "usual.wav");
+
+    const auto asArdour = root.getChildFile ("ardour-render");
+    ASSERT_TRUE (tool.copyFileTo (asArdour));
+    ASSERT_TRUE (asArdour.setExecutePermission (true));
+    tool = asArdour;
+    ToolRun summary;
+    const auto compensated = render (arguments, "compensated.wav", &summary);
+    const int latency = summaryLatency (summary.out);
+    ASSERT_EQ (latency, 1088);
+
+    const int from = 24000, length = 24000;
+    ASSERT_GE (usual.samples.getNumSamples(), from + latency + length);
+    ASSERT_EQ (compensated.samples.getNumSamples(), usual.samples.getNumSamples());
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* ahead = compensated.samples.getReadPointer (channel, from);
+        EXPECT_LT (maxDifference (ahead, usual.samples.getReadPointer (channel, from + latency), length), 1e-3f)
+            << "channel " << channel;
+        EXPECT_GT (maxDifference (ahead, usual.samples.getReadPointer (channel, from), length), 0.05f)
+            << "the gates move: the comparison can see a shift";
+    }
+}

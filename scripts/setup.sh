@@ -10,7 +10,7 @@ packages=(
     juce-modules-source juce-tools
     libfftw3-dev libflac-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
+    libasound2-dev libjack-jackd2-dev jackd2 lv2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick

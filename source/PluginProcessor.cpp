@@ -25,6 +25,7 @@ CorvanileProcessor::CorvanileProcessor()
     , tree (*this, nullptr, "CorvanileState", layout())
     , hostBypass (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "hostBypass", 1 }, "Bypass", false))
 {
+    hostCompensatesLatency = juce::PluginHostType().isArdour();
     mixSmoother.setCurrentAndTargetValue (0.0f);
     outputSmoother.setCurrentAndTargetValue (0.0f);
     bypassSmoother.setCurrentAndTargetValue (0.0f);
@@ -287,6 +288,38 @@ void CorvanileProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 void CorvanileProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     render (buffer, true);
+}
+
+std::optional<corvanile::HostPosition> CorvanileProcessor::followHostTransport (int numSamples)
+{
+    std::optional<corvanile::PlayHeadReport> report;
+
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            // juce::Optional and std::optional do not convert into each other.
+            const auto copy = [] (const auto& from, auto& to) {
+                if (from.hasValue())
+                    to = *from;
+            };
+
+            auto& reported = report.emplace();
+            copy (position->getBpm(), reported.position.bpm);
+            copy (position->getPpqPosition(), reported.position.ppq);
+            copy (position->getTimeInSamples(), reported.frame);
+            copy (position->getBarCount(), reported.bar);
+            reported.position.playing = position->getIsPlaying();
+
+            if (const auto signature = position->getTimeSignature())
+            {
+                reported.position.numerator = signature->numerator;
+                reported.position.denominator = signature->denominator;
+            }
+        }
+    }
+
+    return hostTransport.follow (report, numSamples, sampleRate, corvanile::read (globals.bpm));
 }
 
 juce::AudioProcessorEditor* CorvanileProcessor::createEditor()

@@ -8,6 +8,7 @@
 #include "crossover/PrecisionSplitter.h"
 #include "engine/BlockSettings.h"
 #include "parameters/ParameterLayout.h"
+#include "rhythm/HostTransport.h"
 #include "state/EditHistory.h"
 
 #include <array>
@@ -39,14 +40,16 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // Hosts list the one program by name; an empty name shows as a blank entry.
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The processor's own bypass switch, kept out of the parameter list and the state document, so
-    // that wrappers route host bypass through it (and our crossfade) instead of adding one of theirs.
+    // The processor's own bypass switch, kept out of the parameter list and preset files, so that
+    // wrappers route host bypass through it (and our crossfade) instead of adding one of theirs. The
+    // session document carries its value, so a host's bypass survives saving and reloading.
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     // Marks the sound as edited for every change the processor does not make itself. Any thread.
@@ -208,6 +211,9 @@ private:
                               const corvanile::ConversationOptions& options, bool conversationRuns,
                               const std::array<bool, 4>& eligible, corvanile::EvolvedVelocities& evolved,
                               double gatePosition, int gateChannels, corvanile::MotionFrame& frame) noexcept;
+    // The host's transport for a block of numSamples, read from the play head and carried across
+    // the blocks in which it reports nothing (audio thread).
+    std::optional<corvanile::HostPosition> followHostTransport (int numSamples);
     corvanile::ConversationOptions readConversationOptions() const noexcept;
     std::array<float, 5> conversationTargets (bool motion) const noexcept;
     void publishIdleConversation() noexcept;
@@ -237,6 +243,12 @@ private:
 
     double sampleRate = 48000.0;
     double beatPosition = 0.0;
+    corvanile::HostTransport hostTransport;
+
+    // Hosts that compensate plug-in latency themselves (Ardour) hand over the position of the output
+    // samples, so the gates take it as it is; other hosts, and the renderer, hand over the position
+    // of the input samples, which the gates trail by the crossover latency. Set at construction.
+    bool hostCompensatesLatency = false;
     int inputActivityCountdown = 0;
 
     corvanile::AnalyzerFeed analyzer;

@@ -233,35 +233,11 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
         conversationAmounts.fill (0.0f);
     }
 
-    HostPosition host;
-    bool haveHost = false;
-
-    if (readSwitch (globals.sync))
-    {
-        if (auto* hostPlayHead = getPlayHead())
-        {
-            if (const auto position = hostPlayHead->getPosition())
-            {
-                haveHost = true;
-
-                if (const auto bpm = position->getBpm())
-                    host.bpm = *bpm;
-
-                if (const auto signature = position->getTimeSignature())
-                {
-                    host.numerator = signature->numerator;
-                    host.denominator = signature->denominator;
-                }
-
-                if (const auto ppq = position->getPpqPosition())
-                    host.ppq = *ppq;
-
-                host.playing = position->getIsPlaying();
-            }
-        }
-    }
-
-    const auto clock = resolveBlockClock (beatPosition, read (globals.bpm), haveHost ? &host : nullptr, sampleRate);
+    // The transport is followed even while sync is off, so that switching sync on finds it.
+    const auto host = followHostTransport (numSamples);
+    const bool followsHost = host.has_value() && readSwitch (globals.sync);
+    const auto clock =
+        resolveBlockClock (beatPosition, read (globals.bpm), followsHost ? &*host : nullptr, sampleRate);
     beatPosition = clock.beatPosition;
     currentTempo = (float) clock.tempo;
     hostSynced = clock.hostSynced;
@@ -269,7 +245,8 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 
     const bool legacy = revision < 2;
     const int latency = legacy ? Splitter::latency : precisionLatency.load();
-    const double latencyBeats = latency * clock.beatsPerSample;
+    const double latencyBeats =
+        (clock.hostSynced && hostCompensatesLatency ? 0 : latency) * clock.beatsPerSample;
     const int ringLength = latency + 1;
 
     //==============================================================================

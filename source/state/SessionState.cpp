@@ -13,6 +13,9 @@ namespace
 // A blob is the magic number, a 32-bit length and the text: anything shorter holds no document.
 constexpr int minimumBlobBytes = 9;
 
+// Session documents carry the host's bypass as this attribute, 1 when on; absent means off.
+const juce::Identifier hostBypassAttribute { "hostBypass" };
+
 // Values inside this margin of a range end are rounding noise, not damage.
 constexpr double rangeSlack = 0.0001;
 
@@ -81,6 +84,12 @@ void CorvanileProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.setProperty ("presetTitle", presetName(), nullptr);
     state.setProperty ("presetModified", presetModified.load() ? 1 : 0, nullptr);
 
+    // The host's bypass travels with the session (a host hands the saved blob to a fresh instance
+    // and expects its bypass back), but only while it is on, so that an active instance writes the
+    // same document as before and preset files, built from the tree, never carry it.
+    if (hostBypass->get())
+        state.setProperty (hostBypassAttribute, 1, nullptr);
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -106,8 +115,16 @@ void CorvanileProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (element == nullptr)
         return;
 
+    const auto state = juce::ValueTree::fromXml (*element);
+    int bypassed = 0;
+
+    if (! readAttribute (state, hostBypassAttribute, 0, 0, 1, bypassed))
+        return;
+
     juce::String ignoredMessage;
-    validateAndRestore (juce::ValueTree::fromXml (*element), ignoredMessage, true);
+
+    if (validateAndRestore (state, ignoredMessage, true))
+        hostBypass->setValueNotifyingHost (bypassed != 0 ? 1.0f : 0.0f);
 }
 
 bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce::String& error,

@@ -1,9 +1,12 @@
 // Loads the built VST3 and LV2 plug-ins through JUCE's own hosting, as a host would, to prove that the
 // formats are real: identity, buses, latency, parameters, processing and state through the format layer.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
-#include "PluginProcessor.h"
+#include "support/LayoutHost.h"
 
 namespace
 {
@@ -13,10 +16,19 @@ struct LoadedPlugin
     juce::String error;
 };
 
+// The built plug-ins, or the installed ones that SORAVIK_TEST_VST3_BINARY and SORAVIK_TEST_LV2_BUNDLE
+// name: the package test loads what a package installs.
+juce::File pluginPath (const char* variable, const char* built)
+{
+    const auto* given = std::getenv (variable);
+    return juce::File (given != nullptr && *given != 0 ? given : built);
+}
+
 LoadedPlugin loadVst3()
 {
     // The binary lies in SORAVIK.vst3/Contents/<architecture>/.
-    const auto bundle = juce::File (SORAVIK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto binary = pluginPath ("SORAVIK_TEST_VST3_BINARY", SORAVIK_VST3_BINARY);
+    const auto bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
@@ -37,8 +49,8 @@ LoadedPlugin loadLv2()
 {
     juce::LV2PluginFormat format;
     // JUCE's LV2 host only scans the standard folders by itself: point it at the built bundle.
-    format.searchPathsForPlugins (juce::FileSearchPath (juce::File (SORAVIK_LV2_BUNDLE).getParentDirectory().getFullPathName()),
-                                  true, false);
+    const auto bundle = pluginPath ("SORAVIK_TEST_LV2_BUNDLE", SORAVIK_LV2_BUNDLE);
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, SORAVIK_LV2_URI);
 
@@ -68,10 +80,10 @@ LoadedPlugin load (Format format)
 // Reference parameter names from the product's own layout, in host order.
 juce::StringArray layoutNames()
 {
-    CorvanileProcessor processor;
+    testing_support::LayoutHost layout;
     juce::StringArray names;
 
-    for (auto* parameter : processor.getParameters())
+    for (auto* parameter : layout.getParameters())
         names.add (parameter->getName (256));
 
     return names;
@@ -89,6 +101,9 @@ TEST_P (HostedPlugin, LoadsWithProductIdentityAndStereoBuses)
 
     EXPECT_EQ (plugin.getName(), "SORAVIK");
     EXPECT_EQ (plugin.getPluginDescription().manufacturerName, "Ostrel Audio");
+    // LV2 class labels come from the LV2 specification's own bundles (Debian's lv2-dev).
+    const juce::String category = GetParam() == Format::vst3 ? "Fx" : "Gate Plugin";
+    EXPECT_EQ (plugin.getPluginDescription().category, category) << "hosts sort effects by category";
 
     // JUCE's LV2 host does not read a version from the bundle.
     if (GetParam() == Format::vst3)
@@ -194,14 +209,19 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin
     return nullptr;
 }
 
-void runOneBlock (juce::AudioPluginInstance& plugin)
+void processOneBlock (juce::AudioPluginInstance& plugin)
 {
-    plugin.setPlayConfigDetails (2, 2, 48000.0, 512);
-    plugin.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
     juce::MidiBuffer midi;
     plugin.processBlock (buffer, midi);
+}
+
+void runOneBlock (juce::AudioPluginInstance& plugin)
+{
+    plugin.setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin.prepareToPlay (48000.0, 512);
+    processOneBlock (plugin);
 }
 
 TEST_P (HostedPlugin, StateRoundTripsThroughTheFormatLayer)
@@ -235,6 +255,89 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheFormatLayer)
         EXPECT_NEAR (parameterNamed (*second.instance, names[i])->getValue(),
                      parameterNamed (plugin, names[i])->getValue(), 1.0e-6f)
             << names[i];
+}
+
+// The programs a host lists. JUCE's VST3 host lists a plug-in's programs only through a
+// program-change parameter, which JUCE's VST3 wrapper adds only for two or more programs, so the
+// VST3 program list is read from the component's unit information, as other hosts read it.
+juce::StringArray listedPrograms (juce::AudioPluginInstance& plugin, Format format)
+{
+    juce::StringArray names;
+
+    if (format == Format::lv2)
+    {
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            names.add (plugin.getProgramName (i));
+
+        return names;
+    }
+
+    using namespace Steinberg;
+    auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
+    Vst::IUnitInfo* units = nullptr;
+
+    if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk
+        || units == nullptr)
+        return names;
+
+    for (int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Vst::ProgramListInfo info {};
+
+        if (units->getProgramListInfo (list, info) != kResultOk)
+            continue;
+
+        for (int32 program = 0; program < info.programCount; ++program)
+        {
+            Vst::String128 name {};
+
+            if (units->getProgramName (info.id, program, name) == kResultOk)
+            {
+                const auto* text = reinterpret_cast<juce::CharPointer_UTF16::CharType*> (name);
+                names.add (juce::String (juce::CharPointer_UTF16 (text)));
+            }
+        }
+    }
+
+    units->release();
+    return names;
+}
+
+TEST_P (HostedPlugin, ListsOneNamedProgram)
+{
+    auto loaded = load (GetParam());
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+
+    EXPECT_EQ (listedPrograms (*loaded.instance, GetParam()), juce::StringArray ("Default"));
+}
+
+TEST_P (HostedPlugin, HostBypassSurvivesTheSessionState)
+{
+    // JUCE's LV2 host re-creates the plug-in in prepareToPlay from the control ports' last values,
+    // so the bypass is switched between blocks, as a host's automation would.
+    auto loaded = load (GetParam());
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    runOneBlock (plugin);
+
+    auto restored = load (GetParam());
+    ASSERT_NE (restored.instance, nullptr) << restored.error;
+    runOneBlock (*restored.instance);
+
+    for (const float value : { 1.0f, 0.0f })
+    {
+        bypass->setValueNotifyingHost (value);
+        processOneBlock (plugin);
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+
+        restored.instance->setStateInformation (state.getData(), (int) state.getSize());
+        processOneBlock (*restored.instance);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (restored.instance->getBypassParameter()->getValue(), value) << "bypass " << value;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2),

@@ -6,6 +6,12 @@
 // parameters, relations and gates can be checked without listening to audio.
 struct CorvanileProcessorTestAccess
 {
+    // Stands in for the host detection done at construction.
+    static void setHostCompensatesLatency (CorvanileProcessor& processor, bool compensates)
+    {
+        processor.hostCompensatesLatency = compensates;
+    }
+
     static corvanile::BlockSettings settings (const CorvanileProcessor& processor, double tempo = 120.0)
     {
         corvanile::BlockClock clock;

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -310,7 +311,9 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    ProgressDisplay progress (total, ! options.quiet && (double) total > rate);
+    // Progress is for a person watching: redrawn with carriage returns, it would fill a log file.
+    const bool onTerminal = isatty (fileno (stderr)) == 1;
+    ProgressDisplay progress (total, ! options.quiet && (double) total > rate && onTerminal);
     std::chrono::steady_clock::duration processingTime {};
 
     for (juce::int64 done = 0; done < total;)

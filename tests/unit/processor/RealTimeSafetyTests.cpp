@@ -116,3 +116,34 @@ TEST (RealTimeSafety, EveryFactoryPresetRendersWithoutAllocating)
     }
 }
 } // namespace
+
+// A host that reports its transport only now and then, without a beat position, as LV2 hosts may:
+// carrying and placing the transport happens on the audio thread too.
+TEST (RealTimeSafety, FollowingAHostTransportDoesNotAllocate)
+{
+    struct OccasionalPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (++calls % 7 != 1)
+                return {};
+
+            PositionInfo info;
+            info.setBpm (128.0);
+            info.setTimeSignature (TimeSignature { 7, 8 });
+            info.setTimeInSamples (calls * 512);
+            info.setBarCount (calls / 10);
+            info.setIsPlaying (calls % 3 != 0);
+            return info;
+        }
+
+        mutable juce::int64 calls = 0;
+    };
+
+    ProcessorHarness harness;
+    OccasionalPlayHead playHead;
+    harness.processor.setPlayHead (&playHead);
+    EXPECT_EQ (allocationsWhileRendering (harness.processor, 48000.0, 512, 0.5), 0u);
+    EXPECT_GT (playHead.calls, 40) << "the play head was asked every block";
+    harness.processor.setPlayHead (nullptr);
+}

@@ -126,14 +126,19 @@ protected:
 
     // Runs the tool; stdout and stderr are captured outside the work folder so that its listing
     // shows only what the tool wrote.
-    ToolRun run (const juce::StringArray& arguments) const
+    // onTerminal runs the tool on a pseudo-terminal (util-linux script), whose output, standard
+    // output and error together, lands in out.
+    ToolRun run (const juce::StringArray& arguments, bool onTerminal = false) const
     {
         const auto outFile = root.getChildFile ("stdout.txt");
         const auto errFile = root.getChildFile ("stderr.txt");
-        auto command = shellQuoted (SORAVIK_RENDER_TOOL);
+        auto command = shellQuoted (tool.getFullPathName());
 
         for (const auto& argument : arguments)
             command += " " + shellQuoted (argument);
+
+        if (onTerminal)
+            command = "script -qefc " + shellQuoted (command) + " /dev/null </dev/null";
 
         command += " >" + shellQuoted (outFile.getFullPathName());
         command += " 2>" + shellQuoted (errFile.getFullPathName());
@@ -174,6 +179,7 @@ protected:
     }
 
     juce::File root, work;
+    juce::File tool { SORAVIK_RENDER_TOOL };
 };
 
 TEST_F (RenderTool, FileInputRoundTripsThroughTheBypassedPathAlignedAtTheFileRate)
@@ -499,32 +505,41 @@ TEST_F (RenderTool, SummaryReportsLengthLatencyPeakAndClip)
     }
 }
 
-TEST_F (RenderTool, ShowsProgressOnlyForRendersLongerThanASecondUnlessQuiet)
+TEST_F (RenderTool, ShowsProgressOnATerminalForRendersLongerThanASecondUnlessQuiet)
 {
     struct Case
     {
         const char* seconds;
         bool quiet;
+        bool onTerminal;
         bool progress;
     };
 
-    const Case cases[] { { "1.5", false, true }, { "1.5", true, false }, { "0.5", false, false } };
+    const Case cases[] {
+        { "1.5", false, true, true },
+        { "1.5", true, true, false },
+        { "0.5", false, true, false },
+        { "1.5", false, false, false },
+    };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.seconds) + (c.quiet ? " quiet" : ""));
+        SCOPED_TRACE (juce::String (c.seconds) + (c.quiet ? " quiet" : "")
+                      + (c.onTerminal ? " terminal" : " file"));
         juce::StringArray arguments { "--crossover", "legacy", "--seconds", c.seconds, "silence",
                                       file ("out.wav").getFullPathName() };
 
         if (c.quiet)
             arguments.insert (0, "--quiet");
 
-        const auto result = run (arguments);
+        const auto result = run (arguments, c.onTerminal);
         ASSERT_EQ (result.status, 0) << result.err;
-        EXPECT_EQ (result.err.contains ("rendering 100 %"), c.progress) << result.err;
+        const auto& terminalOrError = c.onTerminal ? result.out : result.err;
+        EXPECT_EQ (terminalOrError.contains ("rendering 100 %"), c.progress) << terminalOrError;
+        EXPECT_TRUE (result.out.contains ("x real time")) << "the summary line stays: " << result.out;
 
-        if (! c.progress)
-            EXPECT_TRUE (result.err.isEmpty()) << result.err;
+        if (! c.onTerminal)
+            EXPECT_TRUE (result.err.isEmpty()) << "no progress in a log: " << result.err;
     }
 }
 
@@ -605,3 +620,36 @@ TEST_F (RenderTool, PresetsStateFilesAndExportReproduceTheSameSound)
     EXPECT_LE (maxDifference (setBeforeState, dryDefault), 1.0e-6f);
 }
 } // namespace
+
+// Hosts are told apart by the name of their program. Under a name that says Ardour, a host that
+// hands over the position of the output samples, the renderer's gates lead its usual ones by the
+// latency: a constant input lets only the bass band through, so the output traces its gate (level
+// compensation is off: its running averages would remember the different start).
+TEST_F (RenderTool, UnderAHostThatCompensatesLatencyTheGatesLeadByIt)
+{
+    const juce::StringArray arguments { "--quiet", "--host-tempo", "120", "--align", "--set", "autoLevel=0",
+                                        "--seconds", "1.5", "dc" };
+    const auto usual = render (arguments, "usual.wav");
+
+    const auto asArdour = root.getChildFile ("ardour-render");
+    ASSERT_TRUE (tool.copyFileTo (asArdour));
+    ASSERT_TRUE (asArdour.setExecutePermission (true));
+    tool = asArdour;
+    ToolRun summary;
+    const auto compensated = render (arguments, "compensated.wav", &summary);
+    const int latency = summaryLatency (summary.out);
+    ASSERT_EQ (latency, 1088);
+
+    const int from = 24000, length = 24000;
+    ASSERT_GE (usual.samples.getNumSamples(), from + latency + length);
+    ASSERT_EQ (compensated.samples.getNumSamples(), usual.samples.getNumSamples());
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* ahead = compensated.samples.getReadPointer (channel, from);
+        EXPECT_LT (maxDifference (ahead, usual.samples.getReadPointer (channel, from + latency), length), 1e-3f)
+            << "channel " << channel;
+        EXPECT_GT (maxDifference (ahead, usual.samples.getReadPointer (channel, from), length), 0.05f)
+            << "the gates move: the comparison can see a shift";
+    }
+}

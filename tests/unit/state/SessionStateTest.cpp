@@ -577,3 +577,61 @@ TEST (SessionState, EditsOutsideARestoreMarkTheSound)
     EXPECT_TRUE (processor.presetModified.load());
 }
 } // namespace
+
+// The host's bypass is not part of the sound: it travels in session documents while on, and preset
+// files neither carry it nor change it.
+TEST (SessionState, HostBypassTravelsWithTheSessionOnly)
+{
+    const auto bypassOf = [] (CorvanileProcessor& processor) {
+        return processor.getBypassParameter()->getValue() >= 0.5f;
+    };
+
+    CorvanileProcessor source;
+    source.preset (7);
+    const auto activeState = sessionState (source);
+    EXPECT_FALSE (activeState.hasProperty ("hostBypass")) << "an active instance writes what it always wrote";
+
+    source.getBypassParameter()->setValueNotifyingHost (1.0f);
+    const auto bypassedState = sessionState (source);
+    EXPECT_EQ (bypassedState.getProperty ("hostBypass").toString(), "1");
+
+    CorvanileProcessor restored;
+    const auto blob = sessionBlob (source);
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (restored.recallStatus.load(), 0);
+    EXPECT_TRUE (bypassOf (restored));
+    EXPECT_TRUE (parameterValues (restored) == parameterValues (source));
+
+    const auto preset = juce::parseXML (restored.presetXml());
+    ASSERT_NE (preset, nullptr);
+    EXPECT_FALSE (preset->getChildByName ("CorvanileState")->hasAttribute ("hostBypass"));
+
+    juce::String error;
+    CorvanileProcessor other;
+    other.preset (2);
+    ASSERT_TRUE (restored.loadPresetXml (other.presetXml(), error, "Other")) << error;
+    EXPECT_TRUE (bypassOf (restored)) << "a preset load keeps the host's bypass";
+
+    // A document from before the attribute existed is an active instance's document.
+    const auto oldBlob = blobFor (activeState.toXmlString());
+    restored.setStateInformation (oldBlob.getData(), (int) oldBlob.getSize());
+    EXPECT_EQ (restored.recallStatus.load(), 0);
+    EXPECT_FALSE (bypassOf (restored));
+
+    // A value other than 0 or 1 fails the whole recall, as any other damaged attribute.
+    restored.getBypassParameter()->setValueNotifyingHost (1.0f);
+    restored.preset (5);
+    const auto before = parameterValues (restored);
+
+    for (const char* damaged : { "2", "yes", "0.5", "" })
+    {
+        SCOPED_TRACE (damaged);
+        auto state = activeState.createCopy();
+        state.setProperty ("hostBypass", damaged, nullptr);
+        const auto damagedBlob = blobFor (state.toXmlString());
+        restored.setStateInformation (damagedBlob.getData(), (int) damagedBlob.getSize());
+        EXPECT_EQ (restored.recallStatus.load(), 2);
+        EXPECT_TRUE (bypassOf (restored));
+        EXPECT_TRUE (parameterValues (restored) == before);
+    }
+}

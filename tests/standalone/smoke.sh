@@ -22,14 +22,22 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 HOME="$home_dir" "$app" >"$home_dir/app.log" 2>&1 &
 app_pid=$!
 
+# The window appears before the editor sizes it: wait until two readings 0.3 s apart agree on a
+# size larger than a bare window.
 geometry=""
+previous=""
+window=""
 for _ in $(seq 100); do
     window="$(xwininfo -root -tree 2>/dev/null | grep -m1 '"SORAVIK"' || true)"
     if [ -n "$window" ]; then
-        geometry="$(echo "$window" | grep -oE '[0-9]+x[0-9]+\+' | head -1 | tr -d '+')"
-        break
+        reading="$(echo "$window" | grep -oE '[0-9]+x[0-9]+\+' | head -1 | tr -d '+')"
+        if [ "$reading" = "$previous" ] && [ "${reading%x*}" -gt 200 ]; then
+            geometry="$reading"
+            break
+        fi
+        previous="$reading"
     fi
-    sleep 0.1
+    sleep 0.3
 done
 
 if [ -z "$geometry" ]; then

@@ -392,6 +392,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
         initialScale = scaleForDisplayArea (display != nullptr ? &display->userArea : nullptr);
     }
 
+    initialiseEditTools();
     refreshPresets();
     chooseBand (0);
     applyZoom (initialScale);
@@ -661,6 +662,9 @@ void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
     if (isIn (helpPanel.get()))
         return;
 
+    if (openBandMenuFor (event))
+        return;
+
     const auto position = event.getEventRelativeTo (&canvas).position;
     if (position.x < 24.0f || position.x > 1135.0f)
         return;
@@ -687,6 +691,9 @@ bool CorvanileEditor::openForSnapshot (const juce::String& panel)
         if (!helpPanel->showSection (panel.fromFirstOccurrenceOf (":", false, false)))
             return false;
     }
+    else if (panel.startsWith ("band_menu:") &&
+             panel.fromFirstOccurrenceOf (":", false, false).containsOnly ("0123"))
+        showBandMenu (panel.getTrailingIntValue(), this);
     else if (panel == "about")
         aboutButton.triggerClick();
     else if (panel == "conversation")

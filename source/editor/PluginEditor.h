@@ -109,6 +109,38 @@ public:
     // "relation:N" (band N's inline relationship editor). False for an unknown name.
     bool openForSnapshot (const juce::String& panel);
 
+    // The band menu of a select button's right-click (BandMenu.cpp). Item ids of the menu:
+    enum BandMenuItem
+    {
+        copyPatternItem = 1,
+        pastePatternItem,
+        rotateLeftItem,
+        rotateRightItem,
+        reverseItem,
+        invertItem,
+        randomizeItem,
+        clearItem,
+        restoreItem
+    };
+    juce::PopupMenu bandMenu (int band);
+    // Opens the band menu at the band's select button; `parent` holds the menu window when given.
+    void showBandMenu (int band, juce::Component* parent = nullptr);
+    // Carries out one item as the menu would. False when refused (nothing changes then).
+    bool runBandMenuItem (int band, int item);
+    // The clipboard text the band menu copies to and pastes from: the system clipboard by default.
+    std::function<juce::String()> readClipboardText;
+    std::function<void (const juce::String&)> writeClipboardText;
+    // The fixed message of the last refused paste, empty after a successful one.
+    juce::String bandMenuMessage;
+
+    // Undo and redo of editor actions (EditHistoryKeys.cpp): Ctrl+Z and Ctrl+Shift+Z (Cmd on macOS),
+    // the "Undo ..." / "Redo ..." items for the top of the Manage menu, and preset loads as actions.
+    bool keyPressed (const juce::KeyPress&) override;
+    void addHistoryItems (juce::PopupMenu&);
+    bool undoEdit();
+    bool redoEdit();
+    void loadPresetAsAction (int index);
+
     CorvanileProcessor& processor;
     int selectedBand = 0;
     bool audioActive = false;
@@ -122,6 +154,8 @@ private:
     void paintStaticFace (juce::Graphics&);
     void paintLiveFace (juce::Graphics&);
     juce::Colour indicatorColour() const;
+    void initialiseEditTools();
+    bool openBandMenuFor (const juce::MouseEvent&);
 
     friend struct CorvanileEditorTestAccess;
 

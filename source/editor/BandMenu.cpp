@@ -207,8 +207,11 @@ juce::PopupMenu CorvanileEditor::bandMenu (int band)
     return menu;
 }
 
-void CorvanileEditor::showBandMenu (int band, juce::Component* parent)
+bool CorvanileEditor::showBandMenu (int band, juce::Component* parent)
 {
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return false;
+
     band = juce::jlimit (0, 3, band);
     auto options = juce::PopupMenu::Options().withTargetComponent (&selectButtons[(size_t) band]);
     if (parent != nullptr)
@@ -221,6 +224,24 @@ void CorvanileEditor::showBandMenu (int band, juce::Component* parent)
             if (safe != nullptr && item > 0)
                 safe->runBandMenuItem (band, item);
         });
+    return true;
+}
+
+// "N" opens band N's menu inside the editor; "N:M" first copies band M's pattern, as that band's
+// Copy pattern item would, so the menu shows its paste rule.
+bool CorvanileEditor::openBandMenuForSnapshot (const juce::String& bands)
+{
+    const auto parts = juce::StringArray::fromTokens (bands, ":", "");
+    if (parts.isEmpty() || parts.size() > 2)
+        return false;
+    for (const auto& part : parts)
+        if (part.length() != 1 || !part.containsOnly ("0123"))
+            return false;
+
+    if (parts.size() == 2)
+        runBandMenuItem (parts[1].getIntValue(), copyPatternItem);
+    chooseBand (parts[0].getIntValue());
+    return showBandMenu (selectedBand, this);
 }
 
 bool CorvanileEditor::runBandMenuItem (int band, int item)

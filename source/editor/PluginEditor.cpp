@@ -691,9 +691,11 @@ bool CorvanileEditor::openForSnapshot (const juce::String& panel)
         if (!helpPanel->showSection (panel.fromFirstOccurrenceOf (":", false, false)))
             return false;
     }
-    else if (panel.startsWith ("band_menu:") &&
-             panel.fromFirstOccurrenceOf (":", false, false).containsOnly ("0123"))
-        showBandMenu (panel.getTrailingIntValue(), this);
+    else if (panel.startsWith ("band_menu:"))
+    {
+        if (!openBandMenuForSnapshot (panel.fromFirstOccurrenceOf (":", false, false)))
+            return false;
+    }
     else if (panel == "about")
         aboutButton.triggerClick();
     else if (panel == "conversation")

@@ -124,7 +124,8 @@ public:
     };
     juce::PopupMenu bandMenu (int band);
     // Opens the band menu at the band's select button; `parent` holds the menu window when given.
-    void showBandMenu (int band, juce::Component* parent = nullptr);
+    // False without a display, where a menu cannot be placed.
+    bool showBandMenu (int band, juce::Component* parent = nullptr);
     // Carries out one item as the menu would. False when refused (nothing changes then).
     bool runBandMenuItem (int band, int item);
     // The clipboard text the band menu copies to and pastes from: the system clipboard by default.
@@ -156,6 +157,7 @@ private:
     juce::Colour indicatorColour() const;
     void initialiseEditTools();
     bool openBandMenuFor (const juce::MouseEvent&);
+    bool openBandMenuForSnapshot (const juce::String& bands);
 
     friend struct CorvanileEditorTestAccess;
 

@@ -324,3 +324,21 @@ TEST_F (BandMenuFixture, TheMenuOffersEveryToolAndTheSelectButtonSaysSo)
     EXPECT_TRUE (tip.contains ("Right-click")) << tip;
     EXPECT_TRUE (tip.fromFirstOccurrenceOf ("\n", false, false).contains (juce::String::fromUTF8 ("右鍵")));
 }
+
+TEST_F (BandMenuFixture, ARightClickOnASelectButtonChoosesItsBandAndOpensItsMenu)
+{
+    // On a display the menu opens in a window of its own, which ends a test process under a bare X
+    // server (no window manager); the picture of the menu shows that path.
+    if (!juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs the headless run";
+
+    auto& select = named<juce::TextButton> (editor, "select_3");
+    testing_support::pressAt (select, { 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (editor.selectedBand, 3);
+    EXPECT_FALSE (editor.showBandMenu (3)) << "without a display no menu can be placed, and none is tried";
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    testing_support::pressAt (named<juce::TextButton> (editor, "select_1"), { 10.0f, 10.0f });
+    EXPECT_EQ (editor.selectedBand, 1);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a left click only selects";
+}

@@ -52,7 +52,8 @@ void CorvanileEditor::addHistoryItems (juce::PopupMenu& menu)
     const juce::Component::SafePointer<CorvanileEditor> safe (this);
 
     juce::PopupMenu::Item undoItem (undoName.isEmpty() ? juce::String ("Undo") : "Undo " + undoName);
-    undoItem.setEnabled (undoName.isNotEmpty())
+    undoItem.setID (undoItemId)
+        .setEnabled (undoName.isNotEmpty())
         .setAction (
             [safe]
             {
@@ -63,7 +64,8 @@ void CorvanileEditor::addHistoryItems (juce::PopupMenu& menu)
     menu.addItem (std::move (undoItem));
 
     juce::PopupMenu::Item redoItem (redoName.isEmpty() ? juce::String ("Redo") : "Redo " + redoName);
-    redoItem.setEnabled (redoName.isNotEmpty())
+    redoItem.setID (redoItemId)
+        .setEnabled (redoName.isNotEmpty())
         .setAction (
             [safe]
             {

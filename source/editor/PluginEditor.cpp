@@ -89,11 +89,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     {
         const int id = presetBox.getSelectedId();
         if (id >= 1 && id <= 24)
-        {
-            processor.preset (id - 1);
-            refreshPresets();
-            updateMotionControls();
-        }
+            loadPresetAsAction (id - 1);
     };
     presetBox.onPopup = [this]
     {

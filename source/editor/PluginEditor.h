@@ -136,6 +136,9 @@ public:
 
     // Undo and redo of editor actions (EditHistoryKeys.cpp): Ctrl+Z and Ctrl+Shift+Z (Cmd on macOS),
     // the "Undo ..." / "Redo ..." items for the top of the Manage menu, and preset loads as actions.
+    // The items carry these result ids and run their own actions when chosen, so a menu's result
+    // handler only has to ignore the two ids.
+    static constexpr int undoItemId = 9001, redoItemId = 9002;
     bool keyPressed (const juce::KeyPress&) override;
     void addHistoryItems (juce::PopupMenu&);
     bool undoEdit();

@@ -168,6 +168,8 @@ TEST_F (UndoKeysFixture, ManageMenuItemsNameTheActionsAndRunThem)
     juce::PopupMenu::MenuItemIterator it (menu);
     ASSERT_TRUE (it.next());
     EXPECT_FALSE (it.getItem().shortcutKeyDescription.isEmpty());
+    EXPECT_EQ (it.getItem().itemID, CorvanileEditor::undoItemId)
+        << "a menu runs an item's action only for a result id";
     ASSERT_TRUE (it.getItem().action != nullptr);
     GestureLog log (processor);
     it.getItem().action();
@@ -181,6 +183,7 @@ TEST_F (UndoKeysFixture, ManageMenuItemsNameTheActionsAndRunThem)
     editor->addHistoryItems (again);
     juce::PopupMenu::MenuItemIterator redo (again);
     ASSERT_TRUE (redo.next() && redo.next());
+    EXPECT_EQ (redo.getItem().itemID, CorvanileEditor::redoItemId);
     redo.getItem().action();
     EXPECT_EQ (state(), loaded);
 

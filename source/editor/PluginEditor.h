@@ -106,7 +106,9 @@ public:
     void tick() { timerCallback(); }
 
     // Opens one overlay as its button or click would: "browser", "guide", "about", "conversation",
-    // "relation:N" (band N's inline relationship editor). False for an unknown name.
+    // "relation:N" (band N's inline relationship editor), "band_menu:N" (band N's menu, drawn inside
+    // the editor; it needs a display) or "band_menu:N:M" (the same after copying band M's pattern).
+    // False for an unknown name.
     bool openForSnapshot (const juce::String& panel);
 
     // The band menu of a select button's right-click (BandMenu.cpp). Item ids of the menu:

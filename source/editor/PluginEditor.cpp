@@ -89,11 +89,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     {
         const int id = presetBox.getSelectedId();
         if (id >= 1 && id <= 24)
-        {
-            processor.preset (id - 1);
-            refreshPresets();
-            updateMotionControls();
-        }
+            loadPresetAsAction (id - 1);
     };
     presetBox.onPopup = [this]
     {
@@ -392,6 +388,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
         initialScale = scaleForDisplayArea (display != nullptr ? &display->userArea : nullptr);
     }
 
+    initialiseEditTools();
     refreshPresets();
     chooseBand (0);
     applyZoom (initialScale);
@@ -666,6 +663,9 @@ void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
     if (isIn (helpPanel.get()))
         return;
 
+    if (openBandMenuFor (event))
+        return;
+
     const auto position = event.getEventRelativeTo (&canvas).position;
     if (position.x < 24.0f || position.x > 1135.0f)
         return;
@@ -690,6 +690,11 @@ bool CorvanileEditor::openForSnapshot (const juce::String& panel)
     {
         showOverlay (helpPanel.get());
         if (!helpPanel->showSection (panel.fromFirstOccurrenceOf (":", false, false)))
+            return false;
+    }
+    else if (panel.startsWith ("band_menu:"))
+    {
+        if (!openBandMenuForSnapshot (panel.fromFirstOccurrenceOf (":", false, false)))
             return false;
     }
     else if (panel == "about")

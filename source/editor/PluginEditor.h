@@ -138,8 +138,46 @@ public:
     void tick() { timerCallback(); }
 
     // Opens one overlay as its button or click would: "browser", "guide", "about", "conversation",
-    // "relation:N" (band N's inline relationship editor). False for an unknown name.
+    // "relation:N" (band N's inline relationship editor), "band_menu:N" (band N's menu, drawn inside
+    // the editor; it needs a display) or "band_menu:N:M" (the same after copying band M's pattern).
+    // False for an unknown name.
     bool openForSnapshot (const juce::String& panel);
+
+    // The band menu of a select button's right-click (BandMenu.cpp). Item ids of the menu:
+    enum BandMenuItem
+    {
+        copyPatternItem = 1,
+        pastePatternItem,
+        rotateLeftItem,
+        rotateRightItem,
+        reverseItem,
+        invertItem,
+        randomizeItem,
+        clearItem,
+        restoreItem
+    };
+    juce::PopupMenu bandMenu (int band);
+    // Opens the band menu at the band's select button; `parent` holds the menu window when given.
+    // False without a display, where a menu cannot be placed.
+    bool showBandMenu (int band, juce::Component* parent = nullptr);
+    // Carries out one item as the menu would. False when refused (nothing changes then).
+    bool runBandMenuItem (int band, int item);
+    // The clipboard text the band menu copies to and pastes from: the system clipboard by default.
+    std::function<juce::String()> readClipboardText;
+    std::function<void (const juce::String&)> writeClipboardText;
+    // The fixed message of the last refused paste, empty after a successful one.
+    juce::String bandMenuMessage;
+
+    // Undo and redo of editor actions (EditHistoryKeys.cpp): Ctrl+Z and Ctrl+Shift+Z (Cmd on macOS),
+    // the "Undo ..." / "Redo ..." items for the top of the Manage menu, and preset loads as actions.
+    // The items carry these result ids and run their own actions when chosen, so a menu's result
+    // handler only has to ignore the two ids.
+    static constexpr int undoItemId = 9001, redoItemId = 9002;
+    bool keyPressed (const juce::KeyPress&) override;
+    void addHistoryItems (juce::PopupMenu&);
+    bool undoEdit();
+    bool redoEdit();
+    void loadPresetAsAction (int index);
 
     CorvanileProcessor& processor;
     int selectedBand = 0;
@@ -154,6 +192,9 @@ private:
     void paintStaticFace (juce::Graphics&);
     void paintLiveFace (juce::Graphics&);
     juce::Colour indicatorColour() const;
+    void initialiseEditTools();
+    bool openBandMenuFor (const juce::MouseEvent&);
+    bool openBandMenuForSnapshot (const juce::String& bands);
 
     friend struct CorvanileEditorTestAccess;
 

@@ -123,17 +123,18 @@ void EditHistory::commit()
     actionName.clear();
 }
 
-void EditHistory::apply (const std::vector<float>& values)
+void EditHistory::apply (const std::vector<float>& from, const std::vector<float>& to)
 {
     const juce::ScopedValueSetter<bool> ignoring (applying, true);
     const auto& parameters = processor->getParameters();
-    for (int i = 0; i < parameters.size() && i < (int) values.size(); ++i)
+    const auto count = std::min ({ (size_t) parameters.size(), from.size(), to.size() });
+    for (size_t i = 0; i < count; ++i)
     {
-        auto* parameter = parameters[i];
-        if (parameter->getValue() == values[(size_t) i])
+        auto* parameter = parameters[(int) i];
+        if (from[i] == to[i] || parameter->getValue() == to[i])
             continue;
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (values[(size_t) i]);
+        parameter->setValueNotifyingHost (to[i]);
         parameter->endChangeGesture();
     }
 }
@@ -169,7 +170,7 @@ bool EditHistory::undo()
         return false;
     auto action = std::move (undoStack.back());
     undoStack.pop_back();
-    apply (action.before);
+    apply (action.after, action.before);
     redoStack.push_back (std::move (action));
     return true;
 }
@@ -180,7 +181,7 @@ bool EditHistory::redo()
         return false;
     auto action = std::move (redoStack.back());
     redoStack.pop_back();
-    apply (action.after);
+    apply (action.before, action.after);
     undoStack.push_back (std::move (action));
     return true;
 }

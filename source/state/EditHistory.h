@@ -51,7 +51,9 @@ private:
     };
 
     std::vector<float> snapshot() const;
-    void apply (const std::vector<float>& values);
+    // Sets the parameters that `from` and `to` disagree on to their values in `to`; the others,
+    // which the action did not change, keep whatever they hold now.
+    void apply (const std::vector<float>& from, const std::vector<float>& to);
     void commit();
     void dropIfRequested();
     juce::String nameForTouched() const;

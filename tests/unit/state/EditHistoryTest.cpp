@@ -114,3 +114,23 @@ TEST_F (HistoryFixture, HoldsAtLeastAHundredStepsAndASessionRestoreClearsIt)
     processor.setStateInformation ("junk", 4);
     EXPECT_TRUE (history.canUndo());
 }
+
+TEST_F (HistoryFixture, UndoAndRedoLeaveParametersTheActionDidNotChange)
+{
+    auto* depth = processor.parameters().getRawParameterValue ("b2_depth");
+    const float depthBefore = depth->load();
+    processor.set ("b2_depth", 0.4f);
+    settle();
+
+    // Host automation arrives without gestures and is no action of the editor's.
+    auto* automated = processor.parameters().getParameter ("mix");
+    automated->setValueNotifyingHost (0.3f);
+    const float automatedValue = automated->getValue();
+
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (depth->load(), depthBefore);
+    EXPECT_EQ (automated->getValue(), automatedValue);
+    ASSERT_TRUE (history.redo());
+    EXPECT_NEAR (depth->load(), 0.4f, 1e-6f);
+    EXPECT_EQ (automated->getValue(), automatedValue);
+}

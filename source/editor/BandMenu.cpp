@@ -1,0 +1,327 @@
+#include "PluginEditor.h"
+
+#include "Grid.h"
+#include "Palette.h"
+#include "presets/FactoryBank.h"
+#include "rhythm/PatternTools.h"
+
+#include <cstring>
+#include <optional>
+
+using namespace corvanile;
+
+namespace
+{
+juce::String stepParameter (int step)
+{
+    return "s" + juce::String (step);
+}
+
+juce::String lockParameter (int step)
+{
+    return "lock" + juce::String (step);
+}
+
+float raw (const CorvanileProcessor& processor, int band, const juce::String& name)
+{
+    return processor.parameters().getRawParameterValue (CorvanileProcessor::bandId (band, name))->load();
+}
+
+Pattern readPattern (const CorvanileProcessor& processor, int band)
+{
+    Pattern pattern;
+    pattern.steps = juce::jlimit (1, maxSteps, juce::roundToInt (raw (processor, band, "steps")));
+    for (int j = 0; j < maxSteps; ++j)
+    {
+        pattern.velocity[(size_t) j] = raw (processor, band, stepParameter (j));
+        pattern.protect[(size_t) j] = raw (processor, band, lockParameter (j)) > 0.5f;
+    }
+    return pattern;
+}
+
+// Writes every parameter of the band whose value would change, each in its own gesture; the rest
+// stay untouched, so the host sees only what the tool really did.
+void writePattern (CorvanileProcessor& processor, int band, const Pattern& pattern)
+{
+    const auto write = [&processor, band] (const juce::String& name, float value)
+    {
+        auto* parameter = processor.parameters().getParameter (CorvanileProcessor::bandId (band, name));
+        const float normalised = parameter->convertTo0to1 (value);
+        if (parameter->getValue() == normalised)
+            return;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalised);
+        parameter->endChangeGesture();
+    };
+
+    write ("steps", (float) pattern.steps);
+    for (int j = 0; j < maxSteps; ++j)
+    {
+        write (stepParameter (j), pattern.velocity[(size_t) j]);
+        write (lockParameter (j), pattern.protect[(size_t) j] ? 1.0f : 0.0f);
+    }
+}
+
+// The band's pattern as loading factory preset `index` sets it: the bank's digits, silent steps
+// past its length, and the protect flags of a factory load (with evolution: the downbeat and the
+// half-pattern step, the whole BASS line of the motion sixteenths; without: the flags' defaults).
+Pattern factoryPattern (const CorvanileProcessor& processor, int index, int band)
+{
+    const auto& sound = factoryPreset (index);
+    const char* digits = sound.bands[(size_t) band].pattern;
+    const int length = juce::jlimit (1, maxSteps, (int) std::strlen (digits));
+    const bool wholeBand = band == 0 && isMotionSixteenthsPreset (index);
+
+    Pattern pattern;
+    pattern.steps = length;
+    for (int j = 0; j < maxSteps; ++j)
+    {
+        pattern.velocity[(size_t) j] = j < length ? (float) (digits[j] - '0') / 9.0f : 0.0f;
+        if (sound.evolve > 0.0f)
+            pattern.protect[(size_t) j] = wholeBand || j == 0 || j == length / 2;
+        else
+            pattern.protect[(size_t) j] =
+                processor.parameters()
+                    .getParameter (CorvanileProcessor::bandId (band, lockParameter (j)))
+                    ->getDefaultValue() > 0.5f;
+    }
+    return pattern;
+}
+
+// The text form keeps velocities in ninths. A paste of the text this process copied last gets the
+// exact pattern back instead, so copying between bands or instances here loses nothing.
+// Message thread only.
+struct LastCopy
+{
+    juce::String text;
+    Pattern pattern;
+};
+
+LastCopy& lastCopy()
+{
+    static LastCopy copy;
+    return copy;
+}
+
+std::optional<Pattern> patternOnClipboard (const juce::String& text, juce::String& error)
+{
+    if (text.isNotEmpty() && text.trim() == lastCopy().text)
+    {
+        error.clear();
+        return lastCopy().pattern;
+    }
+    return patternFromText (text, error);
+}
+
+juce::String stepCount (int steps)
+{
+    return juce::String (steps) + (steps == 1 ? " step" : " steps");
+}
+
+const char* actionName (int item)
+{
+    switch (item)
+    {
+        case CorvanileEditor::pastePatternItem:
+            return "Paste pattern";
+        case CorvanileEditor::rotateLeftItem:
+            return "Rotate left";
+        case CorvanileEditor::rotateRightItem:
+            return "Rotate right";
+        case CorvanileEditor::reverseItem:
+            return "Reverse";
+        case CorvanileEditor::invertItem:
+            return "Invert velocities";
+        case CorvanileEditor::randomizeItem:
+            return "Randomize";
+        case CorvanileEditor::clearItem:
+            return "Clear";
+        case CorvanileEditor::restoreItem:
+            return "Restore";
+        default:
+            return "";
+    }
+}
+} // namespace
+
+void CorvanileEditor::initialiseEditTools()
+{
+    setWantsKeyboardFocus (true);
+
+    readClipboardText = [] { return juce::SystemClipboard::getTextFromClipboard(); };
+    writeClipboardText = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
+
+    const auto tip = juce::String ("Click selects this band. Right-click for its pattern tools: copy, paste, "
+                                   "rotate, reverse, invert, randomize, clear, restore.\n") +
+                     juce::String::fromUTF8 ("點一下選擇這一段；按右鍵開啟節奏工具：複製、貼上、旋轉、反轉、"
+                                             "力度反相、隨機、清除、還原。");
+    for (auto& button : selectButtons)
+        button.setTooltip (tip);
+}
+
+bool CorvanileEditor::openBandMenuFor (const juce::MouseEvent& event)
+{
+    if (!event.mods.isPopupMenu())
+        return false;
+    for (int band = 0; band < 4; ++band)
+        if (event.eventComponent == &selectButtons[(size_t) band])
+        {
+            chooseBand (band);
+            showBandMenu (band);
+            return true;
+        }
+    return false;
+}
+
+juce::PopupMenu CorvanileEditor::bandMenu (int band)
+{
+    band = juce::jlimit (0, 3, band);
+    const auto current = readPattern (processor, band);
+
+    juce::String error;
+    const auto copied = patternOnClipboard (readClipboardText ? readClipboardText() : juce::String(), error);
+    juce::String pasteText = "Paste pattern";
+    if (copied.has_value())
+        pasteText << (copied->steps == current.steps ? " (" + stepCount (copied->steps) + ")"
+                                                     : " (takes its " + stepCount (copied->steps) + ")");
+
+    const int index = processor.presetIndex.load();
+    const juce::String restoreText = index < 0 ? juce::String ("Restore from the current factory preset")
+                                               : "Restore from the current factory preset (" +
+                                                     CorvanileProcessor::factoryName (index) + ")";
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader (juce::String (names[(size_t) band]) + " PATTERN (" + stepCount (current.steps) +
+                           ")");
+    menu.addItem (copyPatternItem, "Copy pattern");
+    menu.addItem (pastePatternItem, pasteText, copied.has_value());
+    menu.addSeparator();
+    menu.addItem (rotateLeftItem, "Rotate left");
+    menu.addItem (rotateRightItem, "Rotate right");
+    menu.addItem (reverseItem, "Reverse");
+    menu.addItem (invertItem, "Invert velocities");
+    menu.addItem (randomizeItem, "Randomize unprotected steps");
+    menu.addItem (clearItem, "Clear");
+    menu.addSeparator();
+    menu.addItem (restoreItem, restoreText, index >= 0);
+    return menu;
+}
+
+bool CorvanileEditor::showBandMenu (int band, juce::Component* parent)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return false;
+
+    band = juce::jlimit (0, 3, band);
+    auto options = juce::PopupMenu::Options().withTargetComponent (&selectButtons[(size_t) band]);
+    if (parent != nullptr)
+        options = options.withParentComponent (parent);
+
+    bandMenu (band).showMenuAsync (
+        options,
+        [safe = juce::Component::SafePointer<CorvanileEditor> (this), band] (int item)
+        {
+            if (safe != nullptr && item > 0)
+                safe->runBandMenuItem (band, item);
+        });
+    return true;
+}
+
+// "N" opens band N's menu inside the editor; "N:M" first copies band M's pattern, as that band's
+// Copy pattern item would, so the menu shows its paste rule.
+bool CorvanileEditor::openBandMenuForSnapshot (const juce::String& bands)
+{
+    const auto parts = juce::StringArray::fromTokens (bands, ":", "");
+    if (parts.isEmpty() || parts.size() > 2)
+        return false;
+    for (const auto& part : parts)
+        if (part.length() != 1 || !part.containsOnly ("0123"))
+            return false;
+
+    if (parts.size() == 2)
+        runBandMenuItem (parts[1].getIntValue(), copyPatternItem);
+    chooseBand (parts[0].getIntValue());
+    return showBandMenu (selectedBand, this);
+}
+
+bool CorvanileEditor::runBandMenuItem (int band, int item)
+{
+    if (band < 0 || band > 3)
+        return false;
+
+    const auto current = readPattern (processor, band);
+    std::optional<Pattern> result;
+
+    switch (item)
+    {
+        case copyPatternItem:
+            lastCopy() = { patternToText (current), current };
+            if (writeClipboardText)
+                writeClipboardText (lastCopy().text);
+            return true;
+
+        case pastePatternItem:
+        {
+            juce::String error;
+            const auto copied =
+                patternOnClipboard (readClipboardText ? readClipboardText() : juce::String(), error);
+            if (!copied.has_value())
+            {
+                bandMenuMessage = error;
+                if (isShowing())
+                    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                      .withTitle ("Paste pattern")
+                                                      .withMessage (error)
+                                                      .withButton ("OK")
+                                                      .withAssociatedComponent (this),
+                                                  nullptr);
+                return false;
+            }
+            bandMenuMessage.clear();
+            result = pasted (*copied);
+            break;
+        }
+
+        case rotateLeftItem:
+            result = rotated (current, true);
+            break;
+        case rotateRightItem:
+            result = rotated (current, false);
+            break;
+        case reverseItem:
+            result = reversed (current);
+            break;
+        case invertItem:
+            result = inverted (current);
+            break;
+        case randomizeItem:
+            result = randomized (
+                current, juce::roundToInt (processor.parameters().getRawParameterValue ("seed")->load()),
+                band);
+            break;
+        case clearItem:
+            result = cleared (current);
+            break;
+
+        case restoreItem:
+        {
+            const int index = processor.presetIndex.load();
+            if (index < 0)
+                return false;
+            result = factoryPattern (processor, index, band);
+            break;
+        }
+
+        default:
+            return false;
+    }
+
+    auto& history = processor.editHistory;
+    history.beginAction (juce::String (actionName (item)) + " " + names[(size_t) band]);
+    writePattern (processor, band, *result);
+    history.endAction();
+
+    grids[(size_t) band]->refresh();
+    return true;
+}

@@ -41,5 +41,8 @@ shot --seconds 2 --open about chord "$out/about.png"
 shot --preset 12 --recipe 6 --set motion=1 --seconds 6 --open conversation chord "$out/conversation.png"
 shot --preset 7 --set motion=1 --set b2_relation=2 --set b2_source=1 --set b2_reply=2 --set b2_interaction=0.6 \
     --seconds 2 --open relation:2 chord "$out/relation.png"
+# The band menu is a real popup window, drawn inside the editor only with a display.
+xvfb-run -a "$snapshot" --preset 7 --seconds 2 --open band_menu:1:3 chord "$work/band-menu.png" >/dev/null
+convert "$work/band-menu.png" -crop 1160x560+0+176 +repage "$out/band-menu.png"
 rm -f "$out/grid-envelope.png"
 echo "pictures: $(ls "$out"/*.png | wc -l) files in $out"

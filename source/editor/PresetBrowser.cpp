@@ -122,9 +122,7 @@ void CorvanileEditor::PresetBrowser::chooseCategory (int index)
 
 void CorvanileEditor::PresetBrowser::loadSound (int factoryIndex)
 {
-    owner.processor.preset (factoryIndex);
-    owner.refreshPresets();
-    owner.updateMotionControls();
+    owner.loadPresetAsAction (factoryIndex);
 }
 
 void CorvanileEditor::PresetBrowser::paint (juce::Graphics& g)

@@ -48,9 +48,7 @@ void CorvanileEditor::navigatePreset (int direction)
 {
     const int index = processor.presetIndex.load();
     const int target = index < 0 ? (direction < 1 ? 23 : 0) : (index + direction + 24) % 24;
-    processor.preset (target);
-    refreshPresets();
-    updateMotionControls();
+    loadPresetAsAction (target);
 }
 
 juce::PopupMenu CorvanileEditor::presetMenu()
@@ -60,6 +58,7 @@ juce::PopupMenu CorvanileEditor::presetMenu()
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&look);
+    addHistoryItems (menu); // its items run their own actions; presetMenuChosen ignores their ids
     menu.addSectionHeader ("PRESET MANAGEMENT");
     menu.addItem (importFile, "Import .corvanile preset...");
     menu.addItem (exportFile, "Export current sound...");
@@ -102,11 +101,7 @@ void CorvanileEditor::presetMenuChosen (int result)
             break;
         case resetFactory:
             if (const int index = processor.presetIndex.load(); index >= 0)
-            {
-                processor.preset (index);
-                refreshPresets();
-                updateMotionControls();
-            }
+                loadPresetAsAction (index);
             break;
         case openGuide:
             if (guideButton.onClick)
@@ -142,7 +137,18 @@ void CorvanileEditor::presetFileChosen (bool exporting, const juce::File& file)
         return;
 
     juce::String error;
-    const bool done = exporting ? processor.writePreset (file, error) : processor.readPreset (file, error);
+    bool done = false;
+    if (exporting)
+    {
+        done = processor.writePreset (file, error);
+    }
+    else
+    {
+        auto& history = processor.editHistory;
+        history.beginAction ("Import " + file.getFileNameWithoutExtension());
+        done = processor.readPreset (file, error);
+        history.endAction();
+    }
 
     if (!done)
     {

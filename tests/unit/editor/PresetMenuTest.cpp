@@ -27,7 +27,7 @@ std::ostream& operator<< (std::ostream& out, const Entry& e)
     return out << e.id << " '" << e.text << "' enabled " << e.enabled << " ticked " << e.ticked;
 }
 
-std::vector<Entry> entriesOf (const juce::PopupMenu& menu)
+std::vector<Entry> allEntriesOf (const juce::PopupMenu& menu)
 {
     std::vector<Entry> entries;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -36,6 +36,19 @@ std::vector<Entry> entriesOf (const juce::PopupMenu& menu)
         entries.push_back (
             { item.itemID, item.isSeparator ? "---" : item.text, item.isEnabled, item.isTicked });
     }
+    return entries;
+}
+
+// The menu's preset entries, after the undo and redo items and their separator that lead it.
+std::vector<Entry> entriesOf (const juce::PopupMenu& menu)
+{
+    auto entries = allEntriesOf (menu);
+    EXPECT_GE (entries.size(), 3u);
+    if (entries.size() >= 3 && entries[0].text.startsWith ("Undo") && entries[1].text.startsWith ("Redo")
+        && entries[2].text == "---")
+        entries.erase (entries.begin(), entries.begin() + 3);
+    else
+        ADD_FAILURE() << "the menu does not start with its undo and redo items";
     return entries;
 }
 

@@ -18,7 +18,24 @@ struct CorvanileEditorTestAccess
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
     static void paintStaticFace (CorvanileEditor& e, juce::Graphics& g) { e.paintStaticFace (g); }
-    static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e) { return e.conversationPanel.get(); }
+    static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e)
+    {
+        return e.conversationPanel.get();
+    }
+    // The shell children without a component name, by the keys of the design layout table.
+    static juce::Component* unnamedChild (CorvanileEditor& e, const juce::String& key)
+    {
+        const auto band = (size_t) juce::jlimit (0, 3, key.getTrailingIntValue());
+        if (key.startsWith ("solo_"))
+            return &e.soloButtons[band];
+        if (key.startsWith ("mute_"))
+            return &e.muteButtons[band];
+        if (key == "restart_button")
+            return &e.restartButton;
+        if (key == "host_tempo")
+            return &e.hostTempoLabel;
+        return nullptr;
+    }
 };
 
 namespace testing_support

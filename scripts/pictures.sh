@@ -44,5 +44,10 @@ shot --preset 7 --set motion=1 --set b2_relation=2 --set b2_source=1 --set b2_re
 # The band menu is a real popup window, drawn inside the editor only with a display.
 xvfb-run -a "$snapshot" --preset 7 --seconds 2 --open band_menu:1:3 chord "$work/band-menu.png" >/dev/null
 convert "$work/band-menu.png" -crop 1160x560+0+176 +repage "$out/band-menu.png"
+# The design rectangles over the editor (thin magenta): every control inside its box.
+shot --preset 7 --seconds 2 "${motion[@]}" --outline chord "$out/layout-outline.png"
+shot --preset 7 --seconds 2 "${motion[@]}" --zoom 2 --outline chord "$work/outline-2x.png"
+convert "$work/outline-2x.png" -crop 2224x264+48+368 +repage "$out/layout-outline-2x.png"
+shot --preset 7 --seconds 2 "${motion[@]}" --outline --open relation:2 chord "$out/layout-outline-relation.png"
 rm -f "$out/grid-envelope.png"
 echo "pictures: $(ls "$out"/*.png | wc -l) files in $out"

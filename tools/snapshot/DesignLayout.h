@@ -36,7 +36,8 @@ struct Box
 {
     juce::String key;
     juce::Rectangle<int> area;
-    bool shown; // on screen in this view (hidden components keep their rectangle)
+    bool shown;           // on screen in this view (hidden components keep their rectangle)
+    bool overlay = false; // an overlay panel or one of its children, drawn above the canvas's controls
 };
 
 inline int bandRowTop (int band)
@@ -47,8 +48,10 @@ inline int bandRowTop (int band)
 inline std::vector<Box> layout (const View& view)
 {
     std::vector<Box> boxes;
-    const auto add = [&boxes] (const juce::String& key, juce::Rectangle<int> area, bool shown = true) {
-        boxes.push_back ({ key, area, shown });
+    bool overlays = false; // set once the overlay panels begin
+    const auto add = [&boxes, &overlays] (const juce::String& key, juce::Rectangle<int> area,
+                                          bool shown = true) {
+        boxes.push_back ({ key, area, shown, overlays });
     };
 
     add ("interface_canvas", { 0, 0, 1160, 936 });
@@ -113,6 +116,7 @@ inline std::vector<Box> layout (const View& view)
     // coordinates into the canvas's.
     const juce::Rectangle<int> guide (24, 84, 1112, 826), about (240, 174, 680, 600),
         browser (470, 66, 650, 402), conversation (24, 174, 1112, 640);
+    overlays = true;
     add ("composer_help", guide, view.overlay == Overlay::guide);
     add ("about_dimmer", { 0, 0, 1160, 936 }, view.overlay == Overlay::about);
     add ("about_panel", about, view.overlay == Overlay::about);

@@ -5,12 +5,13 @@
 #include "../render/RenderOptions.h"
 #include "../render/Signals.h"
 
+#include "Outline.h"
 #include "editor/PluginEditor.h"
 
 #include <juce_events/juce_events.h>
 
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -22,16 +23,24 @@ int fail (render::ExitStatus status, const juce::String& message)
 {
     std::cerr << "soravik-snapshot: " << message << "\n";
     if (status == render::exitUsage)
-        std::cerr << "usage: soravik-snapshot [render options] [--zoom Z] [--open PANEL] [--recipe N] INPUT OUTPUT.png\n";
+        std::cerr << "usage: soravik-snapshot [render options] [--zoom Z] [--open PANEL] [--recipe N] "
+                     "[--outline] INPUT OUTPUT.png\n";
     return status;
 }
 
-// Takes "--zoom Z" and "--open PANEL" out of the arguments; the rest are the renderer's.
+// Takes "--zoom Z", "--open PANEL", "--recipe N" and "--outline" out of the arguments; the rest are the
+// renderer's.
 bool takeSnapshotOptions (juce::StringArray& arguments, float& zoom, juce::String& panel, int& recipe,
-                          juce::String& error)
+                          bool& outline, juce::String& error)
 {
     for (int i = 0; i < arguments.size(); ++i)
     {
+        if (arguments[i] == "--outline")
+        {
+            outline = true;
+            arguments.remove (i--);
+            continue;
+        }
         if (arguments[i] != "--zoom" && arguments[i] != "--open" && arguments[i] != "--recipe")
             continue;
 
@@ -54,7 +63,8 @@ bool takeSnapshotOptions (juce::StringArray& arguments, float& zoom, juce::Strin
         else if (arguments[i] == "--recipe")
         {
             double value = 0.0;
-            if (!render::parseNumber (arguments[i + 1], value) || value < 1.0 || value > 6.0 || value != std::floor (value))
+            if (!render::parseNumber (arguments[i + 1], value) || value < 1.0 || value > 6.0 ||
+                value != std::floor (value))
             {
                 error = "--recipe '" + arguments[i + 1] + "' must be a combination number from 1 to 6";
                 return false;
@@ -142,8 +152,9 @@ int run (juce::StringArray arguments)
 {
     float zoom = 1.0f;
     int recipe = 0;
+    bool outline = false;
     juce::String panel, error;
-    if (!takeSnapshotOptions (arguments, zoom, panel, recipe, error))
+    if (!takeSnapshotOptions (arguments, zoom, panel, recipe, outline, error))
         return fail (render::exitUsage, error);
 
     render::RenderOptions options;
@@ -215,10 +226,11 @@ int run (juce::StringArray arguments)
     }
     editor->tick();
 
-
     auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     if (menu)
         paintPresetMenu (image, *editor);
+    if (outline)
+        snapshot::drawOutline (image, snapshot::viewOf (*editor, panel), editor->zoom);
     const auto outputFile = render::resolvePath (options.output);
     juce::TemporaryFile temporary (outputFile);
     {

@@ -59,7 +59,7 @@ if [ "$frame_x" -lt 0 ] || [ "$frame_x" -gt 4 ] || [ "$frame_y" -lt 20 ] || [ "$
 fi
 echo "overlays: window ${width}x${height}+${window_x}+${window_y}, canvas at +${frame_x}+${frame_y}"
 
-settle() { sleep 0.7; }
+settle() { sleep 0.3; }
 # Leaves the pointer outside the window, so no hover state or tooltip is in the pictures.
 park() { xdotool mousemove 2 2; }
 # A left click at a point of the design canvas.
@@ -77,21 +77,32 @@ shoot() { import -window "$window" "$1"; }
 # The share of the pixels of a canvas rectangle (x y w h) that differ between two screenshots.
 changed() {
     local a="$1" b="$2" x=$((frame_x + $3)) y=$((frame_y + $4)) w="$5" h="$6" count
-    count="$(compare -metric AE -fuzz 6% "$a[${w}x${h}+${x}+${y}]" "$b[${w}x${h}+${x}+${y}]" null: 2>&1 || true)"
+    count="$(compare -metric AE -fuzz 6% "${a}[${w}x${h}+${x}+${y}]" "${b}[${w}x${h}+${x}+${y}]" null: 2>&1 || true)"
     [[ "$count" =~ ^[0-9.e+]+$ ]] || fail "cannot compare $a and $b: $count"
     awk -v n="$count" -v a="$((w * h))" 'BEGIN { printf "%.3f", n / a }'
 }
-# Fails unless more than the share `minimum` of the rectangle changed (or, with "same", at most 0.1).
+# Screenshots the window into SHOT until more than the share MINIMUM of the canvas rectangle differs
+# from REFERENCE (or, with "same", at most a tenth of it), and fails when that takes over 8 s.
+# Usage: expect_changed WHAT MINIMUM REFERENCE SHOT X Y W H
 expect_changed() {
-    local what="$1" minimum="$2" share
-    shift 2
-    share="$(changed "$@")"
-    if [ "$minimum" = same ]; then
-        awk -v s="$share" 'BEGIN { exit !(s <= 0.1) }' || fail "$what: $share of its area still differs"
-    else
-        awk -v s="$share" -v m="$minimum" 'BEGIN { exit !(s > m) }' || fail "$what: only $share of its area changed"
-    fi
-    echo "overlays: $what ($share of its area)"
+    local what="$1" minimum="$2" reference="$3" shot="$4" share="" held
+    shift 4
+    for _ in $(seq 20); do
+        shoot "$shot"
+        share="$(changed "$reference" "$shot" "$@")"
+        if [ "$minimum" = same ]; then
+            held="$(awk -v s="$share" 'BEGIN { print (s <= 0.1) }')"
+        else
+            held="$(awk -v s="$share" -v m="$minimum" 'BEGIN { print (s > m) }')"
+        fi
+        if [ "$held" = 1 ]; then
+            echo "overlays: $what ($share of its area differs)"
+            [ "$minimum" = same ] || { sleep 0.5 && shoot "$shot"; } # the picture once it is fully drawn
+            return
+        fi
+        sleep 0.4
+    done
+    fail "$what: $share of its area differs"
 }
 
 park
@@ -101,47 +112,45 @@ shoot "$base"
 
 # Guide: the "Guide" button opens it over the spectrum and the bands; "CLOSE GUIDE" closes it.
 click 930 921
-shoot "$outdir/${prefix}guide.png"
 expect_changed "guide opened" 0.3 "$base" "$outdir/${prefix}guide.png" 24 84 1112 826
 click 1058 114
-shoot "$home_dir/now.png"
 expect_changed "guide closed" same "$base" "$home_dir/now.png" 24 84 1112 826
 
 # About: the panel and the dimmer over the whole face; Escape closes both.
 click 838 921
-shoot "$outdir/${prefix}about.png"
 expect_changed "about opened" 0.3 "$base" "$outdir/${prefix}about.png" 240 174 680 600
 expect_changed "about dimmer" 0.3 "$base" "$outdir/${prefix}about.png" 24 184 200 500
 key Escape
-shoot "$home_dir/now.png"
 expect_changed "about closed by Escape" same "$base" "$home_dir/now.png" 0 0 1160 936
 
 # Preset browser: a click on the preset selector opens it, its "CLOSE" closes it.
 click 612 44
-shoot "$outdir/${prefix}browser.png"
 expect_changed "preset browser opened" 0.3 "$base" "$outdir/${prefix}browser.png" 470 66 650 402
 click 1069 90
-shoot "$home_dir/now.png"
 expect_changed "preset browser closed" same "$base" "$home_dir/now.png" 470 66 650 402
 
 # Conversation panel, then band 2's "ADVANCED" inside it: the inline editor replaces the diagram.
 click 124 786
-shoot "$outdir/${prefix}conversation.png"
 expect_changed "conversation panel opened" 0.3 "$base" "$outdir/${prefix}conversation.png" 24 174 1112 640
 click 787 626
-shoot "$outdir/${prefix}relation.png"
 expect_changed "inline relationship editor opened" 0.25 "$outdir/${prefix}conversation.png" \
     "$outdir/${prefix}relation.png" 48 232 1064 110
 click 1067 202
-shoot "$home_dir/now.png"
 expect_changed "conversation panel closed" same "$base" "$home_dir/now.png" 24 174 1112 640
 
 # Manage: the menu is a popup window of its own, opening right under the button.
 menus_before="$(xwininfo -root -children | grep -c '"menu":' || true)"
 click 789 44
-menu_line="$(xwininfo -root -children | grep -m1 '"menu":' || true)"
-[ -n "$menu_line" ] && [ "$(xwininfo -root -children | grep -c '"menu":')" -gt "$menus_before" ] ||
+menu_line=""
+for _ in $(seq 25); do
+    menu_line="$(xwininfo -root -children | grep -m1 '"menu":' || true)"
+    [ -n "$menu_line" ] && break
+    sleep 0.2
+done
+sleep 0.5 # the menu draws its items after it maps
+if [ -z "$menu_line" ] || [ "$(xwininfo -root -children | grep -c '"menu":')" -le "$menus_before" ]; then
     fail "the Manage menu opened no popup window"
+fi
 read -r _ _ menu_x menu_y < <(echo "$menu_line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1 | tr 'x+' '  ')
 button_x=$((window_x + frame_x + 762))
 button_bottom=$((window_y + frame_y + 28 + 32))
@@ -154,6 +163,10 @@ echo "overlays: Manage menu opened as window at +$menu_x+$menu_y"
 import -window root "$home_dir/root.png"
 convert "$home_dir/root.png" -crop "${width}x${height}+${window_x}+${window_y}" +repage "$outdir/${prefix}menu.png"
 key Escape
+for _ in $(seq 25); do
+    [ "$(xwininfo -root -children | grep -c '"menu":' || true)" -eq "$menus_before" ] && break
+    sleep 0.2
+done
 [ "$(xwininfo -root -children | grep -c '"menu":' || true)" -eq "$menus_before" ] || fail "Escape left the menu open"
 
 kill -INT "$app_pid"

@@ -4,11 +4,14 @@
 # inline relationship editor inside it, and the Manage menu (a popup window of its own). Each is
 # screenshotted into OUTDIR as PREFIX + name + ".png" and must really have opened: most of the pixels of
 # its design rectangle differ from the face without it, and the menu is a new window under its button.
-# Usage: overlays.sh APP OUTDIR [PREFIX]
+# With the snapshot tool as SNAPSHOT, each picture also gets a copy with the design rectangles of what is
+# on screen laid over it in thin magenta (name + "-outline.png"), to compare the real window with them.
+# Usage: overlays.sh APP OUTDIR [PREFIX [SNAPSHOT]]
 set -euo pipefail
 app="$1"
 outdir="$2"
 prefix="${3:-}"
+snapshot="${4:-}"
 mkdir -p "$outdir"
 
 display_number=$((90 + RANDOM % 400))
@@ -105,14 +108,26 @@ expect_changed() {
     fail "$what: $share of its area differs"
 }
 
+# NAME PANEL: the design rectangles of the editor with PANEL open ("" for none), over NAME's picture.
+outline() {
+    [ -n "$snapshot" ] || return 0
+    local panel_options=()
+    [ -n "$2" ] && panel_options=(--open "$2")
+    "$snapshot" --outline-only "${panel_options[@]}" --seconds 0.1 silence "$home_dir/layer.png" >/dev/null
+    convert "$outdir/$prefix$1.png" "$home_dir/layer.png" -geometry "+${frame_x}+${frame_y}" -composite \
+        "$outdir/$prefix$1-outline.png"
+}
+
 park
 sleep 1.5 # let the editor's timer draw the live face a few times
-base="$home_dir/base.png"
+base="$outdir/${prefix}face.png"
 shoot "$base"
+outline face ""
 
 # Guide: the "Guide" button opens it over the spectrum and the bands; "CLOSE GUIDE" closes it.
 click 930 921
 expect_changed "guide opened" 0.3 "$base" "$outdir/${prefix}guide.png" 24 84 1112 826
+outline guide guide
 click 1058 114
 expect_changed "guide closed" same "$base" "$home_dir/now.png" 24 84 1112 826
 
@@ -120,21 +135,25 @@ expect_changed "guide closed" same "$base" "$home_dir/now.png" 24 84 1112 826
 click 838 921
 expect_changed "about opened" 0.3 "$base" "$outdir/${prefix}about.png" 240 174 680 600
 expect_changed "about dimmer" 0.3 "$base" "$outdir/${prefix}about.png" 24 184 200 500
+outline about about
 key Escape
 expect_changed "about closed by Escape" same "$base" "$home_dir/now.png" 0 0 1160 936
 
 # Preset browser: a click on the preset selector opens it, its "CLOSE" closes it.
 click 612 44
 expect_changed "preset browser opened" 0.3 "$base" "$outdir/${prefix}browser.png" 470 66 650 402
+outline browser browser
 click 1069 90
 expect_changed "preset browser closed" same "$base" "$home_dir/now.png" 470 66 650 402
 
 # Conversation panel, then band 2's "ADVANCED" inside it: the inline editor replaces the diagram.
 click 124 786
 expect_changed "conversation panel opened" 0.3 "$base" "$outdir/${prefix}conversation.png" 24 174 1112 640
+outline conversation conversation
 click 787 626
 expect_changed "inline relationship editor opened" 0.25 "$outdir/${prefix}conversation.png" \
     "$outdir/${prefix}relation.png" 48 232 1064 110
+outline relation relation:2
 click 1067 202
 expect_changed "conversation panel closed" same "$base" "$home_dir/now.png" 24 174 1112 640
 
@@ -162,6 +181,7 @@ echo "overlays: Manage menu opened as window at +$menu_x+$menu_y"
 # The menu is a window of its own: the picture is the screen where the app's window lies.
 import -window root "$home_dir/root.png"
 convert "$home_dir/root.png" -crop "${width}x${height}+${window_x}+${window_y}" +repage "$outdir/${prefix}menu.png"
+outline menu menu
 key Escape
 for _ in $(seq 25); do
     [ "$(xwininfo -root -children | grep -c '"menu":' || true)" -eq "$menus_before" ] && break

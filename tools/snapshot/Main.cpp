@@ -24,20 +24,20 @@ int fail (render::ExitStatus status, const juce::String& message)
     std::cerr << "soravik-snapshot: " << message << "\n";
     if (status == render::exitUsage)
         std::cerr << "usage: soravik-snapshot [render options] [--zoom Z] [--open PANEL] [--recipe N] "
-                     "[--outline] INPUT OUTPUT.png\n";
+                     "[--outline | --outline-only] INPUT OUTPUT.png\n";
     return status;
 }
 
-// Takes "--zoom Z", "--open PANEL", "--recipe N" and "--outline" out of the arguments; the rest are the
-// renderer's.
+// Takes "--zoom Z", "--open PANEL", "--recipe N", "--outline" and "--outline-only" out of the arguments;
+// the rest are the renderer's.
 bool takeSnapshotOptions (juce::StringArray& arguments, float& zoom, juce::String& panel, int& recipe,
-                          bool& outline, juce::String& error)
+                          snapshot::OutlineMode& outline, juce::String& error)
 {
     for (int i = 0; i < arguments.size(); ++i)
     {
-        if (arguments[i] == "--outline")
+        if (arguments[i] == "--outline" || arguments[i] == "--outline-only")
         {
-            outline = true;
+            outline = arguments[i] == "--outline" ? snapshot::OutlineMode::over : snapshot::OutlineMode::only;
             arguments.remove (i--);
             continue;
         }
@@ -152,7 +152,7 @@ int run (juce::StringArray arguments)
 {
     float zoom = 1.0f;
     int recipe = 0;
-    bool outline = false;
+    auto outline = snapshot::OutlineMode::none;
     juce::String panel, error;
     if (!takeSnapshotOptions (arguments, zoom, panel, recipe, outline, error))
         return fail (render::exitUsage, error);
@@ -229,7 +229,9 @@ int run (juce::StringArray arguments)
     auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     if (menu)
         paintPresetMenu (image, *editor);
-    if (outline)
+    if (outline == snapshot::OutlineMode::only) // a transparent layer to lay over a screenshot of the window
+        image = juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+    if (outline != snapshot::OutlineMode::none)
         snapshot::drawOutline (image, snapshot::viewOf (*editor, panel), editor->zoom);
     const auto outputFile = render::resolvePath (options.output);
     juce::TemporaryFile temporary (outputFile);

@@ -9,6 +9,13 @@
 
 namespace snapshot
 {
+enum class OutlineMode
+{
+    none,
+    over, // the rectangles over the editor's picture
+    only  // the rectangles alone, on a transparent picture of the editor's size
+};
+
 inline juce::Component* findNamed (juce::Component& root, const juce::String& name)
 {
     if (root.getName() == name)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <set>
+#include <typeinfo>
 
 using corvanile::design::Overlay;
 using corvanile::design::View;
@@ -19,6 +22,8 @@ struct LayoutFixture : testing::Test
 {
     CorvanileProcessor processor;
     std::unique_ptr<CorvanileEditor> editor = std::make_unique<CorvanileEditor> (processor);
+    std::array<bool, 4>
+        relationOpen{}; // as the advanced buttons were last clicked; a new editor has them closed
 
     juce::Component& canvas() { return Access::canvas (*editor); }
 
@@ -89,12 +94,13 @@ struct LayoutFixture : testing::Test
     {
         for (int band = 0; band < 4; ++band)
         {
-            const auto n = juce::String (band);
-            const bool open = !named<juce::Component> (*editor, "advanced_status_" + n).isVisible();
-            if (open != view.relationOpen[(size_t) band])
-                click ("advanced_toggle_" + n);
-            processor.set (CorvanileProcessor::bandId (band, "stepMode"),
-                           view.fixedNote[(size_t) band] ? 1.0f : 0.0f);
+            const auto b = (size_t) band;
+            if (relationOpen[b] != view.relationOpen[b])
+            {
+                click ("advanced_toggle_" + juce::String (band));
+                relationOpen[b] = view.relationOpen[b];
+            }
+            processor.set (CorvanileProcessor::bandId (band, "stepMode"), view.fixedNote[b] ? 1.0f : 0.0f);
         }
         processor.hostSynced.store (view.hostSynced);
         editor->tick();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversation/Conversation.h"
 #include "parameters/ParameterLayout.h"
 #include "rhythm/Envelope.h"
 #include "rhythm/Evolution.h"
@@ -42,6 +43,12 @@ struct BandSettings
     bool eligible = false;        // may take a conversation turn
 };
 
+enum class Crossover
+{
+    legacy,     // processing revision 1
+    precision   // processing revision 2
+};
+
 struct BlockSettings
 {
     bool motion = false;
@@ -52,6 +59,17 @@ struct BlockSettings
     bool autoLevel = true;
     float maximumMakeup = 2.0f;   // factor
     std::array<BandSettings, numBands> bands;
+
+    Crossover crossover = Crossover::precision;
+    std::array<float, 3> cutoffs { 220.0f, 1800.0f, 8000.0f }; // Hz
+    float mix = 1.0f;
+    float outputGain = 1.0f;      // factor
+    bool bypassed = false;
+
+    // The conversation sections' amounts (0 for a section switched off, all 0 without motion),
+    // which the smoothed amounts approach, and the choices that shape the turns.
+    std::array<float, 5> conversationTargets {};
+    ConversationOptions conversation;
 };
 
 // Gate values of the four bands for one sample and channel.

@@ -1,5 +1,6 @@
 #include "engine/OutputStage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvanile
@@ -66,7 +67,7 @@ void OutputStage::beginBlock (const BlockSettings& settings) noexcept
 
 float OutputStage::makeupDb (bool autoLevel) const noexcept
 {
-    if (! autoLevel)
+    if (!autoLevel)
         return 0.0f;
 
     return makeupGain > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (makeupGain)) : -100.0f;
@@ -84,9 +85,12 @@ void OutputStage::process (const BlockSettings& settings, const Chunk& chunk, fl
 }
 
 template <int fixedChannels>
-void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
-                       int outputChannels, int start, int length) noexcept
+void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
+                       int inputChannels, int outputChannels, int start, int length) noexcept
 {
+    // The chunk runs in passes, each a short loop over its samples: the ramps, the band stage of each
+    // channel, level compensation, meters and the output. Every pass computes per sample exactly
+    // what one loop over the samples would, so the bits do not depend on the split into passes.
     const int inputs = fixedChannels > 0 ? fixedChannels : inputChannels;
     const int outputs = fixedChannels > 0 ? fixedChannels : outputChannels;
     const double inverseChannelCount = inputChannels > 0 ? 1.0 / inputChannels : 0.0;
@@ -96,37 +100,60 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
     for (size_t b = 0; b < (size_t) numBands; ++b)
         audibleWeight[b] = settings.bands[b].audible ? 1.0f : 0.0f;
 
+    auto& mix = passes.mix;
+    auto& outputGain = passes.outputGain;
+    auto& bypassAmount = passes.bypassAmount;
+    auto& makeup = passes.makeup;
+
     for (int i = 0; i < length; ++i)
     {
-        const int n = start + i;
-        const float mix = mixSmoother.getNextValue();
-        const float outputGain = outputSmoother.getNextValue();
-        mixAtLastSample = mix;
+        mix[(size_t) i] = mixSmoother.getNextValue();
+        outputGain[(size_t) i] = outputSmoother.getNextValue();
+    }
 
-        std::array<float, 2> wet {}, referenceSum {}, shapedSum {};
-        std::array<BandFloats, 2> gatedSample {};
+    for (int i = 0; i < length; ++i)
+        bypassAmount[(size_t) i] = bypassSmoother.getNextValue();
 
-        for (int c = 0; c < inputs; ++c)
+    if (length > 0)
+        mixAtLastSample = mix[(size_t) length - 1];
+
+    // Band stage: the smoothed gains are a recursion over the samples, across the four bands at once.
+    for (int c = 0; c < inputs; ++c)
+    {
+        const auto& bands = chunk.bands[(size_t) c];
+        const auto& gainTargets = chunk.gainTarget[(size_t) c];
+        const auto& shapeTargets = chunk.shapeTarget[(size_t) c];
+        auto& gains = bandGainState[(size_t) c];
+        auto& shapes = shapeGainState[(size_t) c];
+        auto& wet = passes.wet[(size_t) c];
+        auto& reference = passes.reference[(size_t) c];
+        auto& shaped = passes.shaped[(size_t) c];
+        auto& gated = passes.gated[(size_t) c];
+
+        for (int i = 0; i < length; ++i)
         {
-            const auto sums = runBandStage (chunk.bands[(size_t) c][(size_t) i].band,
-                                            chunk.gainTarget[(size_t) c][(size_t) i],
-                                            chunk.shapeTarget[(size_t) c][(size_t) i], audibleWeight, bandCoefficient,
-                                            bandGainState[(size_t) c], shapeGainState[(size_t) c],
-                                            gatedSample[(size_t) c]);
-            wet[(size_t) c] = sums.wet;
-            referenceSum[(size_t) c] = sums.reference;
-            shapedSum[(size_t) c] = sums.shaped;
+            const auto sums =
+                runBandStage (bands[(size_t) i].band, gainTargets[(size_t) i], shapeTargets[(size_t) i],
+                              audibleWeight, bandCoefficient, gains, shapes, gated[(size_t) i]);
+            wet[(size_t) i] = sums.wet;
+            reference[(size_t) i] = sums.reference;
+            shaped[(size_t) i] = sums.shaped;
         }
+    }
 
-        // Level compensation.
+    // Level compensation: the energy averages (double) and the makeup follower.
+    for (int i = 0; i < length; ++i)
+    {
         if (inputs > 0)
         {
             double referenceInput = 0.0, shapedInput = 0.0;
 
             for (int c = 0; c < inputs; ++c)
             {
-                referenceInput += (double) referenceSum[(size_t) c] * referenceSum[(size_t) c];
-                shapedInput += (double) shapedSum[(size_t) c] * shapedSum[(size_t) c];
+                const float referenceSum = passes.reference[(size_t) c][(size_t) i];
+                const float shapedSum = passes.shaped[(size_t) c][(size_t) i];
+                referenceInput += (double) referenceSum * referenceSum;
+                shapedInput += (double) shapedSum * shapedSum;
             }
 
             referenceEnergy += (referenceInput * inverseChannelCount - referenceEnergy) * energyCoefficient;
@@ -142,45 +169,55 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
         }
 
         makeupGain += (makeupTarget - makeupGain) * makeupCoefficient;
-        const float appliedMakeup = settings.autoLevel ? makeupGain : 1.0f;
+        makeup[(size_t) i] = settings.autoLevel ? makeupGain : 1.0f;
+    }
 
-        for (int c = 0; c < inputs; ++c)
-            wet[(size_t) c] *= appliedMakeup;
+    // Meters: each band's contribution to the output as the mix and output gain weigh it.
+    for (int c = 0; c < inputs; ++c)
+    {
+        const auto& bands = chunk.bands[(size_t) c];
+        const auto& gated = passes.gated[(size_t) c];
 
-        // Meters, bypass and output.
-        const float dryPart = bypassed ? 1.0f : (1.0f - mix) * outputGain;
-        const float wetPart = bypassed ? 0.0f : mix * appliedMakeup * outputGain;
-
-        for (int c = 0; c < inputs; ++c)
-            trackBandPeaks (chunk.bands[(size_t) c][(size_t) i].band, gatedSample[(size_t) c], dryPart, wetPart,
-                            bandPeak);
-
-        const float bypassAmount = bypassSmoother.getNextValue();
-
-        for (int c = 0; c < outputs; ++c)
+        for (int i = 0; i < length; ++i)
         {
-            const float drySample = c < inputs ? chunk.dry[(size_t) c][(size_t) i] : 0.0f;
-            const float wetSample = c < inputs ? wet[(size_t) c] : 0.0f;
-            float out;
-
-            if (bypassAmount >= 1.0f)
-            {
-                out = drySample;
-            }
-            else
-            {
-                const float processed = ((1.0f - mix) * drySample + mix * wetSample) * outputGain;
-                out = processed + (drySample - processed) * bypassAmount;
-            }
-
-            if (std::abs (out) >= clipThreshold)
-                clipped = true;
-
-            if (! std::isfinite (out))
-                out = 0.0f;
-
-            channels[c][n] = out;
+            const float dryPart = bypassed ? 1.0f : (1.0f - mix[(size_t) i]) * outputGain[(size_t) i];
+            const float wetPart =
+                bypassed ? 0.0f : mix[(size_t) i] * makeup[(size_t) i] * outputGain[(size_t) i];
+            trackBandPeaks (bands[(size_t) i].band, gated[(size_t) i], dryPart, wetPart, bandPeak);
         }
     }
+
+    // Mix, output gain and the bypass crossfade; the clip detector sees the output before a
+    // non-finite sample is silenced.
+    bool reachedThreshold = false;
+
+    for (int c = 0; c < outputs; ++c)
+    {
+        float* destination = channels[c] + start;
+
+        if (c >= inputs)
+        {
+            std::fill_n (destination, length, 0.0f);
+            continue;
+        }
+
+        const float* dry = chunk.dry[(size_t) c].data();
+        const float* wet = passes.wet[(size_t) c].data();
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto n = (size_t) i;
+            const float drySample = dry[i];
+            const float wetSample = wet[i] * makeup[n];
+            const float processed = ((1.0f - mix[n]) * drySample + mix[n] * wetSample) * outputGain[n];
+            const float faded = processed + (drySample - processed) * bypassAmount[n];
+            float out = bypassAmount[n] >= 1.0f ? drySample : faded;
+            reachedThreshold = reachedThreshold || std::abs (out) >= clipThreshold;
+            out = std::isfinite (out) ? out : 0.0f;
+            destination[i] = out;
+        }
+    }
+
+    clipped = clipped || reachedThreshold;
 }
 } // namespace corvanile

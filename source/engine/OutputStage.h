@@ -22,8 +22,8 @@ public:
     void beginBlock (const BlockSettings& settings) noexcept;
 
     // Samples [start, start + length) of the output channels from the chunk.
-    void process (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
-                  int outputChannels, int start, int length) noexcept;
+    void process (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
+                  int inputChannels, int outputChannels, int start, int length) noexcept;
 
     const BandFloats& blockPeaks() const noexcept { return bandPeak; }
     bool blockClipped() const noexcept { return clipped; }
@@ -35,11 +35,19 @@ private:
     void run (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
               int outputChannels, int start, int length) noexcept;
 
+    // One chunk's intermediate values between the passes, per sample (and channel).
+    struct Passes
+    {
+        std::array<float, Chunk::length> mix{}, outputGain{}, bypassAmount{}, makeup{};
+        std::array<std::array<float, Chunk::length>, 2> wet{}, reference{}, shaped{};
+        std::array<std::array<BandFloats, Chunk::length>, 2> gated{};
+    };
+
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother, outputSmoother, bypassSmoother;
 
     // Per channel, then band.
-    std::array<BandFloats, 2> bandGainState {};
-    std::array<BandFloats, 2> shapeGainState {};
+    std::array<BandFloats, 2> bandGainState{};
+    std::array<BandFloats, 2> shapeGainState{};
     double referenceEnergy = 0.0;
     double shapedEnergy = 0.0;
     float makeupGain = 1.0f;
@@ -49,8 +57,9 @@ private:
     float makeupCoefficient = 0.0f;
     double energyCoefficient = 0.0;
 
-    BandFloats bandPeak {};
+    BandFloats bandPeak{};
     bool clipped = false;
     float mixAtLastSample = 0.0f;
+    Passes passes;
 };
 } // namespace corvanile

@@ -118,28 +118,20 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
         mixAtLastSample = mix[(size_t) length - 1];
 
     // Band stage: the smoothed gains are a recursion over the samples, across the four bands at once.
-    for (int c = 0; c < inputs; ++c)
-    {
-        const auto& bands = chunk.bands[(size_t) c];
-        const auto& gainTargets = chunk.gainTarget[(size_t) c];
-        const auto& shapeTargets = chunk.shapeTarget[(size_t) c];
-        auto& gains = bandGainState[(size_t) c];
-        auto& shapes = shapeGainState[(size_t) c];
-        auto& wet = passes.wet[(size_t) c];
-        auto& reference = passes.reference[(size_t) c];
-        auto& shaped = passes.shaped[(size_t) c];
-        auto& gated = passes.gated[(size_t) c];
+    const std::array<const BandSamples*, 2> bandSamples{ chunk.bands[0].data(), chunk.bands[1].data() };
+    const std::array<const BandFloats*, 2> gainTargets{ chunk.gainTarget[0].data(),
+                                                        chunk.gainTarget[1].data() };
+    const std::array<const BandFloats*, 2> shapeTargets{ chunk.shapeTarget[0].data(),
+                                                         chunk.shapeTarget[1].data() };
+    const std::array<BandFloats*, 2> gated{ passes.gated[0].data(), passes.gated[1].data() };
+    const std::array<BandStageResult*, 2> sums{ passes.sums[0].data(), passes.sums[1].data() };
 
-        for (int i = 0; i < length; ++i)
-        {
-            const auto sums =
-                runBandStage (bands[(size_t) i].band, gainTargets[(size_t) i], shapeTargets[(size_t) i],
-                              audibleWeight, bandCoefficient, gains, shapes, gated[(size_t) i]);
-            wet[(size_t) i] = sums.wet;
-            reference[(size_t) i] = sums.reference;
-            shaped[(size_t) i] = sums.shaped;
-        }
-    }
+    if (inputs == 2)
+        runBandStages<2> (bandSamples, gainTargets, shapeTargets, audibleWeight, bandCoefficient,
+                          bandGainState, shapeGainState, gated, sums, length);
+    else if (inputs == 1)
+        runBandStages<1> (bandSamples, gainTargets, shapeTargets, audibleWeight, bandCoefficient,
+                          bandGainState, shapeGainState, gated, sums, length);
 
     // Level compensation: the energy averages (double) and the makeup follower.
     for (int i = 0; i < length; ++i)
@@ -150,8 +142,8 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
 
             for (int c = 0; c < inputs; ++c)
             {
-                const float referenceSum = passes.reference[(size_t) c][(size_t) i];
-                const float shapedSum = passes.shaped[(size_t) c][(size_t) i];
+                const float referenceSum = passes.sums[(size_t) c][(size_t) i].reference;
+                const float shapedSum = passes.sums[(size_t) c][(size_t) i].shaped;
                 referenceInput += (double) referenceSum * referenceSum;
                 shapedInput += (double) shapedSum * shapedSum;
             }
@@ -202,13 +194,13 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
         }
 
         const float* dry = chunk.dry[(size_t) c].data();
-        const float* wet = passes.wet[(size_t) c].data();
+        const auto& sums = passes.sums[(size_t) c];
 
         for (int i = 0; i < length; ++i)
         {
             const auto n = (size_t) i;
             const float drySample = dry[i];
-            const float wetSample = wet[i] * makeup[n];
+            const float wetSample = sums[n].wet * makeup[n];
             const float processed = ((1.0f - mix[n]) * drySample + mix[n] * wetSample) * outputGain[n];
             const float faded = processed + (drySample - processed) * bypassAmount[n];
             float out = bypassAmount[n] >= 1.0f ? drySample : faded;

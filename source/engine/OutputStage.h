@@ -39,7 +39,7 @@ private:
     struct Passes
     {
         std::array<float, Chunk::length> mix{}, outputGain{}, bypassAmount{}, makeup{};
-        std::array<std::array<float, Chunk::length>, 2> wet{}, reference{}, shaped{};
+        std::array<std::array<BandStageResult, Chunk::length>, 2> sums{};
         std::array<std::array<BandFloats, Chunk::length>, 2> gated{};
     };
 

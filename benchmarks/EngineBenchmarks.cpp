@@ -1,7 +1,7 @@
 // The engine's stages one at a time, so that the split of processBlock's cost stays visible: the
-// gate scheduler's basic gates (with the block's settings built as the processor builds them), the input
-// stage with each crossover and the output stage, each over a 512-sample stereo block at 48 kHz in 64-sample
-// chunks. x_realtime as in the processor benchmarks.
+// gate scheduler's basic gates (the block's settings built as the processor builds them), the input
+// stage with each crossover and the output stage, each over a 512-sample stereo block at 48 kHz in
+// 64-sample chunks. x_realtime as in the processor benchmarks.
 
 #include "engine/GateScheduler.h"
 #include "engine/InputStage.h"

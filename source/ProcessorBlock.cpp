@@ -37,28 +37,17 @@ corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile:
         band.timing = makeBandTiming (read (pointers.steps), read (pointers.num), read (pointers.den),
                                       read (pointers.stepMode), read (pointers.rate), read (pointers.phase),
                                       clock.tempo);
-        band.locator = CycleLocator (band.timing.cycleBeats, band.timing.steps, settings.swing);
         band.width = read (pointers.width);
         band.attackMs = read (pointers.attack);
         band.releaseMs = read (pointers.release);
         band.depth = read (pointers.depth);
-        band.keepOpen = 1.0f - band.depth;
         band.gain = decibelsToGain (read (pointers.gain));
         band.audible = ! readSwitch (pointers.mute) && (! anySolo || readSwitch (pointers.solo));
-
-        band.hasNotes = false;
-        band.hasUnprotectedStep = false;
 
         for (int j = 0; j < maxSteps; ++j)
         {
             band.velocity[(size_t) j] = read (pointers.velocity[(size_t) j]);
             band.locked[(size_t) j] = readSwitch (pointers.lock[(size_t) j]);
-
-            if (j < band.timing.steps)
-            {
-                band.hasNotes = band.hasNotes || band.velocity[(size_t) j] > 0.01f;
-                band.hasUnprotectedStep = band.hasUnprotectedStep || ! band.locked[(size_t) j];
-            }
         }
 
         band.relation = settings.motion ? static_cast<Relation> (readWhole (pointers.relation, 0, 3))
@@ -72,19 +61,7 @@ corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile:
         band.priority = read (pointers.convPriority);
     }
 
-    for (int b = 0; b < numBands; ++b)
-    {
-        auto& band = settings.bands[(size_t) b];
-        const auto& source = settings.bands[(size_t) band.source];
-        band.shape = GateShape (band.width * band.timing.stepSeconds, band.attackMs, band.releaseMs);
-        band.replyShape = GateShape (band.width * source.timing.stepSeconds, band.attackMs, band.releaseMs);
-        band.accentShape = GateShape (0.55 * 15.0 / clock.tempo, band.attackMs, band.releaseMs);
-        band.relationActive = band.relation != Relation::independent && band.source != b
-                              && settings.bands[(size_t) band.source].audible && band.amount > 0.0f;
-        settings.anyRelation = settings.anyRelation || band.relationActive;
-        band.eligible = band.audible && band.hasNotes && band.hasUnprotectedStep && band.joined && ! band.keepRhythm;
-    }
-
+    deriveBandSettings (settings, clock.tempo);
     return settings;
 }
 

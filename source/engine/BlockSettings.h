@@ -72,6 +72,12 @@ struct BlockSettings
     ConversationOptions conversation;
 };
 
+// Completes settings whose raw fields are set (each band's timing, width, attack, release, depth,
+// velocities, locks, audibility, relation and conversation choices, and the block's swing): each
+// band's cycle locator, kept-open part, note and protection flags, gate shapes, whether its relation
+// acts and whether it may take a conversation turn, and whether any relation acts. Audio thread.
+void deriveBandSettings (BlockSettings& settings, double tempo) noexcept;
+
 // Gate values of the four bands for one sample and channel.
 struct GateValues
 {

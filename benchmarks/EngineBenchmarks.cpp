@@ -30,20 +30,13 @@ corvanile::BlockSettings defaultSettings (const corvanile::BlockClock& clock)
         auto& band = settings.bands[(size_t) b];
         band.timing =
             makeBandTiming (steps[b], numerators[b], denominatorIndices[b], 0.0f, 0.0f, 0.0f, clock.tempo);
-        band.locator = CycleLocator (band.timing.cycleBeats, band.timing.steps, settings.swing);
-        band.shape = GateShape (band.width * band.timing.stepSeconds, band.attackMs, band.releaseMs);
-        band.replyShape = band.shape;
-        band.accentShape = GateShape (0.55 * 15.0 / clock.tempo, band.attackMs, band.releaseMs);
+        band.source = b;
 
         for (int j = 0; j < maxSteps; ++j)
-        {
             band.velocity[(size_t) j] = defaultVelocity (b, j);
-            band.hasNotes = band.hasNotes || (j < band.timing.steps && band.velocity[(size_t) j] > 0.01f);
-        }
-
-        band.hasUnprotectedStep = true;
     }
 
+    deriveBandSettings (settings, clock.tempo);
     return settings;
 }
 

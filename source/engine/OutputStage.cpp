@@ -13,6 +13,21 @@ constexpr double energySmoothingSeconds = 0.35;
 constexpr double rampSeconds = 0.015;
 constexpr float clipThreshold = 0.999f;
 
+// The ramp's next length values; a ramp at rest gives its target throughout, as its per-sample
+// step would.
+void fillRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp, float* values,
+               int length) noexcept
+{
+    if (!ramp.isSmoothing())
+    {
+        std::fill_n (values, length, ramp.getTargetValue());
+        return;
+    }
+
+    for (int i = 0; i < length; ++i)
+        values[i] = ramp.getNextValue();
+}
+
 double onePole (double timeConstantSeconds, double sampleRate) noexcept
 {
     return 1.0 - std::exp (-1.0 / (timeConstantSeconds * sampleRate));
@@ -105,14 +120,9 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
     auto& bypassAmount = passes.bypassAmount;
     auto& makeup = passes.makeup;
 
-    for (int i = 0; i < length; ++i)
-    {
-        mix[(size_t) i] = mixSmoother.getNextValue();
-        outputGain[(size_t) i] = outputSmoother.getNextValue();
-    }
-
-    for (int i = 0; i < length; ++i)
-        bypassAmount[(size_t) i] = bypassSmoother.getNextValue();
+    fillRamp (mixSmoother, mix.data(), length);
+    fillRamp (outputSmoother, outputGain.data(), length);
+    fillRamp (bypassSmoother, bypassAmount.data(), length);
 
     if (length > 0)
         mixAtLastSample = mix[(size_t) length - 1];

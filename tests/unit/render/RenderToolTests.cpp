@@ -666,18 +666,35 @@ TEST_F (RenderTool, AutomationMovesParametersAtBlockStartsAndHoldsAfterTheLastPo
 
 TEST_F (RenderTool, CrossoverSweptUnderNoiseStepsNoFurtherThanTheInput)
 {
-    // All three crossovers swept across their ranges and back while the default pattern gates the
-    // bands: the kernels glide, so the output never jumps by more than the noise itself does.
+    // Gates open and the bass and the high-mid band 24 dB down, so the output is the noise
+    // shaped by where the crossovers lie. All three swept across their ranges and back: the kernels
+    // glide, so the output never jumps by more than the noise itself does.
     const auto input = render ({ "--quiet", "--seconds", "4", "--bypass", "noise" }, "input.wav");
     const float inputStep = largestStep (input.samples);
     ASSERT_GT (inputStep, 0.5f);
 
+    const juce::StringArray shaped{ "--set", "b0_depth=0", "--set", "b1_depth=0",  "--set", "b2_depth=0",
+                                    "--set", "b3_depth=0", "--set", "b0_gain=-24", "--set", "b2_gain=-24" };
+    const juce::StringArray sweeps{ "--automate", "cut1=0:60,2:800,4:60",
+                                    "--automate", "cut2=0:900,2:5000,4:900",
+                                    "--automate", "cut3=0:5500,2:16000,4:5500" };
+
     for (const auto* crossover : { "precision", "legacy" })
     {
         SCOPED_TRACE (crossover);
-        const auto swept = render ({ "--quiet", "--seconds", "4", "--crossover", crossover, "--automate",
-                                     "cut1=0:60,2:800,4:60", "--automate", "cut2=0:900,2:5000,4:900",
-                                     "--automate", "cut3=0:5500,2:16000,4:5500", "noise" });
+        juce::StringArray common{ "--quiet", "--seconds", "4", "--crossover", crossover };
+        common.addArray (shaped);
+
+        auto steadyArguments = common;
+        steadyArguments.add ("noise");
+        const auto steady = render (steadyArguments, "steady.wav");
+
+        auto sweptArguments = common;
+        sweptArguments.addArray (sweeps);
+        sweptArguments.add ("noise");
+        const auto swept = render (sweptArguments);
+
+        EXPECT_GT (maxDifference (swept, steady), 0.1f) << "the sweep moves the sound";
         EXPECT_LE (largestStep (swept.samples), inputStep);
     }
 }

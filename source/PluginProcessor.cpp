@@ -26,9 +26,6 @@ CorvanileProcessor::CorvanileProcessor()
     , hostBypass (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "hostBypass", 1 }, "Bypass", false))
 {
     hostCompensatesLatency = juce::PluginHostType().isArdour();
-    mixSmoother.setCurrentAndTargetValue (0.0f);
-    outputSmoother.setCurrentAndTargetValue (0.0f);
-    bypassSmoother.setCurrentAndTargetValue (0.0f);
 
     cacheParameterPointers();
 
@@ -176,26 +173,10 @@ void CorvanileProcessor::prepareToPlay (double requestedSampleRate, int)
 
     const std::array<double, 3> cutoffs { corvanile::read (globals.cut[0]), corvanile::read (globals.cut[1]),
                                           corvanile::read (globals.cut[2]) };
-    // About a third of a millisecond between the motion path's control points.
-    motionInterval = std::max (1, (int) std::lround (sampleRate / 3000.0));
-    legacySplitter.prepare (sampleRate, cutoffs);
-    precisionSplitter.prepare (sampleRate, cutoffs);
-    precisionLatency = precisionSplitter.latency();
-
-    const size_t ringLength = (size_t) std::max (precisionLatency.load(), legacyLatencySamples) + 1;
-
-    for (auto& ring : dryRing)
-        ring.assign (ringLength, 0.0f);
-
+    engine.prepare (sampleRate, cutoffs, corvanile::read (globals.mix),
+                    corvanile::decibelsToGain (corvanile::read (globals.output)));
+    precisionLatency = engine.latency (corvanile::Crossover::precision);
     updateLatency();
-
-    for (auto* smoother : { &mixSmoother, &outputSmoother, &bypassSmoother })
-        smoother->reset (sampleRate, 0.015);
-
-    bypassSmoother.setCurrentAndTargetValue (bypassSmoother.getTargetValue());
-    mixSmoother.setCurrentAndTargetValue (corvanile::read (globals.mix));
-    outputSmoother.setCurrentAndTargetValue (corvanile::decibelsToGain (corvanile::read (globals.output)));
-
     reset();
 }
 
@@ -203,18 +184,8 @@ void CorvanileProcessor::releaseResources() {}
 
 void CorvanileProcessor::reset()
 {
-    legacySplitter.clear();
-    precisionSplitter.reset();
+    engine.reset();
 
-    for (auto& band : bandGainState)
-        band.fill (0.0f);
-
-    for (auto& band : shapeGainState)
-        band.fill (0.0f);
-
-    referenceEnergy = 0.0;
-    shapedEnergy = 0.0;
-    makeupGain = 1.0f;
     makeupDb = 0.0f;
     clipEvent = false;
     inputActive = false;
@@ -227,24 +198,9 @@ void CorvanileProcessor::reset()
         conversationLevel[(size_t) b] = 0.0f;
     }
 
-    for (auto& ring : dryRing)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-
-    dryWritePosition = 0;
-    inputActivityCountdown = 0;
-    beatPosition = 0.0;
-
-    conversationAmounts.fill (0.0f);
-    motionPrimed = false;
-    motionCountdown = 0;
-    motionTime = {};
-    motionLevels.fill (0.0f);
     conversationSpeaker = -1;
     conversationPrevious = -1;
     conversationBar = -1;
-
-    analyzer.nextGeneration();
-    firstBlock = true;
 }
 
 int CorvanileProcessor::activeLatencySamples() const noexcept
@@ -274,8 +230,8 @@ double CorvanileProcessor::getTailLengthSeconds() const
 {
     const int tailSamples = processingRevision.load() < 2
                                 ? legacyTailSamples
-                                : (precisionSplitter.filterLength() > 0
-                                       ? precisionLatency.load() + precisionSplitter.filterLength()
+                                : (engine.precisionSplitter().filterLength() > 0
+                                       ? precisionLatency.load() + engine.precisionSplitter().filterLength()
                                        : 0);
     return tailSamples / std::max (1.0, getSampleRate());
 }
@@ -342,7 +298,7 @@ void CorvanileProcessor::set (const juce::String& id, float value)
 
 int CorvanileProcessor::readAnalyzer (float* left, int maxSamples, float* right)
 {
-    return analyzer.read (left, maxSamples, right);
+    return engine.analyzer().read (left, maxSamples, right);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

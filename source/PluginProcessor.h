@@ -2,11 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "analyzer/AnalyzerFeed.h"
-#include "conversation/Conversation.h"
-#include "crossover/LegacySplitter.h"
-#include "crossover/PrecisionSplitter.h"
-#include "engine/BlockSettings.h"
+#include "engine/Engine.h"
 #include "parameters/ParameterLayout.h"
 #include "rhythm/HostTransport.h"
 #include "state/EditHistory.h"
@@ -196,27 +192,12 @@ private:
     void cacheParameterPointers();
     void forEachRangedParameter (const std::function<void (juce::RangedAudioParameter&)>& visit);
     corvanile::BlockSettings readBlockSettings (const corvanile::BlockClock& clock) const noexcept;
-    static double channelPhase (const corvanile::BlockSettings& settings, int band, int channel) noexcept;
-    void computeGates (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock, double gatePosition,
-                       int bar, int channel, const std::array<corvanile::StepLocation, corvanile::numBands>& ownSteps,
-                       corvanile::EvolvedVelocities& evolved, corvanile::GateValues& gates) noexcept;
-    std::array<corvanile::ConversationVoice, 4> buildVoices (const corvanile::BlockSettings& settings,
-                                                             const corvanile::BlockClock& clock,
-                                                             const corvanile::ConversationOptions& options,
-                                                             const corvanile::ConversationTime& time,
-                                                             corvanile::GateValues& gates, double gatePosition,
-                                                             int channel,
-                                                             corvanile::EvolvedVelocities& evolved) const noexcept;
-    void evaluateMotionFrame (const corvanile::BlockSettings& settings, const corvanile::BlockClock& clock,
-                              const corvanile::ConversationOptions& options, bool conversationRuns,
-                              const std::array<bool, 4>& eligible, corvanile::EvolvedVelocities& evolved,
-                              double gatePosition, int gateChannels, corvanile::MotionFrame& frame) noexcept;
     // The host's transport for a block of numSamples, read from the play head and carried across
     // the blocks in which it reports nothing (audio thread).
     std::optional<corvanile::HostPosition> followHostTransport (int numSamples);
     corvanile::ConversationOptions readConversationOptions() const noexcept;
     std::array<float, 5> conversationTargets (bool motion) const noexcept;
-    void publishIdleConversation() noexcept;
+    void publishStatus (const corvanile::EngineStatus& status) noexcept;
 
     friend struct CorvanileProcessorTestAccess;
 
@@ -226,45 +207,15 @@ private:
     GlobalPointers globals;
     std::array<BandPointers, corvanile::numBands> bands;
 
-    corvanile::Splitter legacySplitter;
-    corvanile::PrecisionSplitter precisionSplitter;
-
-    std::array<std::vector<float>, 2> dryRing;
-    int dryWritePosition = 0;
-
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother, outputSmoother, bypassSmoother;
-
-    // Per channel, then band.
-    std::array<std::array<float, corvanile::numBands>, 2> bandGainState {};
-    std::array<std::array<float, corvanile::numBands>, 2> shapeGainState {};
-    double referenceEnergy = 0.0;
-    double shapedEnergy = 0.0;
-    float makeupGain = 1.0f;
-
+    // All signal state; the processor only adapts parameters, play head and status to it.
+    corvanile::Engine engine;
     double sampleRate = 48000.0;
-    double beatPosition = 0.0;
     corvanile::HostTransport hostTransport;
 
     // Hosts that compensate plug-in latency themselves (Ardour) hand over the position of the output
     // samples, so the gates take it as it is; other hosts, and the renderer, hand over the position
     // of the input samples, which the gates trail by the crossover latency. Set at construction.
     bool hostCompensatesLatency = false;
-    int inputActivityCountdown = 0;
-
-    corvanile::AnalyzerFeed analyzer;
-
-    std::array<float, 5> conversationAmounts {};
-
-    // With motion, relations or the conversation at work, the gates are evaluated at control points
-    // motionInterval samples apart and ramp linearly from one point to the next. The points run on
-    // from wherever the path started, so every host block size meets the same points.
-    corvanile::MotionFrame motionFrom, motionTo;
-    corvanile::ConversationTime motionTime;                       // at the latest point
-    std::array<float, corvanile::numBands> motionLevels {};       // conversation levels there
-    double motionNextPosition = 0.0;                              // gate position of motionTo, beats
-    int motionCountdown = 0;                                      // samples until motionTo's point
-    int motionInterval = 16;                                      // samples, set by prepareToPlay
-    bool motionPrimed = false;                                    // motionTo holds a usable point
 
     juce::CriticalSection latencyLock;
     juce::CriticalSection titleLock;
@@ -273,7 +224,6 @@ private:
     std::atomic<int> processingRevision { 2 };
     std::atomic<int> precisionLatency { 1088 };
     int previousBlockRevision = 2;
-    std::atomic<bool> firstBlock { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvanileProcessor)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversation/Conversation.h"
 #include "parameters/ParameterLayout.h"
 #include "rhythm/Envelope.h"
 #include "rhythm/Evolution.h"
@@ -42,6 +43,12 @@ struct BandSettings
     bool eligible = false;        // may take a conversation turn
 };
 
+enum class Crossover
+{
+    legacy,     // processing revision 1
+    precision   // processing revision 2
+};
+
 struct BlockSettings
 {
     bool motion = false;
@@ -52,7 +59,27 @@ struct BlockSettings
     bool autoLevel = true;
     float maximumMakeup = 2.0f;   // factor
     std::array<BandSettings, numBands> bands;
+
+    Crossover crossover = Crossover::precision;
+    std::array<float, 3> cutoffs { 220.0f, 1800.0f, 8000.0f }; // Hz
+    float mix = 1.0f;
+    float outputGain = 1.0f;      // factor
+    bool bypassed = false;
+    // The host hands over the position of the output samples (it compensates the latency itself),
+    // so a host-synced clock is not moved back by the crossover latency.
+    bool positionIsCompensated = false;
+
+    // The conversation sections' amounts (0 for a section switched off, all 0 without motion),
+    // which the smoothed amounts approach, and the choices that shape the turns.
+    std::array<float, 5> conversationTargets {};
+    ConversationOptions conversation;
 };
+
+// Completes settings whose raw fields are set (each band's timing, width, attack, release, depth,
+// velocities, locks, audibility, relation and conversation choices, and the block's swing): each
+// band's cycle locator, kept-open part, note and protection flags, gate shapes, whether its relation
+// acts and whether it may take a conversation turn, and whether any relation acts. Audio thread.
+void deriveBandSettings (BlockSettings& settings, double tempo) noexcept;
 
 // Gate values of the four bands for one sample and channel.
 struct GateValues

@@ -30,14 +30,14 @@ struct CorvanileProcessorTestAccess
         {
             const auto& band = settings.bands[(size_t) b];
             own[(size_t) b] = corvanile::locateStep (gatePosition, band.timing.cycleBeats, band.timing.steps,
-                                                     CorvanileProcessor::channelPhase (settings, b, channel),
+                                                     corvanile::channelPhase (settings, b, channel),
                                                      settings.swing);
         }
 
         const int bar = corvanile::barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength);
         corvanile::GateValues values;
         corvanile::EvolvedVelocities evolved (settings);
-        processor.computeGates (settings, clock, gatePosition, bar, channel, own, evolved, values);
+        corvanile::computeGates (settings, clock, gatePosition, bar, channel, own, evolved, values);
         return values;
     }
 };

@@ -66,18 +66,18 @@ bool checkSetting (const juce::RangedAudioParameter& parameter, const ParameterS
 
     if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
     {
-        if (! whole || setting.value < 0.0 || setting.value >= choice->choices.size())
+        if (!whole || setting.value < 0.0 || setting.value >= choice->choices.size())
         {
-            error = prefix + "'" + setting.id + "' takes a choice index 0 .. "
-                    + juce::String (choice->choices.size() - 1) + " ("
-                    + choice->choices.joinIntoString ("|") + ")";
+            error = prefix + "'" + setting.id + "' takes a choice index 0 .. " +
+                    juce::String (choice->choices.size() - 1) + " (" + choice->choices.joinIntoString ("|") +
+                    ")";
             return false;
         }
 
         return true;
     }
 
-    if (dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr && ! whole)
+    if (dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr && !whole)
     {
         error = prefix + "'" + setting.id + "' takes a whole number";
         return false;
@@ -88,8 +88,8 @@ bool checkSetting (const juce::RangedAudioParameter& parameter, const ParameterS
 
     if (value < range.start || value > range.end)
     {
-        error = prefix + "value is outside the range of '" + setting.id + "', " + formatValue (range.start)
-                + " .. " + formatValue (range.end);
+        error = prefix + "value is outside the range of '" + setting.id + "', " + formatValue (range.start) +
+                " .. " + formatValue (range.end);
         return false;
     }
 
@@ -98,7 +98,7 @@ bool checkSetting (const juce::RangedAudioParameter& parameter, const ParameterS
 
 double peakResidentMebibytes()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage (RUSAGE_SELF, &usage);
     return (double) usage.ru_maxrss / 1024.0; // Linux reports kibibytes
 }
@@ -128,7 +128,7 @@ public:
 
     void update (juce::int64 done)
     {
-        if (! shown)
+        if (!shown)
             return;
 
         const auto percent = (int) (100 * done / std::max<juce::int64> (1, total));
@@ -168,7 +168,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> FixedTempoPlayHead::getPositio
 
     PositionInfo info;
     info.setBpm (bpm);
-    info.setTimeSignature (TimeSignature { 4, 4 });
+    info.setTimeSignature (TimeSignature{ 4, 4 });
     info.setTimeInSamples (samplePosition);
     info.setTimeInSeconds (seconds);
     info.setPpqPosition (ppq);
@@ -213,10 +213,10 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
     {
         int index = 0;
 
-        if (! resolvePreset (options.preset, index))
+        if (!resolvePreset (options.preset, index))
         {
-            error = "unknown preset '" + options.preset + "' (use an index 0 .. "
-                    + juce::String (factoryPresetCount - 1) + " or a factory preset's exact name)";
+            error = "unknown preset '" + options.preset + "' (use an index 0 .. " +
+                    juce::String (factoryPresetCount - 1) + " or a factory preset's exact name)";
             return false;
         }
 
@@ -227,7 +227,7 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
     {
         juce::String message;
 
-        if (! processor.readPreset (resolvePath (options.stateFile), message))
+        if (!processor.readPreset (resolvePath (options.stateFile), message))
         {
             const auto reason = message.isNotEmpty() ? message : juce::String ("cannot be loaded");
             error = options.stateFile + ": " + reason;
@@ -249,8 +249,31 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
             return false;
         }
 
-        if (! checkSetting (*parameter, setting, error))
+        if (!checkSetting (*parameter, setting, error))
             return false;
+    }
+
+    for (const auto& automation : options.automations)
+    {
+        auto* parameter = processor.parameters().getParameter (automation.id);
+
+        if (parameter == nullptr)
+        {
+            error =
+                "--automate: unknown parameter identifier '" + automation.id + "' (see --list-parameters)";
+            return false;
+        }
+
+        for (const auto& [seconds, value] : automation.points)
+        {
+            juce::ignoreUnused (seconds);
+
+            if (!checkSetting (*parameter, { automation.id, value }, error))
+            {
+                error = error.replaceFirstOccurrenceOf ("--set", "--automate");
+                return false;
+            }
+        }
     }
 
     for (const auto& setting : options.settings)
@@ -289,6 +312,27 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
         stream.release(); // now owned by the writer
     }
 
+    // Automated parameters move at block starts, as a host's automation reaches a plug-in; they
+    // stand at their first values while the processor prepares.
+    std::vector<std::pair<const Automation*, juce::RangedAudioParameter*>> automated;
+
+    for (const auto& automation : options.automations)
+        if (auto* parameter = processor.parameters().getParameter (automation.id))
+            automated.emplace_back (&automation, parameter);
+
+    // As a plug-in wrapper passes host automation on: the value, then the listeners, no gesture.
+    const auto moveAutomated = [&automated, rate] (juce::int64 samplePosition)
+    {
+        for (const auto& [automation, parameter] : automated)
+        {
+            const auto normalised =
+                parameter->convertTo0to1 ((float) automation->valueAt ((double) samplePosition / rate));
+            parameter->setValue (normalised);
+            parameter->sendValueChangedMessageToListeners (normalised);
+        }
+    };
+
+    moveAutomated (0);
     processor.setNonRealtime (true);
     processor.setPlayConfigDetails (2, 2, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -320,7 +364,7 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
     {
         const auto numSamples = (int) std::min<juce::int64> (blockSize, total - done);
 
-        if (! source.read (block, numSamples, error))
+        if (!source.read (block, numSamples, error))
         {
             progress.finish();
             return false;
@@ -328,6 +372,8 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
 
         if (playHead != nullptr)
             playHead->setSamplePosition (done);
+
+        moveAutomated (done);
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, numSamples);
 
@@ -346,13 +392,13 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
 
         if (count > 0)
         {
-            const float* channels[2] { view.getReadPointer (0, first), view.getReadPointer (1, first) };
+            const float* channels[2]{ view.getReadPointer (0, first), view.getReadPointer (1, first) };
 
             for (const auto* samples : channels)
                 for (int i = 0; i < count; ++i)
                     result.peak = juce::jmax (result.peak, std::abs (samples[i]));
 
-            if (! writer->writeFromFloatArrays (channels, 2, count))
+            if (!writer->writeFromFloatArrays (channels, 2, count))
             {
                 progress.finish();
                 error = "cannot write output '" + outputFile.getFullPathName() + "'";
@@ -375,8 +421,8 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
     writer.reset(); // completes the header and closes the file
 
     // Eight bytes per stereo float frame: a shorter file means the disk refused part of it.
-    if (temporary.getFile().getSize() < result.samplesWritten * 8
-        || ! temporary.overwriteTargetFileWithTemporary())
+    if (temporary.getFile().getSize() < result.samplesWritten * 8 ||
+        !temporary.overwriteTargetFileWithTemporary())
     {
         error = "cannot write output '" + outputFile.getFullPathName() + "'";
         return false;
@@ -392,9 +438,10 @@ juce::String summaryLine (const RenderResult& result, bool reportMemory)
     const auto peakText = result.peak > 0.0f ? juce::String (20.0 * std::log10 ((double) result.peak), 2)
                                              : juce::String ("-inf");
 
-    auto line = "rendered " + juce::String (seconds, 3) + " s at " + formatValue (result.sampleRate) + " Hz, "
-                + juce::String (factor, 1) + "x real time, latency " + juce::String (result.latencySamples)
-                + " samples, peak " + peakText + " dBFS, clip " + (result.clipped ? "yes" : "no");
+    auto line = "rendered " + juce::String (seconds, 3) + " s at " + formatValue (result.sampleRate) +
+                " Hz, " + juce::String (factor, 1) + "x real time, latency " +
+                juce::String (result.latencySamples) + " samples, peak " + peakText + " dBFS, clip " +
+                (result.clipped ? "yes" : "no");
 
     if (reportMemory)
         line << ", peak memory " << juce::String (peakResidentMebibytes(), 1) << " MiB";

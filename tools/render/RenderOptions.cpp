@@ -8,13 +8,16 @@ namespace render
 {
 namespace
 {
-juce::String formatLimit (double value) { return juce::String (value, 0); }
+juce::String formatLimit (double value)
+{
+    return juce::String (value, 0);
+}
 
 bool parseWholeNumber (const juce::String& text, int minimum, int maximum, int& value)
 {
     double parsed = 0.0;
 
-    if (! parseNumber (text, parsed) || parsed != std::floor (parsed) || parsed < minimum || parsed > maximum)
+    if (!parseNumber (text, parsed) || parsed != std::floor (parsed) || parsed < minimum || parsed > maximum)
         return false;
 
     value = (int) parsed;
@@ -27,11 +30,61 @@ bool parseInRange (const juce::String& text, double minimum, double maximum, dou
 }
 
 // Options that take a value, written either as `--name VALUE` or `--name=VALUE`.
-const juce::StringArray valueOptions { "--set",   "--crossover", "--rate",  "--seconds", "--block",
-                                       "--host-tempo", "--preset", "--state", "--export" };
+const juce::StringArray valueOptions{ "--set",   "--automate",   "--crossover", "--rate",  "--seconds",
+                                      "--block", "--host-tempo", "--preset",    "--state", "--export" };
 
-const juce::StringArray switchOptions { "--bypass",          "--align", "--quiet", "--report-memory",
-                                        "--list-parameters", "--help",  "-h" };
+const juce::StringArray switchOptions{ "--bypass",          "--align", "--quiet", "--report-memory",
+                                       "--list-parameters", "--help",  "-h" };
+
+bool parseAutomation (const juce::String& value, RenderOptions& options, juce::String& error)
+{
+    const auto equals = value.indexOfChar ('=');
+
+    if (equals <= 0 || equals == value.length() - 1)
+    {
+        error = "--automate expects ID=SECONDS:VALUE,SECONDS:VALUE,..., got '" + value + "'";
+        return false;
+    }
+
+    Automation automation;
+    automation.id = value.substring (0, equals);
+
+    for (const auto& existing : options.automations)
+    {
+        if (existing.id == automation.id)
+        {
+            error = "--automate " + automation.id + ": the parameter is already automated";
+            return false;
+        }
+    }
+
+    const auto points = juce::StringArray::fromTokens (value.substring (equals + 1), ",", "");
+
+    for (const auto& point : points)
+    {
+        const auto colon = point.indexOfChar (':');
+        double seconds = 0.0, pointValue = 0.0;
+
+        if (colon <= 0 || !parseNumber (point.substring (0, colon), seconds) ||
+            !parseNumber (point.substring (colon + 1), pointValue))
+        {
+            error = "--automate " + automation.id + ": '" + point + "' is not SECONDS:VALUE";
+            return false;
+        }
+
+        if (seconds < 0.0 || (!automation.points.empty() && seconds <= automation.points.back().first))
+        {
+            error = "--automate " + automation.id + ": times must start at 0 or later and rise, got '" +
+                    point + "'";
+            return false;
+        }
+
+        automation.points.emplace_back (seconds, pointValue);
+    }
+
+    options.automations.push_back (std::move (automation));
+    return true;
+}
 
 bool applyValueOption (const juce::String& name, const juce::String& value, RenderOptions& options,
                        juce::String& error)
@@ -50,7 +103,7 @@ bool applyValueOption (const juce::String& name, const juce::String& value, Rend
         setting.id = value.substring (0, equals);
         const auto number = value.substring (equals + 1);
 
-        if (! parseNumber (number, setting.value))
+        if (!parseNumber (number, setting.value))
         {
             error = "--set " + setting.id + ": '" + number + "' is not a number";
             return false;
@@ -59,6 +112,9 @@ bool applyValueOption (const juce::String& name, const juce::String& value, Rend
         options.settings.push_back (setting);
         return true;
     }
+
+    if (name == "--automate")
+        return parseAutomation (value, options, error);
 
     if (name == "--crossover")
     {
@@ -79,10 +135,10 @@ bool applyValueOption (const juce::String& name, const juce::String& value, Rend
     {
         double rate = 0.0;
 
-        if (! parseInRange (value, minimumSampleRate, maximumSampleRate, rate))
+        if (!parseInRange (value, minimumSampleRate, maximumSampleRate, rate))
         {
-            error = "sample rate '" + value + "' is outside " + formatLimit (minimumSampleRate) + " .. "
-                    + formatLimit (maximumSampleRate) + " Hz";
+            error = "sample rate '" + value + "' is outside " + formatLimit (minimumSampleRate) + " .. " +
+                    formatLimit (maximumSampleRate) + " Hz";
             return false;
         }
 
@@ -94,7 +150,7 @@ bool applyValueOption (const juce::String& name, const juce::String& value, Rend
     {
         double seconds = 0.0;
 
-        if (! parseInRange (value, 0.0, maximumSeconds, seconds) || seconds <= 0.0)
+        if (!parseInRange (value, 0.0, maximumSeconds, seconds) || seconds <= 0.0)
         {
             error = "--seconds '" + value + "' must be above 0 and at most " + formatLimit (maximumSeconds);
             return false;
@@ -106,10 +162,10 @@ bool applyValueOption (const juce::String& name, const juce::String& value, Rend
 
     if (name == "--block")
     {
-        if (! parseWholeNumber (value, 1, maximumBlockSize, options.blockSize))
+        if (!parseWholeNumber (value, 1, maximumBlockSize, options.blockSize))
         {
-            error = "--block '" + value + "' must be a whole number of samples, 1 .. "
-                    + juce::String (maximumBlockSize);
+            error = "--block '" + value + "' must be a whole number of samples, 1 .. " +
+                    juce::String (maximumBlockSize);
             return false;
         }
 
@@ -120,10 +176,10 @@ bool applyValueOption (const juce::String& name, const juce::String& value, Rend
     {
         double tempo = 0.0;
 
-        if (! parseInRange (value, minimumHostTempo, maximumHostTempo, tempo))
+        if (!parseInRange (value, minimumHostTempo, maximumHostTempo, tempo))
         {
-            error = "--host-tempo '" + value + "' must be " + formatLimit (minimumHostTempo) + " .. "
-                    + formatLimit (maximumHostTempo) + " bpm";
+            error = "--host-tempo '" + value + "' must be " + formatLimit (minimumHostTempo) + " .. " +
+                    formatLimit (maximumHostTempo) + " bpm";
             return false;
         }
 
@@ -173,11 +229,33 @@ bool parseNumber (const juce::String& text, double& value)
     char* end = nullptr;
     const auto parsed = std::strtod (trimmed.c_str(), &end);
 
-    if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || ! std::isfinite (parsed))
+    if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite (parsed))
         return false;
 
     value = parsed;
     return true;
+}
+
+double Automation::valueAt (double seconds) const noexcept
+{
+    if (points.empty())
+        return 0.0;
+
+    if (seconds <= points.front().first)
+        return points.front().second;
+
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        const auto& [endTime, endValue] = points[i];
+
+        if (seconds < endTime)
+        {
+            const auto& [startTime, startValue] = points[i - 1];
+            return startValue + (endValue - startValue) * (seconds - startTime) / (endTime - startTime);
+        }
+    }
+
+    return points.back().second;
 }
 
 juce::File resolvePath (const juce::String& path)
@@ -194,7 +272,7 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
     {
         const auto& argument = arguments[i];
 
-        if (optionsEnded || ! argument.startsWithChar ('-') || argument == "-")
+        if (optionsEnded || !argument.startsWithChar ('-') || argument == "-")
         {
             positional.add (argument);
             continue;
@@ -223,7 +301,7 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
                 return false;
             }
 
-            if (! applyValueOption (name, value, options, error))
+            if (!applyValueOption (name, value, options, error))
                 return false;
         }
         else if (switchOptions.contains (name) && equals < 0)
@@ -284,6 +362,10 @@ juce::String usageText()
            "                         crossover quality (processing revision 2 or 1)\n"
            "  --set ID=VALUE         set a parameter in its own units (choices by index, switches 0 or 1);\n"
            "                         repeatable, applied last; values outside the range are refused\n"
+           "  --automate ID=T1:V1,T2:V2,...\n"
+           "                         move a parameter while rendering: seconds and values in its own\n"
+           "                         units, linear between points, held after the last; set at the\n"
+           "                         start of every block as a host's automation; repeatable\n"
            "  --export FILE          write the sound as a .corvanile preset file\n"
            "  --rate HZ              sample rate of a built-in signal, 8000..384000 (default 48000)\n"
            "  --seconds S            length of a built-in signal (default 10)\n"

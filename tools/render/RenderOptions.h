@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace render
@@ -32,11 +33,22 @@ struct ParameterSetting
     double value = 0.0;
 };
 
+// One `--automate ID=T1:V1,T2:V2,...`: points in seconds and the parameter's own units, times rising.
+// The value moves linearly between points and holds before the first and after the last.
+struct Automation
+{
+    juce::String id;
+    std::vector<std::pair<double, double>> points;
+
+    double valueAt (double seconds) const noexcept;
+};
+
 struct RenderOptions
 {
     juce::String input;  // a file path or the name of a built-in signal
     juce::String output; // a file path
     std::vector<ParameterSetting> settings;
+    std::vector<Automation> automations;
     std::optional<int> processingRevision;
     std::optional<double> sampleRate; // built-in signals only (Hz)
     std::optional<double> seconds;    // built-in signals only

@@ -85,8 +85,8 @@ float maxDifference (const float* a, const float* b, int numSamples)
 
 float maxDifference (const Audio& a, const Audio& b)
 {
-    if (a.samples.getNumChannels() != b.samples.getNumChannels()
-        || a.samples.getNumSamples() != b.samples.getNumSamples())
+    if (a.samples.getNumChannels() != b.samples.getNumChannels() ||
+        a.samples.getNumSamples() != b.samples.getNumSamples())
         return INFINITY;
 
     float difference = 0.0f;
@@ -191,7 +191,7 @@ TEST_F (RenderTool, FileInputRoundTripsThroughTheBypassedPathAlignedAtTheFileRat
         int bits;
     };
 
-    const Case cases[] { { "wav", 2, 32 }, { "aiff", 1, 24 }, { "flac", 2, 24 } };
+    const Case cases[]{ { "wav", 2, 32 }, { "aiff", 1, 24 }, { "flac", 2, 24 } };
     constexpr double rate = 44100.0;
     constexpr int length = 11025;
 
@@ -205,8 +205,8 @@ TEST_F (RenderTool, FileInputRoundTripsThroughTheBypassedPathAlignedAtTheFileRat
         for (int channel = 0; channel < c.channels; ++channel)
             for (int i = 0; i < length; ++i)
                 samples.setSample (channel, i,
-                                   0.4f * std::sin (0.01f * (float) i * (float) (channel + 1))
-                                       + 0.05f * (random.nextFloat() - 0.5f));
+                                   0.4f * std::sin (0.01f * (float) i * (float) (channel + 1)) +
+                                       0.05f * (random.nextFloat() - 0.5f));
 
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -243,12 +243,12 @@ TEST_F (RenderTool, ImpulseWithMixZeroIsDelayedByTheReportedLatencyOrAlignedWith
         int expectedLatency;
     };
 
-    for (const auto& c : { Case { "legacy", 256 }, Case { "precision", 1088 } })
+    for (const auto& c : { Case{ "legacy", 256 }, Case{ "precision", 1088 } })
     {
         SCOPED_TRACE (c.crossover);
         // Mix 0 leaves the delayed input times the output gain, which factory sounds may lower.
-        const juce::StringArray common { "--crossover", c.crossover, "--set", "mix=0", "--set", "output=0",
-                                         "--seconds", "1", "impulse" };
+        const juce::StringArray common{ "--crossover", c.crossover, "--set", "mix=0",  "--set",
+                                        "output=0",    "--seconds", "1",     "impulse" };
 
         ToolRun raw;
         const auto delayed = render (common, "raw.wav", &raw);
@@ -259,7 +259,7 @@ TEST_F (RenderTool, ImpulseWithMixZeroIsDelayedByTheReportedLatencyOrAlignedWith
         alignedArguments.insert (0, "--align");
         const auto aligned = render (alignedArguments, "aligned.wav");
 
-        const std::pair<const Audio*, int> impulses[] { { &delayed, 24000 + latency }, { &aligned, 24000 } };
+        const std::pair<const Audio*, int> impulses[]{ { &delayed, 24000 + latency }, { &aligned, 24000 } };
 
         for (const auto& [audio, position] : impulses)
         {
@@ -294,7 +294,7 @@ TEST_F (RenderTool, BadInputGivesAMessageAStatusAndWritesNothing)
         bool appendOutput = true;
     };
 
-    const Case cases[] {
+    const Case cases[]{
         { "unknown option", { "--frobnicate", "silence" }, 2, "--frobnicate" },
         { "unknown identifier", { "--set", "nosuch=1", "silence" }, 2, "nosuch" },
         { "value above the range", { "--set", "mix=1.5", "silence" }, 2, "mix" },
@@ -310,12 +310,30 @@ TEST_F (RenderTool, BadInputGivesAMessageAStatusAndWritesNothing)
         { "crossover word", { "--crossover", "medium", "silence" }, 2, "medium" },
         { "preset index", { "--preset", "24", "silence" }, 2, "24" },
         { "preset name", { "--preset", "No Such Sound", "silence" }, 2, "No Such Sound" },
-        { "sine frequency", { "sine:abc", }, 2, "abc" },
+        { "sine frequency",
+          {
+              "sine:abc",
+          },
+          2,
+          "abc" },
         { "sine above half the rate", { "--rate", "8000", "sine:4000" }, 2, "4000" },
         { "block size", { "--block", "0", "silence" }, 2, "--block" },
-        { "missing state file", { "--state", "@/absent.corvanile", "silence" }, 1,
+        { "automation without points", { "--automate", "mix", "silence" }, 2, "--automate expects" },
+        { "automation point without a time", { "--automate", "mix=0.5", "silence" }, 2, "'0.5'" },
+        { "automation times falling", { "--automate", "mix=1:0,0.5:1", "silence" }, 2, "rise" },
+        { "automation value out of range", { "--automate", "cut1=0:220,1:900", "silence" }, 2, "cut1" },
+        { "automation of an unknown parameter", { "--automate", "nosuch=0:1", "silence" }, 2, "nosuch" },
+        { "one parameter automated twice",
+          { "--automate", "mix=0:1", "--automate", "mix=0:0", "silence" },
+          2,
+          "already automated" },
+        { "missing state file",
+          { "--state", "@/absent.corvanile", "silence" },
+          1,
           "File is missing or too large. Choose another preset." },
-        { "state file of another kind", { "--state", "@/other.corvanile", "silence" }, 1,
+        { "state file of another kind",
+          { "--state", "@/other.corvanile", "silence" },
+          1,
           "Choose a valid .corvanile preset file." },
         { "output folder missing", { "silence", "@/nowhere/x.wav" }, 1, "nowhere", false },
     };
@@ -336,7 +354,7 @@ TEST_F (RenderTool, BadInputGivesAMessageAStatusAndWritesNothing)
             if (outputExists)
                 ASSERT_TRUE (output.replaceWithText (previous));
 
-            juce::StringArray arguments { "--export", file ("exported.corvanile").getFullPathName() };
+            juce::StringArray arguments{ "--export", file ("exported.corvanile").getFullPathName() };
 
             for (const auto& argument : c.arguments)
                 arguments.add (argument.replace ("@", work.getFullPathName()));
@@ -406,7 +424,7 @@ TEST_F (RenderTool, DeterministicSignalsArriveSampleExactThroughTheBypassedPath)
         std::function<double (int)> expected;
     };
 
-    const Case cases[] {
+    const Case cases[]{
         { "silence", 48000.0, [] (int) { return 0.0; } },
         { "dc", 48000.0, [] (int) { return 0.5; } },
         { "impulse", 48000.0, [] (int i) { return i == 24000 ? 1.0 : 0.0; } },
@@ -483,7 +501,7 @@ TEST_F (RenderTool, SummaryReportsLengthLatencyPeakAndClip)
         const char* expected;
     };
 
-    const Case cases[] {
+    const Case cases[]{
         { { "--bypass", "--align", "--crossover", "legacy" }, "rendered 0.500 s at 48000 Hz, " },
         { { "--bypass", "--align", "--crossover", "legacy" },
           "latency 256 samples, peak -6.02 dBFS, clip no" },
@@ -545,10 +563,10 @@ TEST_F (RenderTool, ShowsProgressOnATerminalForRendersLongerThanASecondUnlessQui
 
 TEST_F (RenderTool, BlockSizeDoesNotChangeTheAlignedOutput)
 {
-    const juce::StringArray common { "--align", "--set", "motion=0", "--seconds", "0.5", "chord" };
+    const juce::StringArray common{ "--align", "--set", "motion=0", "--seconds", "0.5", "chord" };
     auto withBlock = [&] (const char* size, const char* name)
     {
-        juce::StringArray arguments { "--block", size };
+        juce::StringArray arguments{ "--block", size };
         arguments.addArray (common);
         return render (arguments, name);
     };
@@ -564,7 +582,7 @@ TEST_F (RenderTool, BlockSizeDoesNotChangeTheAlignedOutput)
 
 TEST_F (RenderTool, HostTempoDrivesTheClockWhileSyncIsOn)
 {
-    const juce::StringArray common { "--seconds", "1", "chord" };
+    const juce::StringArray common{ "--seconds", "1", "chord" };
     auto with = [&] (const juce::StringArray& extra, const char* name)
     {
         auto arguments = extra;
@@ -586,13 +604,13 @@ TEST_F (RenderTool, HostTempoDrivesTheClockWhileSyncIsOn)
 TEST_F (RenderTool, PresetsStateFilesAndExportReproduceTheSameSound)
 {
     const auto exported = file ("sound.corvanile");
-    const auto exportRun = run ({ "--preset", "5", "--set", "mix=0.8", "--export",
-                                  exported.getFullPathName() });
+    const auto exportRun =
+        run ({ "--preset", "5", "--set", "mix=0.8", "--export", exported.getFullPathName() });
     ASSERT_EQ (exportRun.status, 0) << exportRun.err;
     ASSERT_TRUE (exported.existsAsFile());
     EXPECT_TRUE (exported.loadFileAsString().contains ("CORVANILE_PRESET"));
 
-    const juce::StringArray signal { "--seconds", "0.5", "chord" };
+    const juce::StringArray signal{ "--seconds", "0.5", "chord" };
     auto with = [&] (juce::StringArray arguments, const char* name)
     {
         arguments.addArray (signal);
@@ -614,10 +632,105 @@ TEST_F (RenderTool, PresetsStateFilesAndExportReproduceTheSameSound)
     EXPECT_EQ (maxDifference (presetAfterState, fromState), 0.0f);
 
     // With mix 0 and 0 dB only the delayed input remains, whichever sound was loaded.
-    const auto setBeforeState = with ({ "--align", "--set", "mix=0", "--set", "output=0", "--state", state },
-                                      "set-before-state.wav");
+    const auto setBeforeState =
+        with ({ "--align", "--set", "mix=0", "--set", "output=0", "--state", state }, "set-before-state.wav");
     const auto dryDefault = with ({ "--align", "--set", "mix=0", "--set", "output=0" }, "dry-default.wav");
     EXPECT_LE (maxDifference (setBeforeState, dryDefault), 1.0e-6f);
+}
+// Largest difference between neighbouring samples of either channel, from sample `from` on.
+float largestStep (const juce::AudioBuffer<float>& samples, int from = 1)
+{
+    float largest = 0.0f;
+
+    for (int c = 0; c < samples.getNumChannels(); ++c)
+        for (int n = std::max (1, from); n < samples.getNumSamples(); ++n)
+            largest =
+                juce::jmax (largest, std::abs (samples.getSample (c, n) - samples.getSample (c, n - 1)));
+
+    return largest;
+}
+
+TEST_F (RenderTool, AutomationMovesParametersAtBlockStartsAndHoldsAfterTheLastPoint)
+{
+    // Output gain automated from 0 dB down to -20 dB over the first second, mix at 0 so the output is
+    // the aligned dry signal times the gain: the ramp appears block by block, then holds.
+    const auto output = render (
+        { "--align", "--quiet", "--seconds", "2", "--set", "mix=0", "--automate", "output=0:0,1:-20", "dc" });
+    const auto unity =
+        render ({ "--align", "--quiet", "--seconds", "0.2", "--set", "mix=0", "--set", "output=0", "dc" },
+                "unity.wav");
+    ASSERT_EQ (output.samples.getNumSamples(), 96000);
+
+    const float dc = unity.samples.getSample (0, 4800);
+    ASSERT_GT (dc, 0.1f);
+    auto gainAt = [&] (double seconds)
+    { return output.samples.getSample (0, (int) (seconds * 48000.0)) / dc; };
+
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (gainAt (0.1)), -2.0f, 0.3f);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (gainAt (0.5)), -10.0f, 0.3f);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (gainAt (1.5)), -20.0f, 0.01f);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (gainAt (1.99)), -20.0f, 0.01f);
+
+    // The same automation reaches the same output at another block size, up to the 15 ms ramps
+    // between the block starts' values.
+    const auto smallBlocks = render ({ "--align", "--quiet", "--seconds", "2", "--block", "64", "--set",
+                                       "mix=0", "--automate", "output=0:0,1:-20", "dc" },
+                                     "small.wav");
+    EXPECT_LT (maxDifference (smallBlocks, output), 0.01f);
+}
+
+TEST_F (RenderTool, CrossoverSweptUnderNoiseStepsNoFurtherThanTheInput)
+{
+    // Gates open and the bass and the high-mid band 24 dB down, so the output is the noise
+    // shaped by where the crossovers lie. All three swept across their ranges and back: the kernels
+    // glide, so the output never jumps by more than the noise itself does.
+    const auto input = render ({ "--quiet", "--seconds", "4", "--bypass", "noise" }, "input.wav");
+    const float inputStep = largestStep (input.samples);
+    ASSERT_GT (inputStep, 0.5f);
+
+    const juce::StringArray shaped{ "--set", "b0_depth=0", "--set", "b1_depth=0",  "--set", "b2_depth=0",
+                                    "--set", "b3_depth=0", "--set", "b0_gain=-24", "--set", "b2_gain=-24" };
+    const juce::StringArray sweeps{ "--automate", "cut1=0:60,2:800,4:60",
+                                    "--automate", "cut2=0:900,2:5000,4:900",
+                                    "--automate", "cut3=0:5500,2:16000,4:5500" };
+
+    for (const auto* crossover : { "precision", "legacy" })
+    {
+        SCOPED_TRACE (crossover);
+        juce::StringArray common{ "--quiet", "--seconds", "4", "--crossover", crossover };
+        common.addArray (shaped);
+
+        auto steadyArguments = common;
+        steadyArguments.add ("noise");
+        const auto steady = render (steadyArguments, "steady.wav");
+
+        auto sweptArguments = common;
+        sweptArguments.addArray (sweeps);
+        sweptArguments.add ("noise");
+        const auto swept = render (sweptArguments);
+
+        EXPECT_GT (maxDifference (swept, steady), 0.1f) << "the sweep moves the sound";
+        EXPECT_LE (largestStep (swept.samples), inputStep);
+    }
+}
+
+TEST_F (RenderTool, SweptMixOutputAndDepthAreClickFree)
+{
+    // A 100 Hz sine moves by at most 0.0066 per sample. Mix and output jump between two block
+    // starts and the low band's depth sweeps within a tenth of a second: the 15 ms ramps and the
+    // band gain smoothing keep every step of the output near the sine's own.
+    const auto sine = render ({ "--quiet", "--seconds", "1.5", "--bypass", "sine:100" }, "sine.wav");
+    const float sineStep = largestStep (sine.samples);
+
+    for (const auto* automation :
+         { "mix=0:1,0.5:1,0.5001:0,1:0,1.0001:1", "output=0:0,0.5:0,0.5001:-24,1:-24,1.0001:0",
+           "b0_depth=0:1,0.5:1,0.6:0,1:0,1.1:1" })
+    {
+        SCOPED_TRACE (automation);
+        const auto output = render (
+            { "--quiet", "--seconds", "1.5", "--set", "b0_gain=0", "--automate", automation, "sine:100" });
+        EXPECT_LE (largestStep (output.samples, 2048), 2.0f * sineStep);
+    }
 }
 } // namespace
 

@@ -1,0 +1,85 @@
+#include "engine/Engine.h"
+
+namespace corvanile
+{
+void Engine::prepare (double sampleRate, const std::array<double, 3>& cutoffsHz, float mix, float outputGain)
+{
+    input.prepare (sampleRate, cutoffsHz);
+    gates.prepare (sampleRate);
+    output.prepare (sampleRate, mix, outputGain);
+    reset();
+}
+
+void Engine::reset() noexcept
+{
+    input.reset();
+    gates.reset();
+    output.reset();
+    clockPosition = 0.0;
+    blockStatus = {};
+}
+
+void Engine::restart() noexcept
+{
+    clockPosition = 0.0;
+    gates.restart();
+}
+
+void Engine::process (const BlockSettings& settings, const BlockClock& clock, float* const* channels,
+                      int processedChannels, int writtenChannels, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (! input.prepared())
+    {
+        for (int c = 0; c < writtenChannels; ++c)
+            std::fill_n (channels[c], numSamples, 0.0f);
+
+        return;
+    }
+
+    const auto crossover = settings.crossover;
+    blockStatus.phraseLength = settings.evolution.phraseLength;
+    input.setCutoffs (crossover, settings.cutoffs);
+    output.beginBlock (settings);
+
+    // Gate values depend on the channel only through the right channel's stereo offset, so without
+    // an offset both channels share one evaluation.
+    const int gateChannels = (processedChannels > 1 && settings.stereo != 0.0) ? 2 : 1;
+    const int gateLatency = clock.hostSynced && settings.positionIsCompensated ? 0 : input.latency (crossover);
+    gates.beginBlock (settings, clock, gateLatency, gateChannels, processedChannels);
+    EvolvedVelocities evolved (settings);
+
+    input.analyzer().beginBlock (numSamples);
+
+    // The block runs in chunks: first the gates and the split of every sample of the chunk, then the
+    // band stage and the output.
+    for (int start = 0; start < numSamples; start += Chunk::length)
+    {
+        const int length = std::min (Chunk::length, numSamples - start);
+        gates.fillChunk (settings, clock, evolved, length, chunk, blockStatus);
+        input.process (crossover, channels, processedChannels, start, length, chunk);
+        output.process (settings, chunk, channels, processedChannels, writtenChannels, start, length);
+    }
+
+    input.analyzer().endBlock();
+    clockPosition = gates.position();
+
+    blockStatus.bandLevel = output.blockPeaks();
+    blockStatus.makeupDb = output.makeupDb (settings.autoLevel);
+    blockStatus.clipped = output.blockClipped();
+    blockStatus.inputActive = input.active();
+
+    const int displayBar = barInPhrase (gates.lastGatePosition(), clock.beatsPerBar, settings.evolution.phraseLength);
+    blockStatus.phraseBar = displayBar;
+
+    for (int b = 0; b < numBands; ++b)
+        for (int j = 0; j < maxSteps; ++j)
+            blockStatus.evolvedVelocity[(size_t) b][(size_t) j] = evolved.at (b, j, displayBar);
+
+    const bool idle = ! gates.conversationRuns() || settings.bypassed || output.lastMix() <= 1.0e-6f
+                      || ! input.active();
+    gates.publishConversation (idle, blockStatus);
+}
+} // namespace corvanile

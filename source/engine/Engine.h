@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/GateScheduler.h"
+#include "engine/InputStage.h"
+#include "engine/OutputStage.h"
+
+#include <array>
+
+namespace corvanile
+{
+// The whole signal path of one instance: it owns every piece of signal state and processes one
+// block at a time from the block's settings, its clock and the channel pointers, leaving what the
+// editor shows in a status record. It knows nothing of parameters, hosts or play heads. Audio
+// thread, except prepare.
+class Engine
+{
+public:
+    // Designs both crossovers for the rate and places the mix and output smoothers at their values
+    // (output as a factor); then resets.
+    void prepare (double sampleRate, const std::array<double, 3>& cutoffsHz, float mix, float outputGain);
+
+    // Silences every filter, ring, smoother state and meter and starts the clock at 0.
+    void reset() noexcept;
+
+    // The clock jumps to 0 and the conversation starts from silence (a recall or a preset).
+    void restart() noexcept;
+
+    // Where the internal clock stands: the position of the next block's first sample, beats.
+    double beatPosition() const noexcept { return clockPosition; }
+
+    int latency (Crossover crossover) const noexcept { return input.latency (crossover); }
+    const PrecisionSplitter& precisionSplitter() const noexcept { return input.precision(); }
+
+    // Processes numSamples samples in place. Channels 0 .. processedChannels - 1 are read and
+    // channels 0 .. writtenChannels - 1 written (at most 2 each); the block's first sample lies at
+    // clock.beatPosition.
+    void process (const BlockSettings& settings, const BlockClock& clock, float* const* channels,
+                  int processedChannels, int writtenChannels, int numSamples) noexcept;
+
+    const EngineStatus& status() const noexcept { return blockStatus; }
+    AnalyzerFeed& analyzer() noexcept { return input.analyzer(); }
+
+private:
+    GateScheduler gates;
+    InputStage input;
+    OutputStage output;
+    Chunk chunk;
+    EngineStatus blockStatus;
+    double clockPosition = 0.0;
+};
+} // namespace corvanile

@@ -1,0 +1,497 @@
+#include "engine/GateScheduler.h"
+
+#include "rhythm/Relations.h"
+
+#include <cmath>
+
+namespace corvanile
+{
+namespace
+{
+constexpr double conversationSmoothingSeconds = 0.02;
+
+// The unswung track q + i × advance of sample i, wrapped into the cycle (0 .. steps).
+double trackAt (double start, double advance, int i, double steps) noexcept
+{
+    double q = start + i * advance;
+
+    if (q >= steps)
+    {
+        q -= steps;
+
+        if (q >= steps)
+            q = std::fmod (q, steps);
+    }
+
+    return q;
+}
+
+StepLocation locateOnTrack (const CycleLocator& locator, double q) noexcept
+{
+    const double steps = locator.steps;
+    const double snapWidth = steps * 1e-9;
+    return locator.fromUnswung ((q < snapWidth || steps - q < snapWidth) ? 0.0 : q);
+}
+
+// One band's own gate over length samples, without motion: writes the band gain and shape targets
+// of samples 0 .. length - 1 (entry `band` of each) and advances the track. Within one step the
+// envelope rises, holds and falls, so a run that begins and ends inside the hold, or begins after
+// the gate has closed, holds one value throughout and is filled without evaluating every sample.
+// Returns the step of the last sample.
+int runBasicGate (const BandSettings& band, double& track, double advance, int length, float audibleGain,
+                  float audibleWeight, size_t bandIndex, BandFloats* gainTargets, BandFloats* shapeTargets) noexcept
+{
+    const auto& locator = band.locator;
+    const double steps = locator.steps;
+    const double start = track;
+    const double end = trackAt (start, advance, length - 1, steps);
+    track = trackAt (start, advance, length, steps);
+
+    const auto first = locateOnTrack (locator, start);
+    const auto last = locateOnTrack (locator, end);
+    const float velocity = band.velocity[(size_t) first.index];
+    const double firstElapsed = first.fraction * band.timing.stepSeconds;
+    const bool sameStep = end >= start && last.index == first.index;
+
+    if (sameStep)
+    {
+        const bool closed = ! (firstElapsed < band.shape.gate);
+        const float firstEnvelope = band.shape.at (firstElapsed);
+
+        if (closed || (firstEnvelope == 1.0f && band.shape.at (last.fraction * band.timing.stepSeconds) == 1.0f))
+        {
+            const float amount = velocity * firstEnvelope;
+            const float unweighted = velocity >= 0.01f ? firstEnvelope : amount * 100.0f;
+            const float gain = audibleGain * (band.depth * amount + band.keepOpen);
+            const float shape = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+
+            for (int i = 0; i < length; ++i)
+            {
+                gainTargets[i][bandIndex] = gain;
+                shapeTargets[i][bandIndex] = shape;
+            }
+
+            return first.index;
+        }
+    }
+
+    int step = 0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto location = locateOnTrack (locator, trackAt (start, advance, i, steps));
+        step = location.index;
+        const float stepVelocity = band.velocity[(size_t) step];
+        const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
+        const float amount = stepVelocity * envelope;
+        const float unweighted = stepVelocity >= 0.01f ? envelope : amount * 100.0f;
+        gainTargets[i][bandIndex] = audibleGain * (band.depth * amount + band.keepOpen);
+        shapeTargets[i][bandIndex] = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+    }
+
+    return step;
+}
+
+std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, const BlockClock& clock,
+                                              const ConversationOptions& options, const ConversationTime& time,
+                                              GateValues& gates, double gatePosition, int channel,
+                                              EvolvedVelocities& evolved) noexcept
+{
+    std::array<ConversationVoice, 4> voices;
+    const double barBeats = time.barPosition * clock.beatsPerBar;
+    const bool contrastSpeaker = options.relayAmount > 0.0f && options.relayStyle == 1;
+    const int previous = time.previousSpeaker;
+    const int borrowedBar = barInPhrase (gatePosition - options.turnBars * clock.beatsPerBar, clock.beatsPerBar,
+                                         settings.evolution.phraseLength);
+    gates.delayedStep = 0;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+        auto& voice = voices[(size_t) b];
+        int motifStep = gates.step[(size_t) b];
+
+        voice.level = band.audible ? gates.value[(size_t) b] : 0.0f;
+        voice.envelope = gates.envelope[(size_t) b];
+        voice.velocity = gates.velocity[(size_t) b];
+        voice.priority = band.priority;
+        voice.joined = band.joined && band.audible && band.hasNotes && band.hasUnprotectedStep;
+        voice.keepRhythm = band.keepRhythm;
+        voice.stepProtected = band.locked[(size_t) gates.step[(size_t) b]];
+
+        if (contrastSpeaker && b == time.speaker)
+        {
+            const auto earlier = band.locator.at ((gatePosition - band.timing.stepBeats() * 0.5) * band.locator.inverseCycle
+                                                  + channelPhase (settings, b, channel));
+            voice.delayedEnvelope = band.shape.at (earlier.fraction * band.timing.stepSeconds);
+            voice.stepProtected = voice.stepProtected || band.locked[(size_t) earlier.index];
+            motifStep = earlier.index;
+            gates.delayedStep = earlier.index;
+        }
+
+        if (previous >= 0)
+        {
+            const auto& speaker = settings.bands[(size_t) previous];
+            const int sourceStep = borrowedStep ((float) speaker.timing.phase, speaker.timing.steps, motifStep,
+                                                 band.timing.steps);
+            voice.borrowedVelocity = evolved.at (previous, sourceStep, borrowedBar);
+        }
+
+        if (barBeats < 0.25)
+            voice.accentEnvelope = band.accentShape.at (barBeats * 60.0 / clock.tempo);
+    }
+
+    return voices;
+}
+} // namespace
+
+double channelPhase (const BlockSettings& settings, int band, int channel) noexcept
+{
+    const auto& timing = settings.bands[(size_t) band].timing;
+    return timing.phase + (channel == 1 ? settings.stereo / timing.steps : 0.0);
+}
+
+void computeGates (const BlockSettings& settings, const BlockClock& clock, double gatePosition, int bar, int channel,
+                   const std::array<StepLocation, numBands>& ownSteps, EvolvedVelocities& evolved,
+                   GateValues& gates) noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+        const auto location = ownSteps[(size_t) b];
+        const int step = location.index;
+
+        const float velocity = evolved.at (b, step, bar);
+        const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
+        const float amount = velocity * envelope;
+
+        gates.step[(size_t) b] = step;
+        gates.velocity[(size_t) b] = velocity;
+        gates.envelope[(size_t) b] = envelope;
+        gates.amount[(size_t) b] = amount;
+        gates.firstPass[(size_t) b] = band.audible ? band.depth * amount + band.keepOpen : 0.0f;
+        gates.value[(size_t) b] = band.depth * amount + band.keepOpen;
+
+        // Without a relation the gate's effect apart from its velocity is just the envelope.
+        const float unweighted = velocity >= 0.01f ? envelope : amount * 100.0f;
+        gates.shape[(size_t) b] = band.depth * std::min (1.0f, unweighted) + band.keepOpen;
+    }
+
+    if (! settings.anyRelation)
+        return;
+
+    // Relations read the first-pass values only, so they never chain or feed back.
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+
+        if (! band.relationActive)
+            continue;
+
+        float reply = 0.0f;
+
+        if (band.relation == Relation::answer)
+        {
+            const auto& source = settings.bands[(size_t) band.source];
+            const double delayed = gatePosition - band.replySteps * source.timing.stepBeats();
+            const auto location =
+                source.locator.at (delayed * source.locator.inverseCycle + channelPhase (settings, band.source, channel));
+            const int delayedBar = barInPhrase (delayed, clock.beatsPerBar, settings.evolution.phraseLength);
+            const float velocity = evolved.at (band.source, location.index, delayedBar);
+            const float envelope = band.replyShape.at (location.fraction * source.timing.stepSeconds);
+            reply = source.depth * velocity * envelope + (1.0f - source.depth);
+        }
+
+        const float amount = relatedGateAmount (band.relation, band.amount, gates.amount[(size_t) b],
+                                                gates.firstPass[(size_t) band.source], reply);
+        gates.amount[(size_t) b] = amount;
+        gates.value[(size_t) b] = band.depth * amount + band.keepOpen;
+        gates.shape[(size_t) b] =
+            band.depth * std::min (1.0f, amount / std::max (gates.velocity[(size_t) b], 0.01f)) + band.keepOpen;
+    }
+}
+
+void GateScheduler::prepare (double sampleRate) noexcept
+{
+    // About a third of a millisecond between the control points.
+    motionInterval = std::max (1, (int) std::lround (sampleRate / 3000.0));
+    conversationCoefficient = (float) (1.0 - std::exp (-1.0 / (conversationSmoothingSeconds * sampleRate)));
+    inverseInterval = 1.0f / (float) motionInterval;
+    controlDecay = (float) std::pow (1.0 - (double) conversationCoefficient, (double) motionInterval);
+    reset();
+}
+
+void GateScheduler::reset() noexcept
+{
+    conversationAmounts.fill (0.0f);
+    motionPrimed = false;
+    motionCountdown = 0;
+    motionTime = {};
+    motionLevels.fill (0.0f);
+}
+
+void GateScheduler::beginBlock (const BlockSettings& settings, const BlockClock& clock, int latencySamples,
+                                int gateChannels, int processedChannels) noexcept
+{
+    auto& plan = block;
+    plan.position = clock.beatPosition;
+    plan.latencyBeats = latencySamples * clock.beatsPerSample;
+    plan.lastGatePosition = plan.position - plan.latencyBeats;
+    plan.gateChannels = gateChannels;
+    plan.processedChannels = processedChannels;
+    plan.conversationTarget = settings.conversationTargets;
+    plan.conversationRuns = false;
+
+    for (size_t s = 0; s < conversationAmounts.size(); ++s)
+        plan.conversationRuns =
+            plan.conversationRuns || plan.conversationTarget[s] > 0.0f || conversationAmounts[s] > 0.0f;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = settings.bands[(size_t) b];
+        plan.eligible[(size_t) b] = band.eligible;
+        plan.audibleGain[(size_t) b] = band.audible ? band.gain : 0.0f;
+        plan.audibleWeight[(size_t) b] = band.audible ? 1.0f : 0.0f;
+    }
+
+    plan.basicGates = ! plan.conversationRuns && ! settings.anyRelation && settings.evolution.amount <= 0.0f;
+
+    if (plan.basicGates)
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = settings.bands[(size_t) b];
+            plan.unswungAdvance[(size_t) b] = clock.beatsPerSample * band.locator.inverseCycle * band.timing.steps;
+
+            for (int c = 0; c < gateChannels; ++c)
+                plan.unswung[(size_t) c][(size_t) b] = band.locator.unswungAt (
+                    (clock.beatPosition - plan.latencyBeats) * band.locator.inverseCycle + channelPhase (settings, b, c));
+        }
+    }
+
+    // The control points must still lie where this block expects them, or the clock has jumped, the
+    // tempo changed or the basic gates ran meanwhile; then the points start afresh.
+    plan.controlSpan = motionInterval * clock.beatsPerSample;
+
+    if (plan.basicGates)
+    {
+        motionPrimed = false;
+    }
+    else if (motionPrimed)
+    {
+        const double expected = (clock.beatPosition - plan.latencyBeats) + motionCountdown * clock.beatsPerSample;
+
+        if (! (std::abs (expected - motionNextPosition) <= 1.0e-3 * clock.beatsPerSample))
+            motionPrimed = false;
+    }
+
+    // The smoothed conversation amounts only need updating while one of them still moves.
+    plan.amountsMoving = false;
+
+    for (size_t s = 0; s < conversationAmounts.size(); ++s)
+        plan.amountsMoving =
+            plan.amountsMoving || (plan.conversationRuns && conversationAmounts[s] != plan.conversationTarget[s]);
+}
+
+void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& clock, EvolvedVelocities& evolved,
+                               int length, Chunk& chunk, EngineStatus& status) noexcept
+{
+    if (block.basicGates)
+        fillBasicGates (settings, clock, length, chunk, status);
+    else
+        fillMotionGates (settings, clock, evolved, length, chunk, status);
+}
+
+void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockClock& clock, int length, Chunk& chunk,
+                                    EngineStatus& status) noexcept
+{
+    for (int c = 0; c < block.gateChannels; ++c)
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto step = runBasicGate (settings.bands[(size_t) b], block.unswung[(size_t) c][(size_t) b],
+                                            block.unswungAdvance[(size_t) b], length,
+                                            block.audibleGain[(size_t) b], block.audibleWeight[(size_t) b], (size_t) b,
+                                            chunk.gainTarget[(size_t) c].data(), chunk.shapeTarget[(size_t) c].data());
+
+            if (c == 0)
+                status.currentStep[(size_t) b] = step;
+        }
+
+    if (block.gateChannels == 1 && block.processedChannels > 1)
+    {
+        chunk.gainTarget[1] = chunk.gainTarget[0];
+        chunk.shapeTarget[1] = chunk.shapeTarget[0];
+    }
+
+    block.lastGatePosition = block.position + (length - 1) * clock.beatsPerSample - block.latencyBeats;
+    block.position += length * clock.beatsPerSample;
+}
+
+void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockClock& clock,
+                                     EvolvedVelocities& evolved, int length, Chunk& chunk,
+                                     EngineStatus& status) noexcept
+{
+    const auto& target = block.conversationTarget;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double gatePosition = block.position - block.latencyBeats;
+        block.lastGatePosition = gatePosition;
+
+        if (block.amountsMoving)
+        {
+            block.amountsMoving = false;
+
+            for (size_t s = 0; s < conversationAmounts.size(); ++s)
+            {
+                auto& amount = conversationAmounts[s];
+                const float previous = amount;
+                amount += (target[s] - amount) * conversationCoefficient;
+
+                if (std::abs (amount - target[s]) < 1.0e-6f)
+                    amount = target[s];
+
+                // In float the approach can stall short of the target; a stalled amount stays where it
+                // is, so it needs no further updates.
+                block.amountsMoving = block.amountsMoving || amount != previous;
+            }
+        }
+
+        if (motionCountdown <= 0 || ! motionPrimed)
+        {
+            auto options = settings.conversation;
+
+            if (! motionPrimed)
+            {
+                options.relayAmount = conversationAmounts[0];
+                options.pocketAmount = conversationAmounts[1];
+                options.phraseAmount = conversationAmounts[2];
+                options.handoffAmount = conversationAmounts[3];
+                options.ensembleAmount = conversationAmounts[4];
+                evaluateMotionFrame (settings, clock, options, evolved, gatePosition, motionTo, status);
+                motionPrimed = true;
+            }
+
+            motionFrom = motionTo;
+
+            // The smoothed amounts where the next point lies, as the per-sample smoothing will have
+            // brought them there.
+            std::array<float, 5> ahead {};
+
+            for (size_t s = 0; s < ahead.size(); ++s)
+            {
+                ahead[s] = target[s] + (conversationAmounts[s] - target[s]) * controlDecay;
+
+                if (std::abs (ahead[s] - target[s]) < 1.0e-6f)
+                    ahead[s] = target[s];
+            }
+
+            options.relayAmount = ahead[0];
+            options.pocketAmount = ahead[1];
+            options.phraseAmount = ahead[2];
+            options.handoffAmount = ahead[3];
+            options.ensembleAmount = ahead[4];
+            motionNextPosition = gatePosition + block.controlSpan;
+            evaluateMotionFrame (settings, clock, options, evolved, motionNextPosition, motionTo, status);
+            motionCountdown = motionInterval;
+        }
+
+        const float ramp = (float) (motionInterval - motionCountdown) * inverseInterval;
+        --motionCountdown;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            interpolateBands (motionFrom.gain[c], motionTo.gain[c], ramp, chunk.gainTarget[c][(size_t) i]);
+            interpolateBands (motionFrom.shape[c], motionTo.shape[c], ramp, chunk.shapeTarget[c][(size_t) i]);
+        }
+
+        block.position += clock.beatsPerSample;
+    }
+}
+
+void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const BlockClock& clock,
+                                         const ConversationOptions& options, EvolvedVelocities& evolved,
+                                         double gatePosition, MotionFrame& frame, EngineStatus& status) noexcept
+{
+    const bool conversationRuns = block.conversationRuns;
+
+    // The conversation's timing is shared by both channels; its values follow each channel's gates.
+    ConversationTime time;
+
+    if (conversationRuns)
+        time = conversationTime (options, gatePosition, clock.beatsPerBar, block.eligible);
+
+    // The bar only matters to evolution, which leaves every step alone at amount 0.
+    const int bar = settings.evolution.amount > 0.0f
+                        ? barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength)
+                        : 0;
+
+    for (int c = 0; c < block.gateChannels; ++c)
+    {
+        std::array<StepLocation, numBands> ownSteps;
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& locator = settings.bands[(size_t) b].locator;
+            ownSteps[(size_t) b] = locator.at (gatePosition * locator.inverseCycle + channelPhase (settings, b, c));
+        }
+
+        GateValues gates;
+        computeGates (settings, clock, gatePosition, bar, c, ownSteps, evolved, gates);
+        auto gateValue = gates.value;
+
+        if (c == 0)
+            status.currentStep = gates.step;
+
+        if (conversationRuns)
+        {
+            const auto voices = buildVoices (settings, clock, options, time, gates, gatePosition, c, evolved);
+            const auto conversed = converse (options, time, voices);
+
+            for (int b = 0; b < numBands; ++b)
+            {
+                if (voices[(size_t) b].takesPart())
+                    gateValue[(size_t) b] = conversed[(size_t) b];
+
+                if (c == 0)
+                    motionLevels[(size_t) b] = settings.bands[(size_t) b].audible ? conversed[(size_t) b] : 0.0f;
+            }
+
+            if (c == 0 && time.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)
+                status.currentStep[(size_t) time.speaker] = gates.delayedStep;
+        }
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = settings.bands[(size_t) b];
+            frame.gain[(size_t) c][(size_t) b] = band.audible ? band.gain * gateValue[(size_t) b] : 0.0f;
+            frame.shape[(size_t) c][(size_t) b] = band.audible ? gates.shape[(size_t) b] : 0.0f;
+        }
+    }
+
+    if (block.gateChannels == 1)
+    {
+        frame.gain[1] = frame.gain[0];
+        frame.shape[1] = frame.shape[0];
+    }
+
+    motionTime = time;
+}
+
+void GateScheduler::publishConversation (bool idle, EngineStatus& status) const noexcept
+{
+    if (idle)
+    {
+        status.conversationSpeaker = -1;
+        status.conversationPrevious = -1;
+        status.conversationBar = -1;
+        status.conversationLevel.fill (0.0f);
+        return;
+    }
+
+    status.conversationSpeaker = motionTime.speaker;
+    status.conversationPrevious = motionTime.previousSpeaker;
+    status.conversationBar = motionTime.phraseBar;
+    status.conversationLevel = motionLevels;
+}
+} // namespace corvanile

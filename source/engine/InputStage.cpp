@@ -1,0 +1,121 @@
+#include "engine/InputStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvanile
+{
+namespace
+{
+float conditioned (float sample) noexcept
+{
+    // A NaN fails the comparison too.
+    return std::abs (sample) <= 1.0e12f ? sample : 0.0f;
+}
+
+// Ring copies of count samples starting at slot start (wrapping; count at most the ring length).
+void copyFromRing (const float* ring, int ringLength, int start, float* destination, int count) noexcept
+{
+    start %= ringLength;
+    const int first = std::min (count, ringLength - start);
+    std::copy_n (ring + start, first, destination);
+    std::copy_n (ring, count - first, destination + first);
+}
+
+void copyIntoRing (float* ring, int ringLength, int start, const float* source, int count) noexcept
+{
+    start %= ringLength;
+    const int first = std::min (count, ringLength - start);
+    std::copy_n (source, first, ring + start);
+    std::copy_n (source + first, count - first, ring);
+}
+} // namespace
+
+void InputStage::prepare (double sampleRate, const std::array<double, 3>& cutoffsHz)
+{
+    legacySplitter.prepare (sampleRate, cutoffsHz);
+    precisionSplitter.prepare (sampleRate, cutoffsHz);
+    activityHold = (int) (0.08 * sampleRate);
+
+    const auto ringLength = (size_t) std::max (precisionSplitter.latency(), (int) Splitter::latency) + 1;
+
+    for (auto& ring : dryRing)
+        ring.assign (ringLength, 0.0f);
+}
+
+void InputStage::reset() noexcept
+{
+    legacySplitter.clear();
+    precisionSplitter.reset();
+
+    for (auto& ring : dryRing)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+
+    dryWritePosition = 0;
+    activityCountdown = 0;
+    analyzerFeed.nextGeneration();
+}
+
+void InputStage::setCutoffs (Crossover crossover, const std::array<float, 3>& cutoffsHz) noexcept
+{
+    if (crossover == Crossover::legacy)
+        legacySplitter.setCutoffs ({ cutoffsHz[0], cutoffsHz[1], cutoffsHz[2] });
+    else
+        precisionSplitter.setTargetCutoffs (cutoffsHz);
+}
+
+void InputStage::process (Crossover crossover, const float* const* channels, int processedChannels, int start,
+                          int length, Chunk& chunk) noexcept
+{
+    int lastActive = -1;
+
+    for (int c = 0; c < processedChannels; ++c)
+    {
+        const float* source = channels[c] + start;
+        float* conditionedInput = chunk.input[(size_t) c].data();
+
+        for (int i = 0; i < length; ++i)
+            conditionedInput[i] = conditioned (source[i]);
+
+        for (int i = length - 1; i > lastActive; --i)
+            if (std::abs (conditionedInput[i]) > 1.0e-6f)
+                lastActive = i;
+    }
+
+    // The countdown restarts at every active sample (the hold is far longer than a chunk).
+    if (lastActive >= 0)
+        activityCountdown = std::max (0, activityHold - (length - 1 - lastActive));
+    else
+        activityCountdown = std::max (0, activityCountdown - length);
+
+    if (processedChannels == 0)
+        std::fill_n (chunk.input[0].data(), length, 0.0f);
+
+    const auto& right = chunk.input[processedChannels > 1 ? 1 : 0];
+
+    for (int i = 0; i < length; ++i)
+        analyzerFeed.push (start + i, chunk.input[0][(size_t) i], right[(size_t) i]);
+
+    const int ringLength = latency (crossover) + 1;
+
+    for (int c = 0; c < processedChannels; ++c)
+    {
+        const float* input = chunk.input[(size_t) c].data();
+        auto* split = chunk.bands[(size_t) c].data();
+
+        if (crossover == Crossover::legacy)
+            legacySplitter.process (c, input, length, split);
+        else
+            precisionSplitter.process (c, input, length, split);
+
+        // The dry ring shares its write position between the channels; the slot after the one
+        // written is the input from exactly latency samples ago. The ring is longer than a chunk, so
+        // the chunk's reads all come before its writes.
+        float* ring = dryRing[(size_t) c].data();
+        copyFromRing (ring, ringLength, dryWritePosition + 1, chunk.dry[(size_t) c].data(), length);
+        copyIntoRing (ring, ringLength, dryWritePosition, input, length);
+    }
+
+    dryWritePosition = (dryWritePosition + length) % ringLength;
+}
+} // namespace corvanile

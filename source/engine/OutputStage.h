@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/EngineTypes.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace corvanile
+{
+// From the bands to the host's output: the band stage (smoothed band and shape gains, gated sum),
+// level compensation, mix, output gain and the bypass crossfade, the band meters and the clip
+// detector. Audio thread, except prepare.
+class OutputStage
+{
+public:
+    void prepare (double sampleRate, float mix, float outputGain) noexcept;
+    void reset() noexcept;
+
+    // Takes the block's mix, output and bypass targets (each ramps over 15 ms; the first block after
+    // a reset starts at its bypass state) and clears the block's meters.
+    void beginBlock (const BlockSettings& settings) noexcept;
+
+    // Samples [start, start + length) of the output channels from the chunk.
+    void process (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
+                  int inputChannels, int outputChannels, int start, int length) noexcept;
+
+    const BandFloats& blockPeaks() const noexcept { return bandPeak; }
+    bool blockClipped() const noexcept { return clipped; }
+    float lastMix() const noexcept { return mixAtLastSample; }
+    float makeupDb (bool autoLevel) const noexcept;
+
+private:
+    template <int fixedChannels>
+    void run (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
+              int outputChannels, int start, int length) noexcept;
+
+    // One chunk's intermediate values between the passes, per sample (and channel).
+    struct Passes
+    {
+        std::array<float, Chunk::length> mix{}, outputGain{}, bypassAmount{}, makeup{};
+        std::array<std::array<BandStageResult, Chunk::length>, 2> sums{};
+        std::array<std::array<BandFloats, Chunk::length>, 2> gated{};
+    };
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother, outputSmoother, bypassSmoother;
+
+    // Per channel, then band.
+    std::array<BandFloats, 2> bandGainState{};
+    std::array<BandFloats, 2> shapeGainState{};
+    double referenceEnergy = 0.0;
+    double shapedEnergy = 0.0;
+    float makeupGain = 1.0f;
+    bool firstBlock = true;
+
+    float bandCoefficient = 0.0f;
+    float makeupCoefficient = 0.0f;
+    double energyCoefficient = 0.0;
+
+    BandFloats bandPeak{};
+    bool clipped = false;
+    float mixAtLastSample = 0.0f;
+    Passes passes;
+};
+} // namespace corvanile

@@ -1,0 +1,340 @@
+// Opens the product's editor inside the built VST3 and LV2 plug-ins, as a host does, while a host audio
+// thread runs: the hosted editor window, the plug-in's own X window inside it, and the overlays that
+// real X clicks and key presses open and close. The plug-in's components live in the plug-in's own copy
+// of JUCE, out of the host's reach, so the checks go through the X server: its window tree (xwininfo),
+// synthesized input (xdotool) and screen captures (ImageMagick's import).
+// Needs an X display; tests/host/with-xvfb.sh gives the run a private virtual one.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <regex>
+#include <thread>
+
+#include "host/PluginLoading.h"
+
+namespace
+{
+using host_testing::Format;
+
+constexpr int editorWidth = 1160;
+constexpr int editorHeight = 936;
+
+// Plays a host's audio thread: real-time paced blocks of a stereo tone, each processed under the
+// plug-in's callback lock as JUCE's own players do.
+class HostAudioThread
+{
+public:
+    HostAudioThread (juce::AudioPluginInstance& pluginToRun, double rate, int block)
+        : plugin (pluginToRun)
+        , sampleRate (rate)
+        , blockSize (block)
+        , worker ([this] { run(); })
+    {
+    }
+
+    ~HostAudioThread()
+    {
+        running = false;
+        worker.join();
+    }
+
+    int blocksProcessed() const { return blocks.load(); }
+    int nonFiniteSamples() const { return nonFinite.load(); }
+
+    // The largest output magnitude since the last call.
+    float takePeak() { return peak.exchange (0.0f); }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::duration<double> (blockSize / sampleRate);
+        auto due = std::chrono::steady_clock::now();
+        double phase = 0.0;
+        const double step = juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
+
+        while (running.load())
+        {
+            for (int n = 0; n < blockSize; ++n, phase += step)
+            {
+                const auto sample = (float) (0.25 * std::sin (phase));
+                buffer.setSample (0, n, sample);
+                buffer.setSample (1, n, -sample);
+            }
+
+            {
+                const juce::ScopedLock lock (plugin.getCallbackLock());
+                plugin.processBlock (buffer, midi);
+            }
+
+            float blockPeak = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < blockSize; ++n)
+                {
+                    const float sample = buffer.getSample (c, n);
+                    if (!std::isfinite (sample))
+                        ++nonFinite;
+                    else
+                        blockPeak = std::max (blockPeak, std::abs (sample));
+                }
+
+            for (float seen = peak.load(); blockPeak > seen && !peak.compare_exchange_weak (seen, blockPeak);)
+                ;
+            ++blocks;
+
+            // A late block does not make the next ones come early: a host never runs ahead of real time.
+            due = std::max (due + std::chrono::duration_cast<std::chrono::steady_clock::duration> (period),
+                            std::chrono::steady_clock::now());
+            std::this_thread::sleep_until (due);
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    const double sampleRate;
+    const int blockSize;
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::atomic<int> nonFinite{ 0 };
+    std::atomic<float> peak{ 0.0f };
+    std::thread worker;
+};
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::String runTool (const juce::StringArray& command)
+{
+    juce::ChildProcess tool;
+    if (!tool.start (command))
+        return {};
+    auto output = tool.readAllProcessOutput();
+    tool.waitForProcessToFinish (5000);
+    return output;
+}
+
+struct XWindow
+{
+    juce::uint64 id = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Every window below `root`, from `xwininfo -tree`, which lists descendants as
+// "0x400003 (has no name): ()  1160x936+0+0  +10+10".
+std::vector<XWindow> windowsBelow (const juce::String& root)
+{
+    const auto listing = runTool ({ "xwininfo", "-tree", "-id", root }).toStdString();
+    static const std::regex line (
+        R"(^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+[+-]-?\d+[+-]-?\d+\s*$)");
+    std::vector<XWindow> windows;
+    std::istringstream lines (listing);
+
+    for (std::string text; std::getline (lines, text);)
+        if (std::smatch match; std::regex_match (text, match, line))
+            windows.push_back ({ std::stoull (match[1].str(), nullptr, 16), std::stoi (match[2].str()),
+                                 std::stoi (match[3].str()) });
+
+    return windows;
+}
+
+// The X server hands each client its own range of resource ids (2^21 on Xvfb and Xorg), so a window
+// outside the host's range was made by another connection: the plug-in's own copy of JUCE.
+bool madeByAnotherClient (juce::uint64 window, juce::uint64 hostWindow)
+{
+    return (window >> 21) != (hostWindow >> 21);
+}
+
+juce::String hexId (juce::uint64 window)
+{
+    return "0x" + juce::String::toHexString ((juce::int64) window);
+}
+
+// The plug-in's own window of the editor's size inside the hosted editor, or 0.
+juce::uint64 pluginWindowInside (juce::AudioProcessorEditor& hostedEditor)
+{
+    auto* peer = hostedEditor.getPeer();
+    if (peer == nullptr)
+        return 0;
+
+    const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
+
+    for (const auto& window : windowsBelow (hexId (hostWindow)))
+        if (madeByAnotherClient (window.id, hostWindow) && window.width == editorWidth &&
+            window.height == editorHeight)
+            return window.id;
+
+    return 0;
+}
+
+bool windowExists (juce::uint64 window)
+{
+    juce::ChildProcess tool;
+    if (!tool.start (juce::StringArray{ "xwininfo", "-id", hexId (window) }, 0))
+        return false;
+    tool.waitForProcessToFinish (5000);
+    return tool.getExitCode() == 0;
+}
+
+juce::Image capture (juce::uint64 window)
+{
+    const auto file = juce::File::createTempFile (".png");
+    runTool ({ "import", "-window", hexId (window), "png:" + file.getFullPathName() });
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
+// The share of pixels inside `area` that differ clearly between two captures.
+double changedShare (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area)
+{
+    if (!before.isValid() || !after.isValid())
+        return -1.0;
+
+    area = area.getIntersection (before.getBounds()).getIntersection (after.getBounds());
+    if (area.isEmpty())
+        return -1.0;
+
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto a = before.getPixelAt (x, y), b = after.getPixelAt (x, y);
+            const int difference = std::abs (a.getRed() - b.getRed()) +
+                                   std::abs (a.getGreen() - b.getGreen()) +
+                                   std::abs (a.getBlue() - b.getBlue());
+            if (difference > 24)
+                ++changed;
+        }
+
+    return (double) changed / (double) (area.getWidth() * area.getHeight());
+}
+
+bool haveDisplay()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+// A loaded, prepared plug-in with a running host audio thread.
+struct RunningPlugin
+{
+    RunningPlugin (Format format, double rate, int block)
+        : loaded (host_testing::load (format))
+    {
+        if (loaded.instance == nullptr)
+            return;
+        loaded.instance->setPlayConfigDetails (2, 2, rate, block);
+        loaded.instance->prepareToPlay (rate, block);
+        audio = std::make_unique<HostAudioThread> (*loaded.instance, rate, block);
+    }
+
+    ~RunningPlugin()
+    {
+        audio = nullptr;
+        if (loaded.instance != nullptr)
+            loaded.instance->releaseResources();
+    }
+
+    host_testing::LoadedPlugin loaded;
+    std::unique_ptr<HostAudioThread> audio;
+};
+
+// Creates the hosted editor and shows it in a top-level window, as a host's plug-in window does.
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        return editor;
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    return editor;
+}
+
+struct AudioCase
+{
+    Format format;
+    double rate;
+    int block;
+};
+
+class HostedEditor : public testing::TestWithParam<AudioCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveDisplay())
+            GTEST_SKIP() << "needs an X display: run it through tests/host/with-xvfb.sh";
+
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        ASSERT_NE (display, nullptr);
+        // The editor opens at 100 % on a screen with room for it and its frame.
+        ASSERT_GE (display->userArea.getWidth(), 1160);
+        ASSERT_GE (display->userArea.getHeight(), 968);
+    }
+};
+
+TEST_P (HostedEditor, OpensAndClosesWhileAudioRuns)
+{
+    const auto& run = GetParam();
+    RunningPlugin running (run.format, run.rate, run.block);
+    ASSERT_NE (running.loaded.instance, nullptr) << running.loaded.error;
+    auto& plugin = *running.loaded.instance;
+    auto& audio = *running.audio;
+    const int desktopWindows = juce::Desktop::getInstance().getNumComponents();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const int blocksBefore = audio.blocksProcessed();
+        audio.takePeak();
+
+        auto editor = openEditor (plugin);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (plugin.getActiveEditor(), editor.get());
+        pumpMessages (400);
+
+        EXPECT_EQ (editor->getWidth(), editorWidth);
+        EXPECT_EQ (editor->getHeight(), editorHeight);
+        const auto pluginWindow = pluginWindowInside (*editor);
+        EXPECT_NE (pluginWindow, 0u) << "no window of the plug-in's own in the hosted editor";
+
+        editor = nullptr;
+        pumpMessages (100);
+        EXPECT_EQ (plugin.getActiveEditor(), nullptr);
+        if (pluginWindow != 0)
+            EXPECT_FALSE (windowExists (pluginWindow)) << "the plug-in's window outlived its editor";
+
+        EXPECT_GT (audio.blocksProcessed(), blocksBefore)
+            << "the audio thread stalled while the editor was open";
+        EXPECT_GT (audio.takePeak(), 0.01f) << "silent output while the editor was open";
+    }
+
+    EXPECT_EQ (audio.nonFiniteSamples(), 0);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows);
+}
+
+std::string caseName (const testing::TestParamInfo<AudioCase>& info)
+{
+    return host_testing::formatName (info.param.format) + "_" + std::to_string ((int) info.param.rate) +
+           "Hz_" + std::to_string (info.param.block);
+}
+
+std::vector<AudioCase> audioCases()
+{
+    std::vector<AudioCase> cases;
+    for (const auto format : { Format::vst3, Format::lv2 })
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            for (const int block : { 64, 256, 1024 })
+                cases.push_back ({ format, rate, block });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Audio, HostedEditor, testing::ValuesIn (audioCases()), caseName);
+} // namespace

@@ -181,13 +181,29 @@ bool windowExists (juce::uint64 window)
     return tool.getExitCode() == 0;
 }
 
-juce::Image capture (juce::uint64 window)
+// The whole screen: a pop-up menu is a window of its own above the editor, and a capture of the
+// plug-in's window alone shows black where another window covers it.
+juce::Image captureScreen()
 {
     const auto file = juce::File::createTempFile (".png");
-    runTool ({ "import", "-window", hexId (window), "png:" + file.getFullPathName() });
+    runTool ({ "import", "-window", "root", "png:" + file.getFullPathName() });
     auto image = juce::ImageFileFormat::loadFrom (file);
     file.deleteFile();
     return image;
+}
+
+// Where a window's top-left corner lies on the screen, from xwininfo's "Absolute upper-left X:  20".
+juce::Point<int> screenOrigin (juce::uint64 window)
+{
+    const auto info = runTool ({ "xwininfo", "-id", hexId (window) });
+    const auto coordinate = [&info] (const char* axis)
+    {
+        return info.fromFirstOccurrenceOf (juce::String ("Absolute upper-left ") + axis + ":", false, false)
+            .upToFirstOccurrenceOf ("\n", false, false)
+            .trim()
+            .getIntValue();
+    };
+    return { coordinate ("X"), coordinate ("Y") };
 }
 
 // The share of pixels inside `area` that differ clearly between two captures.
@@ -320,6 +336,102 @@ TEST_P (HostedEditor, OpensAndClosesWhileAudioRuns)
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows);
 }
 
+// The overlays of the editor, each opened by a click at its button's centre (design-canvas units,
+// the editor being at 100 %) and closed with Escape. `area` lies inside what the overlay covers.
+struct Overlay
+{
+    const char* name;
+    juce::Point<int> button;
+    juce::Rectangle<int> area;
+};
+
+const Overlay overlays[]{
+    { "guide", { 930, 921 }, { 24, 84, 1112, 826 } },
+    { "about", { 838, 921 }, { 240, 174, 680, 600 } },
+    { "preset-browser", { 612, 44 }, { 470, 66, 650, 402 } },
+    { "conversation", { 124, 786 }, { 24, 174, 1112, 640 } },
+    // Manage opens a pop-up menu that hangs below the button.
+    { "preset-menu", { 789, 44 }, { 770, 70, 250, 150 } },
+};
+
+// A click as a hand makes it: press, a moment held down, release. The host's message loop runs
+// meanwhile, as it does in a host, so the embedding window can take the focus the press asks for.
+void clickInside (juce::uint64 window, juce::Point<int> position)
+{
+    runTool ({ "xdotool", "mousemove", "--sync", "--window", hexId (window), juce::String (position.x),
+               juce::String (position.y), "mousedown", "1" });
+    pumpMessages (120);
+    runTool ({ "xdotool", "mouseup", "1" });
+}
+
+void pressEscape()
+{
+    runTool ({ "xdotool", "key", "Escape" });
+}
+
+void saveCapture (const juce::Image& screen, juce::Rectangle<int> window, const juce::String& name)
+{
+    const juce::File folder (SORAVIK_HOSTED_EDITOR_CAPTURES);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (screen.getClippedImage (window), stream);
+}
+
+// Overlays under audio at the smallest and largest blocks and each rate once.
+class HostedEditorOverlays : public HostedEditor
+{
+};
+
+TEST_P (HostedEditorOverlays, OpenAndCloseWithRealClicksAndEscape)
+{
+    const auto& run = GetParam();
+    RunningPlugin running (run.format, run.rate, run.block);
+    ASSERT_NE (running.loaded.instance, nullptr) << running.loaded.error;
+    auto editor = openEditor (*running.loaded.instance);
+    ASSERT_NE (editor, nullptr);
+    pumpMessages (500);
+    const auto window = pluginWindowInside (*editor);
+    ASSERT_NE (window, 0u) << "no window of the plug-in's own in the hosted editor";
+    const auto origin = screenOrigin (window);
+    const auto windowOnScreen = juce::Rectangle<int> (editorWidth, editorHeight) + origin;
+
+    // JUCE's LV2 host embeds the plug-in's window inside a second embedded window of its own. Measured
+    // there: until the plug-in's window has taken one click, Escape does not reach the first overlays
+    // opened (the Guide stays open at any wait); after one, every overlay closes. JUCE's VST3 host
+    // forwards keys from the first click. So the first click lands on a blank stretch of the footer,
+    // as a user's first click into a fresh window would.
+    clickInside (window, { 500, 921 });
+    pumpMessages (200);
+
+    for (const auto& overlay : overlays)
+    {
+        SCOPED_TRACE (overlay.name);
+        const auto area = overlay.area + origin;
+        const auto before = captureScreen();
+
+        clickInside (window, overlay.button);
+        pumpMessages (300);
+        const auto opened = captureScreen();
+        pressEscape();
+        pumpMessages (300);
+        const auto closed = captureScreen();
+
+        // Measured: an open overlay changes 71-87 % of its area; the live parts of the face beneath
+        // (spectrum, meters, playheads) change up to 4 % between two captures.
+        EXPECT_GT (changedShare (before, opened, area), 0.4) << "the click did not open it";
+        EXPECT_LT (changedShare (before, closed, area), 0.15) << "Escape did not close it";
+        if (run.rate == 48000.0)
+            saveCapture (opened, windowOnScreen, host_testing::formatName (run.format) + "-" + overlay.name);
+    }
+
+    EXPECT_EQ (running.audio->nonFiniteSamples(), 0);
+    EXPECT_GT (running.audio->takePeak(), 0.01f);
+    editor = nullptr;
+    pumpMessages (100);
+}
+
 std::string caseName (const testing::TestParamInfo<AudioCase>& info)
 {
     return host_testing::formatName (info.param.format) + "_" + std::to_string ((int) info.param.rate) +
@@ -337,4 +449,10 @@ std::vector<AudioCase> audioCases()
 }
 
 INSTANTIATE_TEST_SUITE_P (Audio, HostedEditor, testing::ValuesIn (audioCases()), caseName);
+INSTANTIATE_TEST_SUITE_P (
+    Audio, HostedEditorOverlays,
+    testing::Values (AudioCase{ Format::vst3, 44100.0, 64 }, AudioCase{ Format::vst3, 48000.0, 256 },
+                     AudioCase{ Format::vst3, 96000.0, 1024 }, AudioCase{ Format::lv2, 44100.0, 1024 },
+                     AudioCase{ Format::lv2, 48000.0, 256 }, AudioCase{ Format::lv2, 96000.0, 64 }),
+    caseName);
 } // namespace

@@ -10,8 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "host/PluginLoading.h"
 
@@ -400,8 +403,7 @@ TEST_P (HostedEditorOverlays, OpenAndCloseWithRealClicksAndEscape)
     // JUCE's LV2 host embeds the plug-in's window inside a second embedded window of its own. Measured
     // there: until the plug-in's window has taken one click, Escape does not reach the first overlays
     // opened (the Guide stays open at any wait); after one, every overlay closes. JUCE's VST3 host
-    // forwards keys from the first click. So the first click lands on a blank stretch of the footer,
-    // as a user's first click into a fresh window would.
+    // forwards keys from the first click. So the first click lands on a blank stretch of the footer.
     clickInside (window, { 500, 921 });
     pumpMessages (200);
 
@@ -417,6 +419,7 @@ TEST_P (HostedEditorOverlays, OpenAndCloseWithRealClicksAndEscape)
         pressEscape();
         pumpMessages (300);
         const auto closed = captureScreen();
+        ASSERT_TRUE (before.isValid() && opened.isValid() && closed.isValid()) << "no screen capture";
 
         // Measured: an open overlay changes 71-87 % of its area; the live parts of the face beneath
         // (spectrum, meters, playheads) change up to 4 % between two captures.

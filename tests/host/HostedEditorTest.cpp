@@ -209,6 +209,21 @@ juce::Point<int> screenOrigin (juce::uint64 window)
     return { coordinate ("X"), coordinate ("Y") };
 }
 
+// Captures the screen until a capture passes `wanted`, for up to three seconds of host message loop:
+// a busy machine (or a debug build) paints an overlay later. Returns the last capture.
+template <typename Check>
+juce::Image captureWhen (Check wanted)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 3000;
+    juce::Image shot;
+    do
+    {
+        pumpMessages (150);
+        shot = captureScreen();
+    } while (!wanted (shot) && juce::Time::getMillisecondCounter() < giveUp);
+    return shot;
+}
+
 // The share of pixels inside `area` that differ clearly between two captures.
 double changedShare (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area)
 {
@@ -276,6 +291,19 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstanc
     return editor;
 }
 
+// Takes the window off the screen, lets the message loop settle, then deletes the editor. JUCE 7.0.5's
+// XEmbedComponent answers a ConfigureNotify of the embedded window with a callAsync that holds a raw
+// pointer to itself (juce_linux_XEmbedComponent.cpp, handleX11Event): deleted with such a call pending,
+// the host crashes when the call runs (seen in a debug build, in JUCE's LV2 host, 2 runs in 3).
+void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    editor->setVisible (false);
+    editor->removeFromDesktop();
+    pumpMessages (150);
+    editor = nullptr;
+    pumpMessages (100);
+}
+
 struct AudioCase
 {
     Format format;
@@ -324,8 +352,7 @@ TEST_P (HostedEditor, OpensAndClosesWhileAudioRuns)
         const auto pluginWindow = pluginWindowInside (*editor);
         EXPECT_NE (pluginWindow, 0u) << "no window of the plug-in's own in the hosted editor";
 
-        editor = nullptr;
-        pumpMessages (100);
+        closeEditor (editor);
         EXPECT_EQ (plugin.getActiveEditor(), nullptr);
         if (pluginWindow != 0)
             EXPECT_FALSE (windowExists (pluginWindow)) << "the plug-in's window outlived its editor";
@@ -413,26 +440,27 @@ TEST_P (HostedEditorOverlays, OpenAndCloseWithRealClicksAndEscape)
         const auto area = overlay.area + origin;
         const auto before = captureScreen();
 
-        clickInside (window, overlay.button);
-        pumpMessages (300);
-        const auto opened = captureScreen();
-        pressEscape();
-        pumpMessages (300);
-        const auto closed = captureScreen();
-        ASSERT_TRUE (before.isValid() && opened.isValid() && closed.isValid()) << "no screen capture";
-
         // Measured: an open overlay changes 71-87 % of its area; the live parts of the face beneath
         // (spectrum, meters, playheads) change up to 4 % between two captures.
-        EXPECT_GT (changedShare (before, opened, area), 0.4) << "the click did not open it";
-        EXPECT_LT (changedShare (before, closed, area), 0.15) << "Escape did not close it";
+        const auto isOpen = [&] (const juce::Image& shot) { return changedShare (before, shot, area) > 0.4; };
+        const auto isClosed = [&] (const juce::Image& shot)
+        { return changedShare (before, shot, area) < 0.15; };
+
+        clickInside (window, overlay.button);
+        const auto opened = captureWhen (isOpen);
+        pressEscape();
+        const auto closed = captureWhen (isClosed);
+        ASSERT_TRUE (before.isValid() && opened.isValid() && closed.isValid()) << "no screen capture";
+
+        EXPECT_TRUE (isOpen (opened)) << "the click did not open it: " << changedShare (before, opened, area);
+        EXPECT_TRUE (isClosed (closed)) << "Escape did not close it: " << changedShare (before, closed, area);
         if (run.rate == 48000.0)
             saveCapture (opened, windowOnScreen, host_testing::formatName (run.format) + "-" + overlay.name);
     }
 
     EXPECT_EQ (running.audio->nonFiniteSamples(), 0);
     EXPECT_GT (running.audio->takePeak(), 0.01f);
-    editor = nullptr;
-    pumpMessages (100);
+    closeEditor (editor);
 }
 
 std::string caseName (const testing::TestParamInfo<AudioCase>& info)

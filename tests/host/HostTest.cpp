@@ -1,81 +1,17 @@
 // Loads the built VST3 and LV2 plug-ins through JUCE's own hosting, as a host would, to prove that the
 // formats are real: identity, buses, latency, parameters, processing and state through the format layer.
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include "host/PluginLoading.h"
 #include "support/LayoutHost.h"
 
 namespace
 {
-struct LoadedPlugin
-{
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::String error;
-};
-
-// The built plug-ins, or the installed ones that SORAVIK_TEST_VST3_BINARY and SORAVIK_TEST_LV2_BUNDLE
-// name: the package test loads what a package installs.
-juce::File pluginPath (const char* variable, const char* built)
-{
-    const auto* given = std::getenv (variable);
-    return juce::File (given != nullptr && *given != 0 ? given : built);
-}
-
-LoadedPlugin loadVst3()
-{
-    // The binary lies in SORAVIK.vst3/Contents/<architecture>/.
-    const auto binary = pluginPath ("SORAVIK_TEST_VST3_BINARY", SORAVIK_VST3_BINARY);
-    const auto bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
-
-    LoadedPlugin loaded;
-
-    if (found.isEmpty())
-    {
-        loaded.error = "no VST3 plug-in found in " + bundle.getFullPathName();
-        return loaded;
-    }
-
-    loaded.instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, loaded.error);
-    return loaded;
-}
-
-LoadedPlugin loadLv2()
-{
-    juce::LV2PluginFormat format;
-    // JUCE's LV2 host only scans the standard folders by itself: point it at the built bundle.
-    const auto bundle = pluginPath ("SORAVIK_TEST_LV2_BUNDLE", SORAVIK_LV2_BUNDLE);
-    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, SORAVIK_LV2_URI);
-
-    LoadedPlugin loaded;
-
-    if (found.isEmpty())
-    {
-        loaded.error = "no LV2 plug-in with URI " SORAVIK_LV2_URI;
-        return loaded;
-    }
-
-    loaded.instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, loaded.error);
-    return loaded;
-}
-
-enum class Format
-{
-    vst3,
-    lv2
-};
-
-LoadedPlugin load (Format format)
-{
-    return format == Format::vst3 ? loadVst3() : loadLv2();
-}
+using host_testing::Format;
+using host_testing::load;
 
 // Reference parameter names from the product's own layout, in host order.
 juce::StringArray layoutNames()
@@ -164,7 +100,8 @@ TEST_P (HostedPlugin, ProcessesAtSeveralRatesAndBlockSizes)
         int latency;
     };
 
-    for (const auto& run : { Case { 44100.0, 64, 1005 }, Case { 48000.0, 512, 1088 }, Case { 96000.0, 1024, 2176 } })
+    for (const auto& run :
+         { Case{ 44100.0, 64, 1005 }, Case{ 48000.0, 512, 1088 }, Case{ 96000.0, 1024, 2176 } })
     {
         plugin.setPlayConfigDetails (2, 2, run.rate, run.block);
         plugin.prepareToPlay (run.rate, run.block);
@@ -230,8 +167,8 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheFormatLayer)
     ASSERT_NE (loaded.instance, nullptr) << loaded.error;
     auto& plugin = *loaded.instance;
 
-    const juce::String names[] { "Internal tempo", "Band 1 Meter numerator" };
-    const float values[] { 0.25f, 0.8f };
+    const juce::String names[]{ "Internal tempo", "Band 1 Meter numerator" };
+    const float values[]{ 0.25f, 0.8f };
 
     for (int i = 0; i < 2; ++i)
     {
@@ -240,7 +177,7 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheFormatLayer)
         parameter->setValueNotifyingHost (values[i]);
     }
 
-    runOneBlock (plugin);  // an LV2 plug-in reads its control ports while it runs
+    runOneBlock (plugin); // an LV2 plug-in reads its control ports while it runs
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
     ASSERT_GT (state.getSize(), 8u);
@@ -276,20 +213,20 @@ juce::StringArray listedPrograms (juce::AudioPluginInstance& plugin, Format form
     auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
     Vst::IUnitInfo* units = nullptr;
 
-    if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk
-        || units == nullptr)
+    if (component == nullptr ||
+        component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
         return names;
 
     for (int32 list = 0; list < units->getProgramListCount(); ++list)
     {
-        Vst::ProgramListInfo info {};
+        Vst::ProgramListInfo info{};
 
         if (units->getProgramListInfo (list, info) != kResultOk)
             continue;
 
         for (int32 program = 0; program < info.programCount; ++program)
         {
-            Vst::String128 name {};
+            Vst::String128 name{};
 
             if (units->getProgramName (info.id, program, name) == kResultOk)
             {

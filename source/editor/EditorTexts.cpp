@@ -1,8 +1,8 @@
 #include "EditorTexts.h"
 
 #include "FaceText.h"
-#include "GuideText.h"
 #include "Guidance.h"
+#include "GuideText.h"
 #include "PluginProcessor.h"
 #include "rhythm/PatternTools.h"
 

@@ -51,7 +51,8 @@ struct ToneThroughProcessor : juce::AudioIODeviceCallback
         processor.processBlock (scratch, midi);
 
         for (int c = 0; c < numOutputs; ++c)
-            juce::FloatVectorOperations::copy (outputs[c], scratch.getReadPointer (juce::jmin (c, 1)), numSamples);
+            juce::FloatVectorOperations::copy (outputs[c], scratch.getReadPointer (juce::jmin (c, 1)),
+                                               numSamples);
 
         blocks = blocks.load() + 1;
     }
@@ -62,8 +63,8 @@ struct ToneThroughProcessor : juce::AudioIODeviceCallback
     juce::AudioBuffer<float> scratch;
     double rate = 48000.0;
     double phase = 0.0;
-    std::atomic<int> blocks { 0 };
-    std::atomic<double> returnedEnergy { 0.0 };
+    std::atomic<int> blocks{ 0 };
+    std::atomic<double> returnedEnergy{ 0.0 };
 };
 
 TEST (JackAudio, DeviceListOffersJackAndAudioPassesThroughIt)

@@ -56,8 +56,8 @@ int main()
         std::atomic<int> blocks{ 0 };
         std::thread audio ([&] { renderUntil (processor, stop, blocks); });
 
-        const char* overlays[] { "browser", "guide", "about", "conversation", "relation:1", "relation:3" };
-        const float scales[] { 0.75f, 1.0f, 1.5f, 2.0f };
+        const char* overlays[]{ "browser", "guide", "about", "conversation", "relation:1", "relation:3" };
+        const float scales[]{ 0.75f, 1.0f, 1.5f, 2.0f };
         for (; cycles < editorCycles; ++cycles)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -78,6 +78,7 @@ int main()
         audio.join();
         blocksSeen = blocks.load();
     }
-    std::printf ("editor lifecycle: %d editors opened and closed over %d rendered blocks\n", cycles, blocksSeen);
+    std::printf ("editor lifecycle: %d editors opened and closed over %d rendered blocks\n", cycles,
+                 blocksSeen);
     return blocksSeen > 0 ? 0 : 1;
 }

@@ -18,7 +18,10 @@ struct CorvanileEditorTestAccess
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
     static void paintStaticFace (CorvanileEditor& e, juce::Graphics& g) { e.paintStaticFace (g); }
-    static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e) { return e.conversationPanel.get(); }
+    static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e)
+    {
+        return e.conversationPanel.get();
+    }
     // The shell children without a component name, by the keys of the design layout table.
     static juce::Component* unnamedChild (CorvanileEditor& e, const juce::String& key)
     {

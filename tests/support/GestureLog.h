@@ -12,7 +12,8 @@ namespace testing_support
 class GestureLog : private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit GestureLog (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    explicit GestureLog (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
     {
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
@@ -64,13 +65,17 @@ public:
 private:
     juce::String idOf (int index) const
     {
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
+        if (auto* withId =
+                dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
             return withId->paramID;
         return "#" + juce::String (index);
     }
 
     void parameterValueChanged (int index, float) override { ++changes[idOf (index)]; }
-    void parameterGestureChanged (int index, bool starting) override { ++(starting ? begins : ends)[idOf (index)]; }
+    void parameterGestureChanged (int index, bool starting) override
+    {
+        ++(starting ? begins : ends)[idOf (index)];
+    }
 
     juce::AudioProcessor& processor;
 };

@@ -44,8 +44,8 @@ std::vector<Entry> entriesOf (const juce::PopupMenu& menu)
 {
     auto entries = allEntriesOf (menu);
     EXPECT_GE (entries.size(), 3u);
-    if (entries.size() >= 3 && entries[0].text.startsWith ("Undo") && entries[1].text.startsWith ("Redo")
-        && entries[2].text == "---")
+    if (entries.size() >= 3 && entries[0].text.startsWith ("Undo") && entries[1].text.startsWith ("Redo") &&
+        entries[2].text == "---")
         entries.erase (entries.begin(), entries.begin() + 3);
     else
         ADD_FAILURE() << "the menu does not start with its undo and redo items";

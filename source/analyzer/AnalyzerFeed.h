@@ -20,6 +20,8 @@ public:
     // Audio thread: reserves room for a whole block; only what fits is queued.
     void beginBlock (int numSamples) noexcept;
     void push (int sampleIndex, float left, float right) noexcept;
+    // The same as push for samples firstIndex .. firstIndex + count - 1 of the block, in whole runs.
+    void push (int firstIndex, const float* left, const float* right, int count) noexcept;
     void endBlock() noexcept;
 
     // Audio thread (reset): entries written from now on carry a new tag.
@@ -30,11 +32,11 @@ public:
     int read (float* left, int maxSamples, float* right);
 
 private:
-    juce::AbstractFifo fifo { capacity };
-    std::array<float, capacity> leftSamples {};
-    std::array<float, capacity> rightSamples {};
-    std::array<int, capacity> tags {};
-    std::atomic<int> generation { 1 };
+    juce::AbstractFifo fifo{ capacity };
+    std::array<float, capacity> leftSamples{};
+    std::array<float, capacity> rightSamples{};
+    std::array<int, capacity> tags{};
+    std::atomic<int> generation{ 1 };
 
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     int blockGeneration = 1;

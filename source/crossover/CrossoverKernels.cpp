@@ -514,6 +514,13 @@ CORVANILE_AVX2 inline float interpolatedScalar (float a, float b, float fraction
     return _mm_cvtss_f32 (_mm_fmadd_ss (_mm_set_ss (b - a), _mm_set_ss (fraction), _mm_set_ss (a)));
 }
 
+// An empty asm that claims to change v: the value must then be in a register at this point.
+template <typename Vector>
+CORVANILE_AVX2 inline void keepInRegister (Vector& v) noexcept
+{
+    asm("" : "+x"(v));
+}
+
 // Eight floats (four bins) per register.
 struct WideBins
 {
@@ -624,6 +631,10 @@ CORVANILE_AVX2 inline void binRangeProducts (float* const* sums,
 
                     if (((interpolateMask >> k) & 1) != 0)
                         h = Bins::multiplyAdd (Bins::subtract (Bins::load (upper[k] + at), h), fractions[k], h);
+
+                    // One load per kernel vector: left to itself the compiler folds a fresh load
+                    // into both multiply-adds that use h, which makes the loop load-bound.
+                    keepInRegister (h);
 
                     realSums[k][v] = Bins::multiplyAdd (real, h, realSums[k][v]);
                     imaginarySums[k][v] = Bins::multiplyAdd (imaginary, h, imaginarySums[k][v]);

@@ -93,8 +93,7 @@ void InputStage::process (Crossover crossover, const float* const* channels, int
 
     const auto& right = chunk.input[processedChannels > 1 ? 1 : 0];
 
-    for (int i = 0; i < length; ++i)
-        analyzerFeed.push (start + i, chunk.input[0][(size_t) i], right[(size_t) i]);
+    analyzerFeed.push (start, chunk.input[0].data(), right.data(), length);
 
     const int ringLength = latency (crossover) + 1;
 

@@ -143,7 +143,16 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
         runBandStages<1> (bandSamples, gainTargets, shapeTargets, audibleWeight, bandCoefficient,
                           bandGainState, shapeGainState, gated, sums, length);
 
-    // Level compensation: the energy averages (double) and the makeup follower.
+    // Level compensation: the energy averages (double) and the makeup follower. The recursions run
+    // on locals: as members, every step would wait for the previous step's store to come back.
+    double reference = referenceEnergy;
+    double shaped = shapedEnergy;
+    float follower = makeupGain;
+    const double energyStep = energyCoefficient;
+    const float followerStep = makeupCoefficient;
+    const bool autoLevel = settings.autoLevel;
+    const float maximumMakeup = settings.maximumMakeup;
+
     for (int i = 0; i < length; ++i)
     {
         if (inputs > 0)
@@ -158,23 +167,30 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
                 shapedInput += (double) shapedSum * shapedSum;
             }
 
-            referenceEnergy += (referenceInput * inverseChannelCount - referenceEnergy) * energyCoefficient;
-            shapedEnergy += (shapedInput * inverseChannelCount - shapedEnergy) * energyCoefficient;
+            reference += (referenceInput * inverseChannelCount - reference) * energyStep;
+            shaped += (shapedInput * inverseChannelCount - shaped) * energyStep;
         }
 
         float makeupTarget = 1.0f;
 
-        if (settings.autoLevel && referenceEnergy > 1.0e-9 && shapedEnergy > 1.0e-11)
+        if (autoLevel && reference > 1.0e-9 && shaped > 1.0e-11)
         {
-            const float ratio = (float) std::sqrt (referenceEnergy / shapedEnergy);
-            makeupTarget = ratio < 1.0f ? 1.0f : std::min (ratio, settings.maximumMakeup);
+            const float ratio = (float) std::sqrt (reference / shaped);
+            makeupTarget = ratio < 1.0f ? 1.0f : std::min (ratio, maximumMakeup);
         }
 
-        makeupGain += (makeupTarget - makeupGain) * makeupCoefficient;
-        makeup[(size_t) i] = settings.autoLevel ? makeupGain : 1.0f;
+        follower += (makeupTarget - follower) * followerStep;
+        makeup[(size_t) i] = autoLevel ? follower : 1.0f;
     }
 
-    // Meters: each band's contribution to the output as the mix and output gain weigh it.
+    referenceEnergy = reference;
+    shapedEnergy = shaped;
+    makeupGain = follower;
+
+    // Meters: each band's contribution to the output as the mix and output gain weigh it, the running
+    // peaks kept in a local for the same reason.
+    BandFloats peaks = bandPeak;
+
     for (int c = 0; c < inputs; ++c)
     {
         const auto& bands = chunk.bands[(size_t) c];
@@ -185,9 +201,11 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
             const float dryPart = bypassed ? 1.0f : (1.0f - mix[(size_t) i]) * outputGain[(size_t) i];
             const float wetPart =
                 bypassed ? 0.0f : mix[(size_t) i] * makeup[(size_t) i] * outputGain[(size_t) i];
-            trackBandPeaks (bands[(size_t) i].band, gated[(size_t) i], dryPart, wetPart, bandPeak);
+            trackBandPeaks (bands[(size_t) i].band, gated[(size_t) i], dryPart, wetPart, peaks);
         }
     }
+
+    bandPeak = peaks;
 
     // Mix, output gain and the bypass crossfade; the clip detector sees the output before a
     // non-finite sample is silenced.

@@ -37,7 +37,7 @@ TEST_P (HostedPlugin, LoadsWithProductIdentityAndStereoBuses)
 
     EXPECT_EQ (plugin.getName(), "SORAVIK");
     EXPECT_EQ (plugin.getPluginDescription().manufacturerName, "Ostrel Audio");
-    // LV2 class labels come from the LV2 specification's own bundles (Debian's lv2-dev).
+    // LV2 class labels come from the LV2 core bundle Debian installs with lv2-dev.
     const juce::String category = GetParam() == Format::vst3 ? "Fx" : "Gate Plugin";
     EXPECT_EQ (plugin.getPluginDescription().category, category) << "hosts sort effects by category";
 

@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace testing_support
@@ -68,6 +70,19 @@ inline juce::AudioBuffer<float> testSignal (int numSamples, double sampleRate, i
 
     return buffer;
 }
+// Largest difference between output and input delayed by `delay`, from sample `from` on.
+inline float delayedDifference (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                                int delay, float gain = 1.0f, int from = 0)
+{
+    float worst = 0.0f;
+
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        for (int n = std::max (from, delay); n < output.getNumSamples(); ++n)
+            worst = std::max (worst, std::abs (output.getSample (c, n) - gain * input.getSample (c, n - delay)));
+
+    return worst;
+}
+
 // Samples [start, start + length) of every channel of a signal, as a buffer of its own.
 inline juce::AudioBuffer<float> excerpt (const juce::AudioBuffer<float>& signal, int start, int length)
 {

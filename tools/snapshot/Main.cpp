@@ -246,8 +246,7 @@ int run (juce::StringArray arguments)
 
     std::cout << outputFile.getFullPathName() << ": " << image.getWidth() << " x " << image.getHeight()
               << "\n";
-    base.reset();
-    processor.editorBeingDeleted (editor);
+    base.reset(); // the editor tells the processor itself that it is going
     return render::exitSuccess;
 }
 } // namespace

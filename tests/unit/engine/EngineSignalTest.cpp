@@ -11,23 +11,10 @@ namespace
 {
 using corvanile::Crossover;
 using testing_support::EngineHarness;
+using testing_support::delayedDifference;
 using testing_support::testSignal;
 
 constexpr double rate = 48000.0;
-
-// Largest difference between output and input delayed by `delay`, from sample `from` on.
-float delayedDifference (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
-                         int delay, float gain = 1.0f, int from = 0)
-{
-    float worst = 0.0f;
-
-    for (int c = 0; c < input.getNumChannels(); ++c)
-        for (int n = std::max (from, delay); n < output.getNumSamples(); ++n)
-            worst =
-                std::max (worst, std::abs (output.getSample (c, n) - gain * input.getSample (c, n - delay)));
-
-    return worst;
-}
 
 class EngineSignal : public testing::TestWithParam<Crossover>
 {

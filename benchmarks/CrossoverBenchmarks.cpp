@@ -131,20 +131,23 @@ void precisionSplitBlock (benchmark::State& state)
     splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
 }
 
-// Argument: 0 baseline, 1 AVX2. Skipped where the processor lacks AVX2.
+// Argument: 0 baseline, 1 AVX2, 2 AVX-512. Skipped where the processor lacks the instruction set.
 bool selectVariant (benchmark::State& state, const corvanile::simd::Kernels*& kernels)
 {
-    const bool avx2 = state.range (0) != 0;
+    using corvanile::simd::Variant;
+    const auto variant = state.range (0) == 2 ? Variant::avx512 : (state.range (0) == 1 ? Variant::avx2 : Variant::baseline);
+    const bool supported = variant == Variant::baseline
+                        || (variant == Variant::avx2 ? corvanile::simd::avx2Supported()
+                                                     : corvanile::simd::avx512Supported());
 
-    if (avx2 && ! corvanile::simd::avx2Supported())
+    if (! supported)
     {
-        state.SkipWithError ("no AVX2+FMA on this processor");
+        state.SkipWithError ("this processor lacks the instruction set");
         return false;
     }
 
-    using corvanile::simd::Variant;
-    kernels = &corvanile::simd::kernelsFor (avx2 ? Variant::avx2 : Variant::baseline);
-    state.SetLabel (avx2 ? "avx2" : "baseline");
+    kernels = &corvanile::simd::kernelsFor (variant);
+    state.SetLabel (variant == Variant::avx512 ? "avx512" : (variant == Variant::avx2 ? "avx2" : "baseline"));
     return true;
 }
 
@@ -303,10 +306,10 @@ BENCHMARK (precisionSplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit 
 BENCHMARK (legacySplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (precisionSplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacyFoldedKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
-BENCHMARK (legacyBlockKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+BENCHMARK (legacyBlockKernel)->ArgNames ({ "variant", "glide" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK (precisionMultiplyAccumulateKernel)
-    ->ArgNames ({ "avx2", "interpolate" })
-    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+    ->ArgNames ({ "variant", "interpolate" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK (fftPair128);
 BENCHMARK (juceFftPair128);
 BENCHMARK (bankCold)->Arg (48000)->Arg (384000)->Unit (benchmark::kMillisecond)->Iterations (3);

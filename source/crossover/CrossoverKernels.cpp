@@ -767,7 +767,18 @@ bool detectAvx2() noexcept
 #endif
 }
 
-const Kernels* bestKernels() noexcept
+// The compiler's check includes the operating system's support for the AVX-512 register state.
+bool detectAvx512() noexcept
+{
+#if CORVANILE_HAS_AVX2_KERNELS
+    __builtin_cpu_init();
+    return avx2Supported() && __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+const Kernels* avx2Table() noexcept
 {
 #if CORVANILE_HAS_AVX2_KERNELS
     if (avx2Supported())
@@ -776,9 +787,15 @@ const Kernels* bestKernels() noexcept
     return &baselineKernels;
 }
 
+const Kernels* avx512Table() noexcept
+{
+    static const Kernels* const table = avx512Supported() ? avx512Kernels (*avx2Table()) : nullptr;
+    return table != nullptr ? table : avx2Table();
+}
+
 std::atomic<const Kernels*>& activeTable() noexcept
 {
-    static std::atomic<const Kernels*> table { bestKernels() };
+    static std::atomic<const Kernels*> table { avx512Table() };
     return table;
 }
 } // namespace
@@ -789,12 +806,26 @@ bool avx2Supported() noexcept
     return supported;
 }
 
+bool avx512Supported() noexcept
+{
+    static const bool supported = detectAvx512();
+    return supported;
+}
+
 const Kernels& kernelsFor (Variant variant) noexcept
 {
-    if (variant == Variant::baseline)
-        return baselineKernels;
+    switch (variant)
+    {
+        case Variant::baseline:
+            return baselineKernels;
+        case Variant::avx2:
+            return *avx2Table();
+        case Variant::automatic:
+        case Variant::avx512:
+            break;
+    }
 
-    return *bestKernels();
+    return *avx512Table();
 }
 
 const Kernels& activeKernels() noexcept
@@ -809,6 +840,16 @@ void setForcedVariant (Variant variant) noexcept
 
 Variant activeVariant() noexcept
 {
-    return &activeKernels() == &baselineKernels ? Variant::baseline : Variant::avx2;
+    const auto* active = &activeKernels();
+
+    if (active == &baselineKernels)
+        return Variant::baseline;
+
+#if CORVANILE_HAS_AVX2_KERNELS
+    if (active == &avx2Kernels)
+        return Variant::avx2;
+#endif
+
+    return Variant::avx512;
 }
 } // namespace corvanile::simd

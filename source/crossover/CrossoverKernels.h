@@ -4,11 +4,14 @@ namespace corvanile::simd
 {
 // The crossovers' inner loops, each in a portable baseline form and, on x86-64, an AVX2+FMA form.
 // The best supported table is chosen once at run time; no instruction set is assumed at build time.
+// Where AVX-512 is available its table replaces the two block kernels (spectrum products and the
+// folded block convolution) with forms that give the AVX2 table's bits exactly, twice as wide.
 enum class Variant
 {
     automatic,
     baseline,
-    avx2
+    avx2,
+    avx512
 };
 
 // Legacy split, one output sample: window holds the last 513 input samples, oldest first, so
@@ -72,8 +75,11 @@ struct Kernels
 // True when this processor runs AVX2 and FMA (checked once).
 bool avx2Supported() noexcept;
 
-// The table of one variant; automatic gives the best supported one, avx2 falls back to baseline
-// where the processor lacks it.
+// True when it also runs AVX-512F and the operating system keeps its registers (checked once).
+bool avx512Supported() noexcept;
+
+// The table of one variant; automatic gives the best supported one, and a variant the processor
+// lacks falls back to the best one below it.
 const Kernels& kernelsFor (Variant variant) noexcept;
 
 // The table the splitters use. Audio thread: one relaxed atomic load.
@@ -83,6 +89,10 @@ const Kernels& activeKernels() noexcept;
 // Not meant to be called while audio runs.
 void setForcedVariant (Variant variant) noexcept;
 
-// The variant activeKernels() currently returns: baseline or avx2.
+// The variant activeKernels() currently returns: baseline, avx2 or avx512.
 Variant activeVariant() noexcept;
+
+// The AVX-512 table built from the AVX2 one (defined in the file compiled for AVX-512); null where
+// the build has no AVX-512 form. Call only once avx512Supported() holds.
+const Kernels* avx512Kernels (const Kernels& avx2) noexcept;
 } // namespace corvanile::simd

@@ -54,12 +54,23 @@ std::vector<simd::Variant> availableVariants()
     if (simd::avx2Supported())
         variants.push_back (simd::Variant::avx2);
 
+    if (simd::avx512Supported())
+        variants.push_back (simd::Variant::avx512);
+
     return variants;
 }
 
 const char* nameOf (simd::Variant variant)
 {
-    return variant == simd::Variant::avx2 ? "avx2" : "baseline";
+    switch (variant)
+    {
+        case simd::Variant::avx2:
+            return "avx2";
+        case simd::Variant::avx512:
+            return "avx512";
+        default:
+            return "baseline";
+    }
 }
 
 // Restores the automatic choice whatever the test does.
@@ -288,7 +299,7 @@ TEST (CrossoverKernels, BothSplittersGiveTheSameBandsWithEitherVariant)
         }
     }
 
-    EXPECT_EQ (simd::activeVariant(), simd::Variant::avx2);
+    EXPECT_EQ (simd::activeVariant(), simd::avx512Supported() ? simd::Variant::avx512 : simd::Variant::avx2);
 
     for (size_t n = 0; n < input.size(); ++n)
         for (size_t b = 0; b < 4; ++b)
@@ -345,7 +356,7 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
             {
                 for (int mask = 0; mask < (1 << count); ++mask)
                 {
-                    SCOPED_TRACE (testing::Message() << (variant == simd::Variant::avx2 ? "avx2" : "baseline")
+                    SCOPED_TRACE (testing::Message() << nameOf (variant)
                                                      << ", " << floats << " floats, newest slot "
                                                      << shape.newestSlot << ", count " << count << ", mask " << mask);
                     std::array<simd::SpectrumKernel, 3> onTheFly {}, preInterpolated {};
@@ -419,6 +430,101 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// The AVX-512 table must give the AVX2 table's bits exactly: the reference renders hold on either
+// processor, and a session moved between machines sounds the same.
+TEST (CrossoverKernels, Avx512FormsGiveTheAvx2BitsExactly)
+{
+    if (! simd::avx512Supported())
+        GTEST_SKIP() << "this processor has no AVX-512";
+
+    const auto& avx2 = simd::kernelsFor (simd::Variant::avx2);
+    const auto& avx512 = simd::kernelsFor (simd::Variant::avx512);
+    ASSERT_NE (&avx2, &avx512);
+    std::mt19937 generator (25);
+
+    // Spectrum products: the 48, 96 and 192 kHz layouts (every pass width and the Nyquist bin), every
+    // interpolation mix of three kernels, and one and two kernels.
+    for (const int floats : { 130, 258, 514, 18 })
+    {
+        constexpr int partitions = 9;
+        const auto total = (size_t) (partitions * floats);
+        const auto history = randomValues<float> (total, generator);
+        std::array<std::vector<float>, 3> lowers, uppers;
+
+        for (size_t k = 0; k < 3; ++k)
+        {
+            lowers[k] = randomValues<float> (total, generator);
+            uppers[k] = randomValues<float> (total, generator);
+        }
+
+        for (int count = 1; count <= 3; ++count)
+            for (int mask = 0; mask < (1 << count); ++mask)
+            {
+                SCOPED_TRACE (testing::Message() << floats << " floats, count " << count << ", mask " << mask);
+                std::array<simd::SpectrumKernel, 3> kernels {};
+
+                for (size_t k = 0; k < (size_t) count; ++k)
+                    kernels[k] = { lowers[k].data(), ((mask >> k) & 1) != 0 ? uppers[k].data() : nullptr,
+                                   0.17f + 0.3f * (float) k };
+
+                std::array<std::vector<float>, 2> sums[3];
+
+                for (auto& variantSums : sums)
+                    for (auto& sum : variantSums)
+                        sum.assign ((size_t) floats + 2, 5.0f);
+
+                for (size_t v = 0; v < 2; ++v)
+                {
+                    float* const pointers[3] = { sums[0][v].data(), sums[1][v].data(), sums[2][v].data() };
+                    (v == 0 ? avx2 : avx512)
+                        .multiplyAccumulate (pointers, kernels.data(), count, history.data(), 4, partitions, floats);
+                }
+
+                for (size_t k = 0; k < 3; ++k)
+                    ASSERT_EQ (std::memcmp (sums[k][0].data(), sums[k][1].data(), sums[k][0].size() * sizeof (float)), 0)
+                        << "kernel " << k;
+            }
+    }
+
+    // Folded block convolution: whole 64-output groups, single registers and every masked tail.
+    const RandomSets sets (generator);
+
+    for (int count : { 1, 5, 7, 8, 15, 31, 40, 64, 71 })
+    {
+        const auto window = randomValues<double> ((size_t) count + 512, generator);
+        std::vector<double> progress ((size_t) count);
+
+        for (size_t n = 0; n < progress.size(); ++n)
+            progress[n] = 0.8 * (double) n / count;
+
+        for (int mask = 0; mask < 8; ++mask)
+        {
+            SCOPED_TRACE (testing::Message() << "count " << count << ", mask " << mask);
+            std::array<std::vector<double>, 3> lowpass[2];
+
+            for (size_t v = 0; v < 2; ++v)
+            {
+                for (auto& l : lowpass[v])
+                    l.assign ((size_t) count + 1, -3.0);
+
+                double* out[3] = { lowpass[v][0].data(), lowpass[v][1].data(), lowpass[v][2].data() };
+                (v == 0 ? avx2 : avx512)
+                    .foldedConvolutionBlock[mask](window.data(), count, sets.coefficients, sets.deltas,
+                                                  progress.data(), out);
+            }
+
+            for (size_t set = 0; set < 3; ++set)
+            {
+                ASSERT_EQ (std::memcmp (lowpass[0][set].data(), lowpass[1][set].data(),
+                                        lowpass[0][set].size() * sizeof (double)),
+                           0)
+                    << "set " << set;
+                EXPECT_EQ (lowpass[1][set][(size_t) count], -3.0) << "set " << set;
             }
         }
     }

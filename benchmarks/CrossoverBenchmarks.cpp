@@ -40,8 +40,7 @@ void reportRealTime (benchmark::State& state)
 std::array<double, 3> cutoffsForBlock (int64_t block, int64_t moving)
 {
     const bool odd = (block & 1) != 0;
-    return { moving >= 1 && odd ? 340.0 : 220.0,
-             moving >= 2 && odd ? 2600.0 : 2000.0,
+    return { moving >= 1 && odd ? 340.0 : 220.0, moving >= 2 && odd ? 2600.0 : 2000.0,
              moving >= 3 && odd ? 9400.0 : 8000.0 };
 }
 
@@ -77,14 +76,16 @@ void legacySplit (benchmark::State& state)
 {
     corvanile::Splitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitPerSample (state, splitter, [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
+    splitPerSample (state, splitter,
+                    [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
 }
 
 void precisionSplit (benchmark::State& state)
 {
     corvanile::PrecisionSplitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitPerSample (state, splitter, [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
+    splitPerSample (state, splitter,
+                    [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
 }
 
 // The block forms as the render loop calls them: both channels of a 512-sample block in turn, 64
@@ -95,7 +96,7 @@ template <typename SplitterType, typename SetCutoffs>
 void splitInCalls (benchmark::State& state, SplitterType& splitter, SetCutoffs&& setCutoffs)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const std::array<std::vector<float>, 2> inputs { noise (blockSize, 1), noise (blockSize, 2) };
+    const std::array<std::vector<float>, 2> inputs{ noise (blockSize, 1), noise (blockSize, 2) };
     std::array<corvanile::BandSamples, callLength> bands;
     int64_t block = 0;
 
@@ -121,26 +122,29 @@ void legacySplitBlock (benchmark::State& state)
 {
     corvanile::Splitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
+    splitInCalls (state, splitter,
+                  [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
 }
 
 void precisionSplitBlock (benchmark::State& state)
 {
     corvanile::PrecisionSplitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
+    splitInCalls (state, splitter,
+                  [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
 }
 
 // Argument: 0 baseline, 1 AVX2, 2 AVX-512. Skipped where the processor lacks the instruction set.
 bool selectVariant (benchmark::State& state, const corvanile::simd::Kernels*& kernels)
 {
     using corvanile::simd::Variant;
-    const auto variant = state.range (0) == 2 ? Variant::avx512 : (state.range (0) == 1 ? Variant::avx2 : Variant::baseline);
-    const bool supported = variant == Variant::baseline
-                        || (variant == Variant::avx2 ? corvanile::simd::avx2Supported()
-                                                     : corvanile::simd::avx512Supported());
+    const auto variant =
+        state.range (0) == 2 ? Variant::avx512 : (state.range (0) == 1 ? Variant::avx2 : Variant::baseline);
+    const bool supported =
+        variant == Variant::baseline ||
+        (variant == Variant::avx2 ? corvanile::simd::avx2Supported() : corvanile::simd::avx512Supported());
 
-    if (! supported)
+    if (!supported)
     {
         state.SkipWithError ("this processor lacks the instruction set");
         return false;
@@ -156,7 +160,7 @@ void legacyFoldedKernel (benchmark::State& state)
 {
     const corvanile::simd::Kernels* kernels = nullptr;
 
-    if (! selectVariant (state, kernels))
+    if (!selectVariant (state, kernels))
         return;
 
     const auto window = noise (corvanile::Splitter::taps, 3);
@@ -187,7 +191,7 @@ void legacyBlockKernel (benchmark::State& state)
 {
     const corvanile::simd::Kernels* kernels = nullptr;
 
-    if (! selectVariant (state, kernels))
+    if (!selectVariant (state, kernels))
         return;
 
     const auto samples = noise (corvanile::Splitter::taps - 1 + callLength, 3);
@@ -213,7 +217,8 @@ void legacyBlockKernel (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.counters["outputs"] = benchmark::Counter ((double) state.iterations() * callLength, benchmark::Counter::kIsRate);
+    state.counters["outputs"] =
+        benchmark::Counter ((double) state.iterations() * callLength, benchmark::Counter::kIsRate);
 }
 
 // The three crossovers of one 48 kHz block: 33 partitions of 65 bins; second argument 1
@@ -222,7 +227,7 @@ void precisionMultiplyAccumulateKernel (benchmark::State& state)
 {
     const corvanile::simd::Kernels* kernels = nullptr;
 
-    if (! selectVariant (state, kernels))
+    if (!selectVariant (state, kernels))
         return;
 
     constexpr int partitions = 33;
@@ -304,7 +309,12 @@ void bankWarm (benchmark::State& state)
 BENCHMARK (legacySplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (precisionSplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacySplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK (precisionSplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (precisionSplitBlock)
+    ->ArgName ("moving")
+    ->Arg (0)
+    ->Arg (1)
+    ->Arg (3)
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacyFoldedKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
 BENCHMARK (legacyBlockKernel)->ArgNames ({ "variant", "glide" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK (precisionMultiplyAccumulateKernel)

@@ -19,22 +19,16 @@ enum class Variant
 // (tap k pairs with x[n - k] + x[n - 512 + k], tap 256 with x[n - 256]). The three sets share one
 // pass over the folded input sums; a set flagged as moving uses coefficients + progress × deltas
 // per tap, any other set uses its coefficients as they are and its deltas are not read.
-using FoldedConvolution = void (*) (const float* window,
-                                    const double* const* coefficients,
-                                    const double* const* deltas,
-                                    double progress,
-                                    double* lowpass);
+using FoldedConvolution = void (*) (const float* window, const double* const* coefficients,
+                                    const double* const* deltas, double progress, double* lowpass);
 
 // Legacy split, count consecutive output samples at once: window holds count + 512 input samples
 // in double, oldest first, and output n uses window[n .. n + 512] exactly as the one-sample form
 // uses its 513 (window[n + 512] is that output's newest sample). A set flagged as moving uses
 // coefficients + progress[n] × deltas for output n; other sets use their coefficients, and their
 // deltas (and progress, when no set moves) are not read. lowpass[b][n] receives low-pass b of output n.
-using FoldedConvolutionBlock = void (*) (const double* window,
-                                         int count,
-                                         const double* const* coefficients,
-                                         const double* const* deltas,
-                                         const double* progress,
+using FoldedConvolutionBlock = void (*) (const double* window, int count, const double* const* coefficients,
+                                         const double* const* deltas, const double* progress,
                                          double* const* lowpass);
 
 // Precision split: one kernel of the sum of products, its partition spectra used as they are
@@ -51,13 +45,17 @@ struct SpectrumKernel
 // partitions. Spectra are interleaved (re, im) pairs, floatsPerPartition (even) floats per history
 // slot and per kernel partition. Overwrites the first floatsPerPartition floats of every sum. All
 // kernels run over one bin range before the next, so that stretch of history is read from cache.
-using SpectrumMultiplyAccumulate = void (*) (float* const* sums,
-                                             const SpectrumKernel* kernels,
-                                             int count,
-                                             const float* history,
-                                             int newestSlot,
-                                             int partitions,
+using SpectrumMultiplyAccumulate = void (*) (float* const* sums, const SpectrumKernel* kernels, int count,
+                                             const float* history, int newestSlot, int partitions,
                                              int floatsPerPartition);
+
+// The same products for the two channels of a stereo splitter at once, on the same kernels and the
+// same newest slot: each channel's sums are the bits the one-channel form gives for it, but each
+// stretch of kernel spectra is read once for both.
+using SpectrumMultiplyAccumulatePair = void (*) (float* const* leftSums, float* const* rightSums,
+                                                 const SpectrumKernel* kernels, int count,
+                                                 const float* leftHistory, const float* rightHistory,
+                                                 int newestSlot, int partitions, int floatsPerPartition);
 
 // destination[i] = a[i] + (b[i] − a[i]) × fraction, rounded exactly as the interpolated accumulate.
 using Interpolate = void (*) (float* destination, const float* a, const float* b, float fraction, int count);
@@ -70,7 +68,19 @@ struct Kernels
     Interpolate interpolate;
     // Indexed by the moving mask, like foldedConvolution.
     FoldedConvolutionBlock foldedConvolutionBlock[8];
+    SpectrumMultiplyAccumulatePair multiplyAccumulatePair;
 };
+
+// A pair form that runs the one-channel form once per channel.
+template <SpectrumMultiplyAccumulate single>
+void multiplyAccumulateEachChannel (float* const* leftSums, float* const* rightSums,
+                                    const SpectrumKernel* kernels, int count, const float* leftHistory,
+                                    const float* rightHistory, int newestSlot, int partitions,
+                                    int floatsPerPartition)
+{
+    single (leftSums, kernels, count, leftHistory, newestSlot, partitions, floatsPerPartition);
+    single (rightSums, kernels, count, rightHistory, newestSlot, partitions, floatsPerPartition);
+}
 
 // True when this processor runs AVX2 and FMA (checked once).
 bool avx2Supported() noexcept;

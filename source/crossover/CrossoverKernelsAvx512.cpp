@@ -12,7 +12,7 @@
 #if defined(__AVX512F__) && defined(__FMA__)
 // GCC 12's AVX-512 intrinsics fill unused operands from a deliberately uninitialised register, which
 // its own warnings then report at every use.
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
@@ -109,25 +109,26 @@ inline void keepInRegister (Vector& v) noexcept
     asm("" : "+v"(v));
 }
 
-template <typename Bins, int count, int interpolateMask, int vectors>
-inline void binRangeProducts (float* const* sums,
-                              const SpectrumKernel* kernels,
-                              const float* history,
-                              int newestSlot,
-                              int partitions,
-                              long stride,
+// Sums of products of `count` kernels over vectors × Bins::floats floats from offset, over all
+// partitions, for `channels` histories at once (each kernel vector is loaded once for all of them).
+// sums[c][k] is channel c's sum for kernel k. Bit k of interpolateMask: kernel k is interpolated on
+// the fly, as lower + (upper − lower) × fraction with one rounding of the product-sum.
+template <typename Bins, int channels, int count, int interpolateMask, int vectors>
+inline void binRangeProducts (float* const* const* sums, const SpectrumKernel* kernels,
+                              const float* const* histories, int newestSlot, int partitions, long stride,
                               long offset) noexcept
 {
     using Vector = typename Bins::Vector;
-    Vector realSums[count][vectors], imaginarySums[count][vectors];
+    Vector realSums[channels][count][vectors], imaginarySums[channels][count][vectors];
     Vector fractions[count];
     const float* lower[count];
     const float* upper[count];
 
     for (int k = 0; k < count; ++k)
     {
-        for (int v = 0; v < vectors; ++v)
-            realSums[k][v] = imaginarySums[k][v] = Bins::zero();
+        for (int c = 0; c < channels; ++c)
+            for (int v = 0; v < vectors; ++v)
+                realSums[c][k][v] = imaginarySums[c][k][v] = Bins::zero();
 
         fractions[k] = Bins::broadcast (kernels[k].fraction);
         lower[k] = kernels[k].lower + offset;
@@ -136,20 +137,25 @@ inline void binRangeProducts (float* const* sums,
 
     // Partition p reads history slot (newestSlot − p) modulo partitions: two runs of descending slots.
     long partitionOffset = 0;
-    const float* runStart = history + (long) newestSlot * stride + offset;
+    long runStart = (long) newestSlot * stride + offset;
     int runLength = newestSlot + 1;
 
     for (int run = 0; run < 2; ++run)
     {
         for (int r = 0; r < runLength; ++r)
         {
-            const float* x = runStart - (long) r * stride;
+            const long slot = runStart - (long) r * stride;
 
             for (int v = 0; v < vectors; ++v)
             {
-                const Vector samples = Bins::load (x + Bins::floats * v);
-                const Vector real = Bins::realParts (samples);
-                const Vector imaginary = Bins::imaginaryParts (samples);
+                Vector real[channels], imaginary[channels];
+
+                for (int c = 0; c < channels; ++c)
+                {
+                    const Vector samples = Bins::load (histories[c] + slot + Bins::floats * v);
+                    real[c] = Bins::realParts (samples);
+                    imaginary[c] = Bins::imaginaryParts (samples);
+                }
 
                 for (int k = 0; k < count; ++k)
                 {
@@ -157,67 +163,79 @@ inline void binRangeProducts (float* const* sums,
                     Vector h = Bins::load (lower[k] + at);
 
                     if (((interpolateMask >> k) & 1) != 0)
-                        h = Bins::multiplyAdd (Bins::subtract (Bins::load (upper[k] + at), h), fractions[k], h);
+                        h = Bins::multiplyAdd (Bins::subtract (Bins::load (upper[k] + at), h), fractions[k],
+                                               h);
 
+                    // One load per kernel vector; left to itself the compiler folds a fresh load into
+                    // every multiply-add that uses h.
                     keepInRegister (h);
-                    realSums[k][v] = Bins::multiplyAdd (real, h, realSums[k][v]);
-                    imaginarySums[k][v] = Bins::multiplyAdd (imaginary, h, imaginarySums[k][v]);
+
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        realSums[c][k][v] = Bins::multiplyAdd (real[c], h, realSums[c][k][v]);
+                        imaginarySums[c][k][v] = Bins::multiplyAdd (imaginary[c], h, imaginarySums[c][k][v]);
+                    }
                 }
             }
 
             partitionOffset += stride;
         }
 
-        runStart = history + (long) (partitions - 1) * stride + offset;
+        runStart = (long) (partitions - 1) * stride + offset;
         runLength = partitions - 1 - newestSlot;
     }
 
-    for (int k = 0; k < count; ++k)
-        for (int v = 0; v < vectors; ++v)
-            Bins::store (sums[k] + offset + Bins::floats * v, Bins::combine (realSums[k][v], imaginarySums[k][v]));
+    for (int c = 0; c < channels; ++c)
+        for (int k = 0; k < count; ++k)
+            for (int v = 0; v < vectors; ++v)
+                Bins::store (sums[c][k] + offset + Bins::floats * v,
+                             Bins::combine (realSums[c][k][v], imaginarySums[c][k][v]));
 }
 
-// Four registers of bins per kernel: 8 × count sums in flight (24 of the 32 registers for three).
-template <int count, int interpolateMask>
-void sharedMultiplyAccumulate (float* const* sums,
-                               const SpectrumKernel* kernels,
-                               const float* history,
-                               int newestSlot,
-                               int partitions,
+// All bins of `count` kernels for `channels` histories: the widest passes keep 24 sums of the 32
+// registers in flight (four registers of bins per kernel for one channel, two for a pair).
+template <int channels, int count, int interpolateMask>
+void sharedMultiplyAccumulate (float* const* const* sums, const SpectrumKernel* kernels,
+                               const float* const* histories, int newestSlot, int partitions,
                                int floatsPerPartition)
 {
+    constexpr int wideVectors = channels == 1 ? 4 : 2;
     const long stride = floatsPerPartition;
     long i = 0;
 
-    for (; i + 64 <= floatsPerPartition; i += 64)
-        binRangeProducts<ZmmBins, count, interpolateMask, 4> (sums, kernels, history, newestSlot, partitions, stride, i);
+    for (; i + 16 * wideVectors <= floatsPerPartition; i += 16 * wideVectors)
+        binRangeProducts<ZmmBins, channels, count, interpolateMask, wideVectors> (
+            sums, kernels, histories, newestSlot, partitions, stride, i);
 
     for (; i + 16 <= floatsPerPartition; i += 16)
-        binRangeProducts<ZmmBins, count, interpolateMask, 1> (sums, kernels, history, newestSlot, partitions, stride, i);
+        binRangeProducts<ZmmBins, channels, count, interpolateMask, 1> (sums, kernels, histories, newestSlot,
+                                                                        partitions, stride, i);
 
     for (; i + 8 <= floatsPerPartition; i += 8)
-        binRangeProducts<YmmBins, count, interpolateMask, 1> (sums, kernels, history, newestSlot, partitions, stride, i);
+        binRangeProducts<YmmBins, channels, count, interpolateMask, 1> (sums, kernels, histories, newestSlot,
+                                                                        partitions, stride, i);
 
     for (; i < floatsPerPartition; i += 2)
-        binRangeProducts<SingleBin, count, interpolateMask, 1> (sums, kernels, history, newestSlot, partitions,
-                                                                stride, i);
+        binRangeProducts<SingleBin, channels, count, interpolateMask, 1> (sums, kernels, histories,
+                                                                          newestSlot, partitions, stride, i);
 }
 
-using SharedMultiplyAccumulate = void (*) (float* const*, const SpectrumKernel*, const float*, int, int, int);
+using SharedMultiplyAccumulate = void (*) (float* const* const*, const SpectrumKernel*, const float* const*,
+                                           int, int, int);
 
-constexpr SharedMultiplyAccumulate threeKernelProducts[8] {
-    sharedMultiplyAccumulate<3, 0>, sharedMultiplyAccumulate<3, 1>, sharedMultiplyAccumulate<3, 2>,
-    sharedMultiplyAccumulate<3, 3>, sharedMultiplyAccumulate<3, 4>, sharedMultiplyAccumulate<3, 5>,
-    sharedMultiplyAccumulate<3, 6>, sharedMultiplyAccumulate<3, 7>
+// Three kernels, indexed by the interpolate mask.
+template <int channels>
+constexpr SharedMultiplyAccumulate threeKernelProducts[8]{
+    sharedMultiplyAccumulate<channels, 3, 0>, sharedMultiplyAccumulate<channels, 3, 1>,
+    sharedMultiplyAccumulate<channels, 3, 2>, sharedMultiplyAccumulate<channels, 3, 3>,
+    sharedMultiplyAccumulate<channels, 3, 4>, sharedMultiplyAccumulate<channels, 3, 5>,
+    sharedMultiplyAccumulate<channels, 3, 6>, sharedMultiplyAccumulate<channels, 3, 7>
 };
 
-void multiplyAccumulateAvx512 (float* const* sums,
-                               const SpectrumKernel* kernels,
-                               int count,
-                               const float* history,
-                               int newestSlot,
-                               int partitions,
-                               int floatsPerPartition)
+template <int channels>
+void multiplyAccumulateChannels (float* const* const* sums, const SpectrumKernel* kernels, int count,
+                                 const float* const* histories, int newestSlot, int partitions,
+                                 int floatsPerPartition)
 {
     if (count == 3)
     {
@@ -227,17 +245,50 @@ void multiplyAccumulateAvx512 (float* const* sums,
             if (kernels[k].upper != nullptr)
                 mask |= 1 << k;
 
-        threeKernelProducts[mask](sums, kernels, history, newestSlot, partitions, floatsPerPartition);
+        threeKernelProducts<channels>[mask](sums, kernels, histories, newestSlot, partitions,
+                                            floatsPerPartition);
         return;
     }
 
+    // Fewer kernels: one at a time.
     for (int k = 0; k < count; ++k)
     {
+        float* single[channels];
+        float* const* kernelSums[channels];
+
+        for (int c = 0; c < channels; ++c)
+        {
+            single[c] = sums[c][k];
+            kernelSums[c] = &single[c];
+        }
+
         if (kernels[k].upper != nullptr)
-            sharedMultiplyAccumulate<1, 1> (sums + k, kernels + k, history, newestSlot, partitions, floatsPerPartition);
+            sharedMultiplyAccumulate<channels, 1, 1> (kernelSums, kernels + k, histories, newestSlot,
+                                                      partitions, floatsPerPartition);
         else
-            sharedMultiplyAccumulate<1, 0> (sums + k, kernels + k, history, newestSlot, partitions, floatsPerPartition);
+            sharedMultiplyAccumulate<channels, 1, 0> (kernelSums, kernels + k, histories, newestSlot,
+                                                      partitions, floatsPerPartition);
     }
+}
+
+void multiplyAccumulateAvx512 (float* const* sums, const SpectrumKernel* kernels, int count,
+                               const float* history, int newestSlot, int partitions, int floatsPerPartition)
+{
+    float* const* const channelSums[1] = { sums };
+    const float* const histories[1] = { history };
+    multiplyAccumulateChannels<1> (channelSums, kernels, count, histories, newestSlot, partitions,
+                                   floatsPerPartition);
+}
+
+void multiplyAccumulatePairAvx512 (float* const* leftSums, float* const* rightSums,
+                                   const SpectrumKernel* kernels, int count, const float* leftHistory,
+                                   const float* rightHistory, int newestSlot, int partitions,
+                                   int floatsPerPartition)
+{
+    float* const* const channelSums[2] = { leftSums, rightSums };
+    const float* const histories[2] = { leftHistory, rightHistory };
+    multiplyAccumulateChannels<2> (channelSums, kernels, count, histories, newestSlot, partitions,
+                                   floatsPerPartition);
 }
 
 //==============================================================================
@@ -256,10 +307,7 @@ inline __m512d loadOctet (const double* source, __mmask8 lanes) noexcept
 }
 
 template <bool moving, int registers>
-inline void accumulateTap (__m512d* sums,
-                           __m512d* deltaSums,
-                           const double* coefficient,
-                           const double* delta,
+inline void accumulateTap (__m512d* sums, __m512d* deltaSums, const double* coefficient, const double* delta,
                            const __m512d* folded) noexcept
 {
     const __m512d c = _mm512_set1_pd (*coefficient);
@@ -277,13 +325,9 @@ inline void accumulateTap (__m512d* sums,
 }
 
 template <int movingMask, int registers, bool masked>
-inline void foldedBlockGroup (const double* window,
-                              const double* const* coefficients,
-                              const double* const* deltas,
-                              const double* progress,
-                              double* const* lowpass,
-                              int first,
-                              __mmask8 lanes) noexcept
+inline void foldedBlockGroup (const double* window, const double* const* coefficients,
+                              const double* const* deltas, const double* progress, double* const* lowpass,
+                              int first, __mmask8 lanes) noexcept
 {
     constexpr bool moving0 = (movingMask & 1) != 0;
     constexpr bool moving1 = (movingMask & 2) != 0;
@@ -373,11 +417,8 @@ constexpr int blockRegistersFor (int movingMask)
 }
 
 template <int movingMask>
-void foldedConvolutionBlockAvx512 (const double* window,
-                                   int count,
-                                   const double* const* coefficients,
-                                   const double* const* deltas,
-                                   const double* progress,
+void foldedConvolutionBlockAvx512 (const double* window, int count, const double* const* coefficients,
+                                   const double* const* deltas, const double* progress,
                                    double* const* lowpass)
 {
     constexpr int registers = blockRegistersFor (movingMask);
@@ -385,7 +426,8 @@ void foldedConvolutionBlockAvx512 (const double* window,
     int n = 0;
 
     for (; n + 8 * registers <= count; n += 8 * registers)
-        foldedBlockGroup<movingMask, registers, false> (window, coefficients, deltas, progress, lowpass, n, all);
+        foldedBlockGroup<movingMask, registers, false> (window, coefficients, deltas, progress, lowpass, n,
+                                                        all);
 
     for (; n + 8 <= count; n += 8)
         foldedBlockGroup<movingMask, 1, false> (window, coefficients, deltas, progress, lowpass, n, all);
@@ -399,9 +441,11 @@ void foldedConvolutionBlockAvx512 (const double* window,
 const Kernels* avx512Kernels (const Kernels& avx2) noexcept
 {
     // Built on the first call, which comes only after the processor check.
-    static const Kernels table = [&avx2] {
+    static const Kernels table = [&avx2]
+    {
         Kernels kernels = avx2;
         kernels.multiplyAccumulate = multiplyAccumulateAvx512;
+        kernels.multiplyAccumulatePair = multiplyAccumulatePairAvx512;
         kernels.foldedConvolutionBlock[0] = foldedConvolutionBlockAvx512<0>;
         kernels.foldedConvolutionBlock[1] = foldedConvolutionBlockAvx512<1>;
         kernels.foldedConvolutionBlock[2] = foldedConvolutionBlockAvx512<2>;

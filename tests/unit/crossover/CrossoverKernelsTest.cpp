@@ -43,13 +43,13 @@ struct RandomSets
     }
 
     std::array<std::vector<double>, 3> values, deltaValues;
-    const double* coefficients[3] {};
-    const double* deltas[3] {};
+    const double* coefficients[3]{};
+    const double* deltas[3]{};
 };
 
 std::vector<simd::Variant> availableVariants()
 {
-    std::vector<simd::Variant> variants { simd::Variant::baseline };
+    std::vector<simd::Variant> variants{ simd::Variant::baseline };
 
     if (simd::avx2Supported())
         variants.push_back (simd::Variant::avx2);
@@ -97,7 +97,7 @@ TEST (CrossoverKernels, FoldedConvolutionMatchesTheFull513TapSumForEveryMovingMa
 
         for (int mask = 0; mask < 8; ++mask)
         {
-            double lowpass[3] {};
+            double lowpass[3]{};
             kernels.foldedConvolution[mask](window.data(), c, d, progress, lowpass);
 
             for (size_t set = 0; set < 3; ++set)
@@ -187,11 +187,8 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
     std::mt19937 generator (22);
 
     // Sizes exercising the 32-float passes, the 8-float passes and the single-bin tail.
-    for (const auto& shape : { Shape { 33, 130, 7 },
-                               Shape { 30, 258, 29 },
-                               Shape { 3, 1026, 0 },
-                               Shape { 1, 18, 0 },
-                               Shape { 6, 10, 2 } })
+    for (const auto& shape : { Shape{ 33, 130, 7 }, Shape{ 30, 258, 29 }, Shape{ 3, 1026, 0 },
+                               Shape{ 1, 18, 0 }, Shape{ 6, 10, 2 } })
     {
         SCOPED_TRACE (shape.floatsPerPartition);
         const auto floats = (size_t) shape.floatsPerPartition;
@@ -202,10 +199,10 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
         constexpr float fraction = 0.3f;
 
         // Three crossovers at once: one on grid kernel A, one halfway-ish to B on the fly, one on B.
-        const std::array<simd::SpectrumKernel, 3> kernels { { { kernelA.data(), nullptr, 0.0f },
-                                                              { kernelA.data(), kernelB.data(), fraction },
-                                                              { kernelB.data(), nullptr, 0.9f } } };
-        const std::array<double, 3> weightOfB { 0.0, (double) fraction, 1.0 };
+        const std::array<simd::SpectrumKernel, 3> kernels{ { { kernelA.data(), nullptr, 0.0f },
+                                                             { kernelA.data(), kernelB.data(), fraction },
+                                                             { kernelB.data(), nullptr, 0.9f } } };
+        const std::array<double, 3> weightOfB{ 0.0, (double) fraction, 1.0 };
         std::array<std::vector<std::complex<double>>, 3> expected;
         int slot = shape.newestSlot;
 
@@ -240,13 +237,8 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
                 sum.assign (floats, 99.0f);
 
             float* const sumPointers[3] = { sums[0].data(), sums[1].data(), sums[2].data() };
-            table.multiplyAccumulate (sumPointers,
-                                      kernels.data(),
-                                      3,
-                                      history.data(),
-                                      shape.newestSlot,
-                                      shape.partitions,
-                                      shape.floatsPerPartition);
+            table.multiplyAccumulate (sumPointers, kernels.data(), 3, history.data(), shape.newestSlot,
+                                      shape.partitions, shape.floatsPerPartition);
             table.interpolate (lerped.data(), kernelA.data(), kernelB.data(), fraction, (int) total);
 
             const double tolerance = 1.0e-5 * shape.partitions;
@@ -266,7 +258,7 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
 
 TEST (CrossoverKernels, BothSplittersGiveTheSameBandsWithEitherVariant)
 {
-    if (! simd::avx2Supported())
+    if (!simd::avx2Supported())
         GTEST_SKIP() << "this processor has no AVX2+FMA";
 
     std::mt19937 generator (23);
@@ -320,11 +312,8 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
 
     // The 48 and 96 kHz layouts with the newest slot at either end and inside, a layout with no
     // 16-float pass, and a single bin with a single partition.
-    for (const auto& shape : { Shape { 33, 130, 0 },
-                               Shape { 33, 130, 32 },
-                               Shape { 30, 258, 11 },
-                               Shape { 6, 10, 5 },
-                               Shape { 1, 2, 0 } })
+    for (const auto& shape : { Shape{ 33, 130, 0 }, Shape{ 33, 130, 32 }, Shape{ 30, 258, 11 },
+                               Shape{ 6, 10, 5 }, Shape{ 1, 2, 0 } })
     {
         const auto floats = (size_t) shape.floatsPerPartition;
         const auto total = (size_t) shape.partitions * floats;
@@ -337,7 +326,7 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
             uppers[k] = randomValues<float> (total, generator);
         }
 
-        const std::array<float, 3> fractions { 0.3f, 0.71f, 0.05f };
+        const std::array<float, 3> fractions{ 0.3f, 0.71f, 0.05f };
 
         for (auto variant : availableVariants())
         {
@@ -349,23 +338,26 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
             for (size_t k = 0; k < 3; ++k)
             {
                 settled[k].resize (total);
-                table.interpolate (settled[k].data(), lowers[k].data(), uppers[k].data(), fractions[k], (int) total);
+                table.interpolate (settled[k].data(), lowers[k].data(), uppers[k].data(), fractions[k],
+                                   (int) total);
             }
 
             for (int count = 1; count <= 3; ++count)
             {
                 for (int mask = 0; mask < (1 << count); ++mask)
                 {
-                    SCOPED_TRACE (testing::Message() << nameOf (variant)
-                                                     << ", " << floats << " floats, newest slot "
-                                                     << shape.newestSlot << ", count " << count << ", mask " << mask);
-                    std::array<simd::SpectrumKernel, 3> onTheFly {}, preInterpolated {};
+                    SCOPED_TRACE (testing::Message()
+                                  << nameOf (variant) << ", " << floats << " floats, newest slot "
+                                  << shape.newestSlot << ", count " << count << ", mask " << mask);
+                    std::array<simd::SpectrumKernel, 3> onTheFly{}, preInterpolated{};
 
                     for (size_t k = 0; k < (size_t) count; ++k)
                     {
                         const bool interpolated = ((mask >> k) & 1) != 0;
-                        onTheFly[k] = { lowers[k].data(), interpolated ? uppers[k].data() : nullptr, fractions[k] };
-                        preInterpolated[k] = { interpolated ? settled[k].data() : lowers[k].data(), nullptr, 0.0f };
+                        onTheFly[k] = { lowers[k].data(), interpolated ? uppers[k].data() : nullptr,
+                                        fractions[k] };
+                        preInterpolated[k] = { interpolated ? settled[k].data() : lowers[k].data(), nullptr,
+                                               0.0f };
                     }
 
                     std::array<std::vector<float>, 3> sums, settledSums;
@@ -377,8 +369,7 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
                     }
 
                     float* const sumPointers[3] = { sums[0].data(), sums[1].data(), sums[2].data() };
-                    float* const settledPointers[3] = { settledSums[0].data(),
-                                                        settledSums[1].data(),
+                    float* const settledPointers[3] = { settledSums[0].data(), settledSums[1].data(),
                                                         settledSums[2].data() };
                     table.multiplyAccumulate (sumPointers, onTheFly.data(), count, history.data(),
                                               shape.newestSlot, shape.partitions, shape.floatsPerPartition);
@@ -392,7 +383,9 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
                         // On the fly and pre-interpolated must agree to the bit: a cutoff coming to
                         // rest switches from one to the other without a click.
                         if (used)
-                            ASSERT_EQ (std::memcmp (sums[k].data(), settledSums[k].data(), floats * sizeof (float)), 0)
+                            ASSERT_EQ (
+                                std::memcmp (sums[k].data(), settledSums[k].data(), floats * sizeof (float)),
+                                0)
                                 << "kernel " << k;
 
                         // Nothing past the sum, and nothing in sums of kernels not asked for.
@@ -425,8 +418,10 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
 
                         for (size_t bin = 0; bin < floats / 2; ++bin)
                         {
-                            ASSERT_NEAR (sums[k][2 * bin], expected[bin].real(), tolerance) << k << "/" << bin;
-                            ASSERT_NEAR (sums[k][2 * bin + 1], expected[bin].imag(), tolerance) << k << "/" << bin;
+                            ASSERT_NEAR (sums[k][2 * bin], expected[bin].real(), tolerance)
+                                << k << "/" << bin;
+                            ASSERT_NEAR (sums[k][2 * bin + 1], expected[bin].imag(), tolerance)
+                                << k << "/" << bin;
                         }
                     }
                 }
@@ -439,7 +434,7 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
 // processor, and a session moved between machines sounds the same.
 TEST (CrossoverKernels, Avx512FormsGiveTheAvx2BitsExactly)
 {
-    if (! simd::avx512Supported())
+    if (!simd::avx512Supported())
         GTEST_SKIP() << "this processor has no AVX-512";
 
     const auto& avx2 = simd::kernelsFor (simd::Variant::avx2);
@@ -465,8 +460,9 @@ TEST (CrossoverKernels, Avx512FormsGiveTheAvx2BitsExactly)
         for (int count = 1; count <= 3; ++count)
             for (int mask = 0; mask < (1 << count); ++mask)
             {
-                SCOPED_TRACE (testing::Message() << floats << " floats, count " << count << ", mask " << mask);
-                std::array<simd::SpectrumKernel, 3> kernels {};
+                SCOPED_TRACE (testing::Message()
+                              << floats << " floats, count " << count << ", mask " << mask);
+                std::array<simd::SpectrumKernel, 3> kernels{};
 
                 for (size_t k = 0; k < (size_t) count; ++k)
                     kernels[k] = { lowers[k].data(), ((mask >> k) & 1) != 0 ? uppers[k].data() : nullptr,
@@ -482,11 +478,14 @@ TEST (CrossoverKernels, Avx512FormsGiveTheAvx2BitsExactly)
                 {
                     float* const pointers[3] = { sums[0][v].data(), sums[1][v].data(), sums[2][v].data() };
                     (v == 0 ? avx2 : avx512)
-                        .multiplyAccumulate (pointers, kernels.data(), count, history.data(), 4, partitions, floats);
+                        .multiplyAccumulate (pointers, kernels.data(), count, history.data(), 4, partitions,
+                                             floats);
                 }
 
                 for (size_t k = 0; k < 3; ++k)
-                    ASSERT_EQ (std::memcmp (sums[k][0].data(), sums[k][1].data(), sums[k][0].size() * sizeof (float)), 0)
+                    ASSERT_EQ (std::memcmp (sums[k][0].data(), sums[k][1].data(),
+                                            sums[k][0].size() * sizeof (float)),
+                               0)
                         << "kernel " << k;
             }
     }

@@ -134,6 +134,32 @@ void precisionSplitBlock (benchmark::State& state)
                   [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
 }
 
+// The pair form as the input stage calls it for stereo: both channels of each 64-sample call at once.
+void precisionSplitPair (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    corvanile::PrecisionSplitter splitter;
+    splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
+    const std::array<std::vector<float>, 2> inputs{ noise (blockSize, 1), noise (blockSize, 2) };
+    std::array<std::array<corvanile::BandSamples, callLength>, 2> bands;
+    int64_t block = 0;
+
+    for (auto _ : state)
+    {
+        setPrecisionTargets (splitter, cutoffsForBlock (++block, state.range (0)));
+
+        for (int start = 0; start < blockSize; start += callLength)
+        {
+            splitter.processPair (inputs[0].data() + start, inputs[1].data() + start, callLength,
+                                  bands[0].data(), bands[1].data());
+            benchmark::DoNotOptimize (bands.data());
+            benchmark::ClobberMemory();
+        }
+    }
+
+    reportRealTime (state);
+}
+
 // Argument: 0 baseline, 1 AVX2, 2 AVX-512. Skipped where the processor lacks the instruction set.
 bool selectVariant (benchmark::State& state, const corvanile::simd::Kernels*& kernels)
 {
@@ -223,6 +249,7 @@ void legacyBlockKernel (benchmark::State& state)
 
 // The three crossovers of one 48 kHz block: 33 partitions of 65 bins; second argument 1
 // interpolates every kernel on the fly (all three cutoffs moving).
+// Third argument: 1 one channel's products, 2 both channels' through the pair form (one call each).
 void precisionMultiplyAccumulateKernel (benchmark::State& state)
 {
     const corvanile::simd::Kernels* kernels = nullptr;
@@ -232,15 +259,17 @@ void precisionMultiplyAccumulateKernel (benchmark::State& state)
 
     constexpr int partitions = 33;
     constexpr int floats = 130;
-    const auto history = noise (partitions * floats, 4);
+    const std::array<std::vector<float>, 2> histories{ noise (partitions * floats, 4),
+                                                       noise (partitions * floats, 9) };
     std::array<std::vector<float>, 4> spectra;
-    std::array<std::vector<float>, 3> sums;
+    std::array<std::array<std::vector<float>, 3>, 2> sums;
 
     for (size_t k = 0; k < spectra.size(); ++k)
         spectra[k] = noise (partitions * floats, 5 + (unsigned) k);
 
-    for (auto& sum : sums)
-        sum.resize (floats);
+    for (auto& channelSums : sums)
+        for (auto& sum : channelSums)
+            sum.resize (floats);
 
     const bool interpolate = state.range (1) != 0;
     corvanile::simd::SpectrumKernel choices[3];
@@ -248,11 +277,18 @@ void precisionMultiplyAccumulateKernel (benchmark::State& state)
     for (size_t j = 0; j < 3; ++j)
         choices[j] = { spectra[j].data(), interpolate ? spectra[j + 1].data() : nullptr, 0.3f };
 
-    float* const sumPointers[3] = { sums[0].data(), sums[1].data(), sums[2].data() };
+    float* const leftSums[3] = { sums[0][0].data(), sums[0][1].data(), sums[0][2].data() };
+    float* const rightSums[3] = { sums[1][0].data(), sums[1][1].data(), sums[1][2].data() };
+    const bool pair = state.range (2) == 2;
 
     for (auto _ : state)
     {
-        kernels->multiplyAccumulate (sumPointers, choices, 3, history.data(), 11, partitions, floats);
+        if (pair)
+            kernels->multiplyAccumulatePair (leftSums, rightSums, choices, 3, histories[0].data(),
+                                             histories[1].data(), 11, partitions, floats);
+        else
+            kernels->multiplyAccumulate (leftSums, choices, 3, histories[0].data(), 11, partitions, floats);
+
         benchmark::ClobberMemory();
     }
 }
@@ -309,17 +345,13 @@ void bankWarm (benchmark::State& state)
 BENCHMARK (legacySplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (precisionSplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacySplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK (precisionSplitBlock)
-    ->ArgName ("moving")
-    ->Arg (0)
-    ->Arg (1)
-    ->Arg (3)
-    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (precisionSplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (precisionSplitPair)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacyFoldedKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
 BENCHMARK (legacyBlockKernel)->ArgNames ({ "variant", "glide" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK (precisionMultiplyAccumulateKernel)
-    ->ArgNames ({ "variant", "interpolate" })
-    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });
+    ->ArgNames ({ "variant", "interpolate", "channels" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 1, 2 } });
 BENCHMARK (fftPair128);
 BENCHMARK (juceFftPair128);
 BENCHMARK (bankCold)->Arg (48000)->Arg (384000)->Unit (benchmark::kMillisecond)->Iterations (3);

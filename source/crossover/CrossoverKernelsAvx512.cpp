@@ -103,6 +103,44 @@ struct SingleBin
     }
 };
 
+// The Nyquist bin of both channels in one register: the left channel's (re, im) in the low half,
+// the right channel's in the high half, each kernel's bin duplicated into both halves. Each half
+// performs exactly the one-channel operations of its own channel.
+struct BinPair
+{
+    using Vector = __m128;
+
+    static Vector zero() noexcept { return _mm_setzero_ps(); }
+    static Vector broadcast (float value) noexcept { return _mm_set1_ps (value); }
+
+    static Vector loadBoth (const float* left, const float* right) noexcept
+    {
+        return _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (left)),
+                                            reinterpret_cast<const double*> (right)));
+    }
+
+    static Vector loadKernel (const float* p) noexcept
+    {
+        return _mm_castpd_ps (_mm_loaddup_pd (reinterpret_cast<const double*> (p)));
+    }
+
+    static void storeBoth (float* left, float* right, Vector v) noexcept
+    {
+        _mm_storel_pd (reinterpret_cast<double*> (left), _mm_castps_pd (v));
+        _mm_storeh_pd (reinterpret_cast<double*> (right), _mm_castps_pd (v));
+    }
+
+    static Vector realParts (Vector v) noexcept { return _mm_moveldup_ps (v); }
+    static Vector imaginaryParts (Vector v) noexcept { return _mm_movehdup_ps (v); }
+    static Vector multiplyAdd (Vector a, Vector b, Vector c) noexcept { return _mm_fmadd_ps (a, b, c); }
+    static Vector subtract (Vector a, Vector b) noexcept { return _mm_sub_ps (a, b); }
+
+    static Vector combine (Vector real, Vector imaginary) noexcept
+    {
+        return _mm_addsub_ps (real, _mm_permute_ps (imaginary, 0xB1));
+    }
+};
+
 template <typename Vector>
 inline void keepInRegister (Vector& v) noexcept
 {
@@ -192,6 +230,63 @@ inline void binRangeProducts (float* const* const* sums, const SpectrumKernel* k
                              Bins::combine (realSums[c][k][v], imaginarySums[c][k][v]));
 }
 
+// The last bin (two floats at offset) of `count` kernels for both channels of a pair at once.
+template <int count, int interpolateMask>
+inline void lastBinOfPair (float* const* const* sums, const SpectrumKernel* kernels,
+                           const float* const* histories, int newestSlot, int partitions, long stride,
+                           long offset) noexcept
+{
+    using Vector = BinPair::Vector;
+    Vector realSums[count], imaginarySums[count], fractions[count];
+    const float* lower[count];
+    const float* upper[count];
+
+    for (int k = 0; k < count; ++k)
+    {
+        realSums[k] = imaginarySums[k] = BinPair::zero();
+        fractions[k] = BinPair::broadcast (kernels[k].fraction);
+        lower[k] = kernels[k].lower + offset;
+        upper[k] = ((interpolateMask >> k) & 1) != 0 ? kernels[k].upper + offset : nullptr;
+    }
+
+    long partitionOffset = 0;
+    long runStart = (long) newestSlot * stride + offset;
+    int runLength = newestSlot + 1;
+
+    for (int run = 0; run < 2; ++run)
+    {
+        for (int r = 0; r < runLength; ++r)
+        {
+            const long slot = runStart - (long) r * stride;
+            const Vector samples = BinPair::loadBoth (histories[0] + slot, histories[1] + slot);
+            const Vector real = BinPair::realParts (samples);
+            const Vector imaginary = BinPair::imaginaryParts (samples);
+
+            for (int k = 0; k < count; ++k)
+            {
+                Vector h = BinPair::loadKernel (lower[k] + partitionOffset);
+
+                if (((interpolateMask >> k) & 1) != 0)
+                    h = BinPair::multiplyAdd (
+                        BinPair::subtract (BinPair::loadKernel (upper[k] + partitionOffset), h), fractions[k],
+                        h);
+
+                realSums[k] = BinPair::multiplyAdd (real, h, realSums[k]);
+                imaginarySums[k] = BinPair::multiplyAdd (imaginary, h, imaginarySums[k]);
+            }
+
+            partitionOffset += stride;
+        }
+
+        runStart = (long) (partitions - 1) * stride + offset;
+        runLength = partitions - 1 - newestSlot;
+    }
+
+    for (int k = 0; k < count; ++k)
+        BinPair::storeBoth (sums[0][k] + offset, sums[1][k] + offset,
+                            BinPair::combine (realSums[k], imaginarySums[k]));
+}
+
 // All bins of `count` kernels for `channels` histories: the widest passes keep 24 sums of the 32
 // registers in flight (four registers of bins per kernel for one channel, two for a pair).
 template <int channels, int count, int interpolateMask>
@@ -216,8 +311,14 @@ void sharedMultiplyAccumulate (float* const* const* sums, const SpectrumKernel* 
                                                                         partitions, stride, i);
 
     for (; i < floatsPerPartition; i += 2)
-        binRangeProducts<SingleBin, channels, count, interpolateMask, 1> (sums, kernels, histories,
-                                                                          newestSlot, partitions, stride, i);
+    {
+        if constexpr (channels == 2)
+            lastBinOfPair<count, interpolateMask> (sums, kernels, histories, newestSlot, partitions, stride,
+                                                   i);
+        else
+            binRangeProducts<SingleBin, channels, count, interpolateMask, 1> (
+                sums, kernels, histories, newestSlot, partitions, stride, i);
+    }
 }
 
 using SharedMultiplyAccumulate = void (*) (float* const* const*, const SpectrumKernel*, const float* const*,

@@ -449,6 +449,7 @@ TEST (CrossoverKernels, Avx512FormsGiveTheAvx2BitsExactly)
         constexpr int partitions = 9;
         const auto total = (size_t) (partitions * floats);
         const auto history = randomValues<float> (total, generator);
+        const auto otherHistory = randomValues<float> (total, generator);
         std::array<std::vector<float>, 3> lowers, uppers;
 
         for (size_t k = 0; k < 3; ++k)
@@ -487,6 +488,37 @@ TEST (CrossoverKernels, Avx512FormsGiveTheAvx2BitsExactly)
                                             sums[k][0].size() * sizeof (float)),
                                0)
                         << "kernel " << k;
+
+                // The pair form: each channel's sums are the one-channel AVX2 bits of its history.
+                std::array<std::vector<float>, 3> pairLeft, pairRight, otherSingle;
+
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    pairLeft[k].assign ((size_t) floats + 2, 5.0f);
+                    pairRight[k].assign ((size_t) floats + 2, 5.0f);
+                    otherSingle[k].assign ((size_t) floats + 2, 5.0f);
+                }
+
+                float* const left[3] = { pairLeft[0].data(), pairLeft[1].data(), pairLeft[2].data() };
+                float* const right[3] = { pairRight[0].data(), pairRight[1].data(), pairRight[2].data() };
+                float* const other[3] = { otherSingle[0].data(), otherSingle[1].data(),
+                                          otherSingle[2].data() };
+                avx512.multiplyAccumulatePair (left, right, kernels.data(), count, history.data(),
+                                               otherHistory.data(), 4, partitions, floats);
+                avx2.multiplyAccumulate (other, kernels.data(), count, otherHistory.data(), 4, partitions,
+                                         floats);
+
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    ASSERT_EQ (std::memcmp (pairLeft[k].data(), sums[k][0].data(),
+                                            pairLeft[k].size() * sizeof (float)),
+                               0)
+                        << "left, kernel " << k;
+                    ASSERT_EQ (std::memcmp (pairRight[k].data(), otherSingle[k].data(),
+                                            pairRight[k].size() * sizeof (float)),
+                               0)
+                        << "right, kernel " << k;
+                }
             }
     }
 

@@ -40,8 +40,7 @@ void reportRealTime (benchmark::State& state)
 std::array<double, 3> cutoffsForBlock (int64_t block, int64_t moving)
 {
     const bool odd = (block & 1) != 0;
-    return { moving >= 1 && odd ? 340.0 : 220.0,
-             moving >= 2 && odd ? 2600.0 : 2000.0,
+    return { moving >= 1 && odd ? 340.0 : 220.0, moving >= 2 && odd ? 2600.0 : 2000.0,
              moving >= 3 && odd ? 9400.0 : 8000.0 };
 }
 
@@ -77,14 +76,16 @@ void legacySplit (benchmark::State& state)
 {
     corvanile::Splitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitPerSample (state, splitter, [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
+    splitPerSample (state, splitter,
+                    [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
 }
 
 void precisionSplit (benchmark::State& state)
 {
     corvanile::PrecisionSplitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitPerSample (state, splitter, [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
+    splitPerSample (state, splitter,
+                    [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
 }
 
 // The block forms as the render loop calls them: both channels of a 512-sample block in turn, 64
@@ -95,7 +96,7 @@ template <typename SplitterType, typename SetCutoffs>
 void splitInCalls (benchmark::State& state, SplitterType& splitter, SetCutoffs&& setCutoffs)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const std::array<std::vector<float>, 2> inputs { noise (blockSize, 1), noise (blockSize, 2) };
+    const std::array<std::vector<float>, 2> inputs{ noise (blockSize, 1), noise (blockSize, 2) };
     std::array<corvanile::BandSamples, callLength> bands;
     int64_t block = 0;
 
@@ -121,30 +122,62 @@ void legacySplitBlock (benchmark::State& state)
 {
     corvanile::Splitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
+    splitInCalls (state, splitter,
+                  [&] (const std::array<double, 3>& cutoffs) { splitter.setCutoffs (cutoffs); });
 }
 
 void precisionSplitBlock (benchmark::State& state)
 {
     corvanile::PrecisionSplitter splitter;
     splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
-    splitInCalls (state, splitter, [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
+    splitInCalls (state, splitter,
+                  [&] (const std::array<double, 3>& cutoffs) { setPrecisionTargets (splitter, cutoffs); });
 }
 
-// Argument: 0 baseline, 1 AVX2. Skipped where the processor lacks AVX2.
+// The pair form as the input stage calls it for stereo: both channels of each 64-sample call at once.
+void precisionSplitPair (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    corvanile::PrecisionSplitter splitter;
+    splitter.prepare (sampleRate, cutoffsForBlock (0, 0));
+    const std::array<std::vector<float>, 2> inputs{ noise (blockSize, 1), noise (blockSize, 2) };
+    std::array<std::array<corvanile::BandSamples, callLength>, 2> bands;
+    int64_t block = 0;
+
+    for (auto _ : state)
+    {
+        setPrecisionTargets (splitter, cutoffsForBlock (++block, state.range (0)));
+
+        for (int start = 0; start < blockSize; start += callLength)
+        {
+            splitter.processPair (inputs[0].data() + start, inputs[1].data() + start, callLength,
+                                  bands[0].data(), bands[1].data());
+            benchmark::DoNotOptimize (bands.data());
+            benchmark::ClobberMemory();
+        }
+    }
+
+    reportRealTime (state);
+}
+
+// Argument: 0 baseline, 1 AVX2, 2 AVX-512. Skipped where the processor lacks the instruction set.
 bool selectVariant (benchmark::State& state, const corvanile::simd::Kernels*& kernels)
 {
-    const bool avx2 = state.range (0) != 0;
+    using corvanile::simd::Variant;
+    const auto variant =
+        state.range (0) == 2 ? Variant::avx512 : (state.range (0) == 1 ? Variant::avx2 : Variant::baseline);
+    const bool supported =
+        variant == Variant::baseline ||
+        (variant == Variant::avx2 ? corvanile::simd::avx2Supported() : corvanile::simd::avx512Supported());
 
-    if (avx2 && ! corvanile::simd::avx2Supported())
+    if (!supported)
     {
-        state.SkipWithError ("no AVX2+FMA on this processor");
+        state.SkipWithError ("this processor lacks the instruction set");
         return false;
     }
 
-    using corvanile::simd::Variant;
-    kernels = &corvanile::simd::kernelsFor (avx2 ? Variant::avx2 : Variant::baseline);
-    state.SetLabel (avx2 ? "avx2" : "baseline");
+    kernels = &corvanile::simd::kernelsFor (variant);
+    state.SetLabel (variant == Variant::avx512 ? "avx512" : (variant == Variant::avx2 ? "avx2" : "baseline"));
     return true;
 }
 
@@ -153,7 +186,7 @@ void legacyFoldedKernel (benchmark::State& state)
 {
     const corvanile::simd::Kernels* kernels = nullptr;
 
-    if (! selectVariant (state, kernels))
+    if (!selectVariant (state, kernels))
         return;
 
     const auto window = noise (corvanile::Splitter::taps, 3);
@@ -184,7 +217,7 @@ void legacyBlockKernel (benchmark::State& state)
 {
     const corvanile::simd::Kernels* kernels = nullptr;
 
-    if (! selectVariant (state, kernels))
+    if (!selectVariant (state, kernels))
         return;
 
     const auto samples = noise (corvanile::Splitter::taps - 1 + callLength, 3);
@@ -210,29 +243,33 @@ void legacyBlockKernel (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.counters["outputs"] = benchmark::Counter ((double) state.iterations() * callLength, benchmark::Counter::kIsRate);
+    state.counters["outputs"] =
+        benchmark::Counter ((double) state.iterations() * callLength, benchmark::Counter::kIsRate);
 }
 
 // The three crossovers of one 48 kHz block: 33 partitions of 65 bins; second argument 1
 // interpolates every kernel on the fly (all three cutoffs moving).
+// Third argument: 1 one channel's products, 2 both channels' through the pair form (one call each).
 void precisionMultiplyAccumulateKernel (benchmark::State& state)
 {
     const corvanile::simd::Kernels* kernels = nullptr;
 
-    if (! selectVariant (state, kernels))
+    if (!selectVariant (state, kernels))
         return;
 
     constexpr int partitions = 33;
     constexpr int floats = 130;
-    const auto history = noise (partitions * floats, 4);
+    const std::array<std::vector<float>, 2> histories{ noise (partitions * floats, 4),
+                                                       noise (partitions * floats, 9) };
     std::array<std::vector<float>, 4> spectra;
-    std::array<std::vector<float>, 3> sums;
+    std::array<std::array<std::vector<float>, 3>, 2> sums;
 
     for (size_t k = 0; k < spectra.size(); ++k)
         spectra[k] = noise (partitions * floats, 5 + (unsigned) k);
 
-    for (auto& sum : sums)
-        sum.resize (floats);
+    for (auto& channelSums : sums)
+        for (auto& sum : channelSums)
+            sum.resize (floats);
 
     const bool interpolate = state.range (1) != 0;
     corvanile::simd::SpectrumKernel choices[3];
@@ -240,11 +277,18 @@ void precisionMultiplyAccumulateKernel (benchmark::State& state)
     for (size_t j = 0; j < 3; ++j)
         choices[j] = { spectra[j].data(), interpolate ? spectra[j + 1].data() : nullptr, 0.3f };
 
-    float* const sumPointers[3] = { sums[0].data(), sums[1].data(), sums[2].data() };
+    float* const leftSums[3] = { sums[0][0].data(), sums[0][1].data(), sums[0][2].data() };
+    float* const rightSums[3] = { sums[1][0].data(), sums[1][1].data(), sums[1][2].data() };
+    const bool pair = state.range (2) == 2;
 
     for (auto _ : state)
     {
-        kernels->multiplyAccumulate (sumPointers, choices, 3, history.data(), 11, partitions, floats);
+        if (pair)
+            kernels->multiplyAccumulatePair (leftSums, rightSums, choices, 3, histories[0].data(),
+                                             histories[1].data(), 11, partitions, floats);
+        else
+            kernels->multiplyAccumulate (leftSums, choices, 3, histories[0].data(), 11, partitions, floats);
+
         benchmark::ClobberMemory();
     }
 }
@@ -302,11 +346,12 @@ BENCHMARK (legacySplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (be
 BENCHMARK (precisionSplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacySplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (precisionSplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (precisionSplitPair)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacyFoldedKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
-BENCHMARK (legacyBlockKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+BENCHMARK (legacyBlockKernel)->ArgNames ({ "variant", "glide" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK (precisionMultiplyAccumulateKernel)
-    ->ArgNames ({ "avx2", "interpolate" })
-    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+    ->ArgNames ({ "variant", "interpolate", "channels" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 1, 2 } });
 BENCHMARK (fftPair128);
 BENCHMARK (juceFftPair128);
 BENCHMARK (bankCold)->Arg (48000)->Arg (384000)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -26,11 +26,8 @@ inline int previousSlot (int slot, int partitions) noexcept
 // Baseline: plain loops the compiler may vectorise for the build's own instruction set.
 
 template <int movingMask>
-void foldedConvolutionBaseline (const float* window,
-                                const double* const* coefficients,
-                                const double* const* deltas,
-                                double progress,
-                                double* lowpass)
+void foldedConvolutionBaseline (const float* window, const double* const* coefficients,
+                                const double* const* deltas, double progress, double* lowpass)
 {
     double folded[foldedPairs];
 
@@ -81,16 +78,13 @@ inline DoublePair loadPair (const double* source) noexcept
 // Outputs first .. first + 2 × pairs - 1 of the block form, vectorised across outputs: each
 // coefficient is read once for all of them, and both halves of the fold are forward reads.
 template <int movingMask, int pairs>
-void foldedBlockGroupBaseline (const double* window,
-                               const double* const* coefficients,
-                               const double* const* deltas,
-                               const double* progress,
-                               double* const* lowpass,
+void foldedBlockGroupBaseline (const double* window, const double* const* coefficients,
+                               const double* const* deltas, const double* progress, double* const* lowpass,
                                int first)
 {
     const double* w = window + first;
-    DoublePair sums[3][pairs] {};
-    DoublePair deltaSums[3][pairs] {};
+    DoublePair sums[3][pairs]{};
+    DoublePair deltaSums[3][pairs]{};
 
     for (int k = 0; k <= foldedPairs; ++k)
     {
@@ -124,8 +118,8 @@ void foldedBlockGroupBaseline (const double* window,
         for (int p = 0; p < pairs; ++p)
         {
             const int n = first + 2 * p;
-            const DoublePair result = moving ? sums[set][p] + loadPair (progress + n) * deltaSums[set][p]
-                                             : sums[set][p];
+            const DoublePair result =
+                moving ? sums[set][p] + loadPair (progress + n) * deltaSums[set][p] : sums[set][p];
             std::memcpy (lowpass[set] + n, &result, sizeof (result));
         }
     }
@@ -133,11 +127,8 @@ void foldedBlockGroupBaseline (const double* window,
 
 // The last output of an odd count, one tap at a time.
 template <int movingMask>
-void foldedBlockOutputBaseline (const double* window,
-                                const double* const* coefficients,
-                                const double* const* deltas,
-                                const double* progress,
-                                double* const* lowpass,
+void foldedBlockOutputBaseline (const double* window, const double* const* coefficients,
+                                const double* const* deltas, const double* progress, double* const* lowpass,
                                 int n)
 {
     const double* w = window + n;
@@ -163,11 +154,8 @@ void foldedBlockOutputBaseline (const double* window,
 }
 
 template <int movingMask>
-void foldedConvolutionBlockBaseline (const double* window,
-                                     int count,
-                                     const double* const* coefficients,
-                                     const double* const* deltas,
-                                     const double* progress,
+void foldedConvolutionBlockBaseline (const double* window, int count, const double* const* coefficients,
+                                     const double* const* deltas, const double* progress,
                                      double* const* lowpass)
 {
     int n = 0;
@@ -182,13 +170,8 @@ void foldedConvolutionBlockBaseline (const double* window,
         foldedBlockOutputBaseline<movingMask> (window, coefficients, deltas, progress, lowpass, n);
 }
 
-void multiplyAccumulateBaseline (float* const* sums,
-                                 const SpectrumKernel* kernels,
-                                 int count,
-                                 const float* history,
-                                 int newestSlot,
-                                 int partitions,
-                                 int floatsPerPartition)
+void multiplyAccumulateBaseline (float* const* sums, const SpectrumKernel* kernels, int count,
+                                 const float* history, int newestSlot, int partitions, int floatsPerPartition)
 {
     const auto stride = (size_t) floatsPerPartition;
 
@@ -240,24 +223,17 @@ void interpolateBaseline (float* destination, const float* a, const float* b, fl
         destination[i] = a[i] + (b[i] - a[i]) * fraction;
 }
 
-constexpr Kernels baselineKernels { { foldedConvolutionBaseline<0>,
-                                      foldedConvolutionBaseline<1>,
-                                      foldedConvolutionBaseline<2>,
-                                      foldedConvolutionBaseline<3>,
-                                      foldedConvolutionBaseline<4>,
-                                      foldedConvolutionBaseline<5>,
-                                      foldedConvolutionBaseline<6>,
-                                      foldedConvolutionBaseline<7> },
-                                    multiplyAccumulateBaseline,
-                                    interpolateBaseline,
-                                    { foldedConvolutionBlockBaseline<0>,
-                                      foldedConvolutionBlockBaseline<1>,
-                                      foldedConvolutionBlockBaseline<2>,
-                                      foldedConvolutionBlockBaseline<3>,
-                                      foldedConvolutionBlockBaseline<4>,
-                                      foldedConvolutionBlockBaseline<5>,
-                                      foldedConvolutionBlockBaseline<6>,
-                                      foldedConvolutionBlockBaseline<7> } };
+constexpr Kernels baselineKernels{
+    { foldedConvolutionBaseline<0>, foldedConvolutionBaseline<1>, foldedConvolutionBaseline<2>,
+      foldedConvolutionBaseline<3>, foldedConvolutionBaseline<4>, foldedConvolutionBaseline<5>,
+      foldedConvolutionBaseline<6>, foldedConvolutionBaseline<7> },
+    multiplyAccumulateBaseline,
+    interpolateBaseline,
+    { foldedConvolutionBlockBaseline<0>, foldedConvolutionBlockBaseline<1>, foldedConvolutionBlockBaseline<2>,
+      foldedConvolutionBlockBaseline<3>, foldedConvolutionBlockBaseline<4>, foldedConvolutionBlockBaseline<5>,
+      foldedConvolutionBlockBaseline<6>, foldedConvolutionBlockBaseline<7> },
+    multiplyAccumulateEachChannel<multiplyAccumulateBaseline>
+};
 
 #if CORVANILE_HAS_AVX2_KERNELS
 //==============================================================================
@@ -281,9 +257,7 @@ CORVANILE_AVX2 inline __m256d foldedQuad (const float* window, int first) noexce
 }
 
 template <bool moving>
-CORVANILE_AVX2 inline __m256d coefficientQuad (const double* c,
-                                               const double* d,
-                                               __m256d progress,
+CORVANILE_AVX2 inline __m256d coefficientQuad (const double* c, const double* d, __m256d progress,
                                                int first) noexcept
 {
     if constexpr (moving)
@@ -293,11 +267,8 @@ CORVANILE_AVX2 inline __m256d coefficientQuad (const double* c,
 }
 
 template <int movingMask>
-CORVANILE_AVX2 void foldedConvolutionAvx2 (const float* window,
-                                           const double* const* coefficients,
-                                           const double* const* deltas,
-                                           double progress,
-                                           double* lowpass)
+CORVANILE_AVX2 void foldedConvolutionAvx2 (const float* window, const double* const* coefficients,
+                                           const double* const* deltas, double progress, double* lowpass)
 {
     constexpr bool moving0 = (movingMask & 1) != 0;
     constexpr bool moving1 = (movingMask & 2) != 0;
@@ -353,11 +324,8 @@ CORVANILE_AVX2 inline __m256d loadQuad (const double* source, __m256i lanes) noe
 }
 
 template <bool moving, int registers>
-CORVANILE_AVX2 inline void accumulateTap (__m256d* sums,
-                                          __m256d* deltaSums,
-                                          const double* coefficient,
-                                          const double* delta,
-                                          const __m256d* folded) noexcept
+CORVANILE_AVX2 inline void accumulateTap (__m256d* sums, __m256d* deltaSums, const double* coefficient,
+                                          const double* delta, const __m256d* folded) noexcept
 {
     const __m256d c = _mm256_broadcast_sd (coefficient);
 
@@ -374,13 +342,9 @@ CORVANILE_AVX2 inline void accumulateTap (__m256d* sums,
 }
 
 template <int movingMask, int registers, bool masked>
-CORVANILE_AVX2 inline void foldedBlockGroupAvx2 (const double* window,
-                                                 const double* const* coefficients,
-                                                 const double* const* deltas,
-                                                 const double* progress,
-                                                 double* const* lowpass,
-                                                 int first,
-                                                 __m256i lanes) noexcept
+CORVANILE_AVX2 inline void foldedBlockGroupAvx2 (const double* window, const double* const* coefficients,
+                                                 const double* const* deltas, const double* progress,
+                                                 double* const* lowpass, int first, __m256i lanes) noexcept
 {
     constexpr bool moving0 = (movingMask & 1) != 0;
     constexpr bool moving1 = (movingMask & 2) != 0;
@@ -471,20 +435,17 @@ constexpr int blockRegistersFor (int movingMask)
 }
 
 template <int movingMask>
-CORVANILE_AVX2 void foldedConvolutionBlockAvx2 (const double* window,
-                                                int count,
-                                                const double* const* coefficients,
-                                                const double* const* deltas,
-                                                const double* progress,
-                                                double* const* lowpass)
+CORVANILE_AVX2 void
+foldedConvolutionBlockAvx2 (const double* window, int count, const double* const* coefficients,
+                            const double* const* deltas, const double* progress, double* const* lowpass)
 {
     constexpr int registers = blockRegistersFor (movingMask);
     const __m256i all = _mm256_set1_epi64x (-1);
     int n = 0;
 
     for (; n + 4 * registers <= count; n += 4 * registers)
-        foldedBlockGroupAvx2<movingMask, registers, false> (window, coefficients, deltas, progress, lowpass, n,
-                                                            all);
+        foldedBlockGroupAvx2<movingMask, registers, false> (window, coefficients, deltas, progress, lowpass,
+                                                            n, all);
 
     for (; n + 4 <= count; n += 4)
         foldedBlockGroupAvx2<movingMask, 1, false> (window, coefficients, deltas, progress, lowpass, n, all);
@@ -582,13 +543,9 @@ struct SingleBin
 // partitions, in registers. Bit k of interpolateMask: kernel k is interpolated on the fly, as
 // lower + (upper − lower) × fraction with one rounding of the product-sum, like interpolateAvx2.
 template <typename Bins, int count, int interpolateMask, int vectors>
-CORVANILE_AVX2 inline void binRangeProducts (float* const* sums,
-                                             const SpectrumKernel* kernels,
-                                             const float* history,
-                                             int newestSlot,
-                                             int partitions,
-                                             size_t stride,
-                                             size_t offset) noexcept
+CORVANILE_AVX2 inline void binRangeProducts (float* const* sums, const SpectrumKernel* kernels,
+                                             const float* history, int newestSlot, int partitions,
+                                             size_t stride, size_t offset) noexcept
 {
     using Vector = typename Bins::Vector;
     Vector realSums[count][vectors], imaginarySums[count][vectors];
@@ -630,7 +587,8 @@ CORVANILE_AVX2 inline void binRangeProducts (float* const* sums,
                     Vector h = Bins::load (lower[k] + at);
 
                     if (((interpolateMask >> k) & 1) != 0)
-                        h = Bins::multiplyAdd (Bins::subtract (Bins::load (upper[k] + at), h), fractions[k], h);
+                        h = Bins::multiplyAdd (Bins::subtract (Bins::load (upper[k] + at), h), fractions[k],
+                                               h);
 
                     // One load per kernel vector: left to itself the compiler folds a fresh load
                     // into both multiply-adds that use h, which makes the loop load-bound.
@@ -657,11 +615,8 @@ CORVANILE_AVX2 inline void binRangeProducts (float* const* sums,
 // All bins of `count` kernels, each stretch of history read once for all of them. Two registers of
 // bins per kernel keep 4 × count independent sums in flight (12 for the usual three kernels).
 template <int count, int interpolateMask>
-CORVANILE_AVX2 void sharedMultiplyAccumulate (float* const* sums,
-                                              const SpectrumKernel* kernels,
-                                              const float* history,
-                                              int newestSlot,
-                                              int partitions,
+CORVANILE_AVX2 void sharedMultiplyAccumulate (float* const* sums, const SpectrumKernel* kernels,
+                                              const float* history, int newestSlot, int partitions,
                                               int floatsPerPartition)
 {
     const auto stride = (size_t) floatsPerPartition;
@@ -676,25 +631,21 @@ CORVANILE_AVX2 void sharedMultiplyAccumulate (float* const* sums,
                                                                stride, (size_t) i);
 
     for (; i < floatsPerPartition; i += 2)
-        binRangeProducts<SingleBin, count, interpolateMask, 1> (sums, kernels, history, newestSlot, partitions,
-                                                                stride, (size_t) i);
+        binRangeProducts<SingleBin, count, interpolateMask, 1> (sums, kernels, history, newestSlot,
+                                                                partitions, stride, (size_t) i);
 }
 
 using SharedMultiplyAccumulate = void (*) (float* const*, const SpectrumKernel*, const float*, int, int, int);
 
 // Indexed by the interpolate mask.
-constexpr SharedMultiplyAccumulate threeKernelProducts[8] {
+constexpr SharedMultiplyAccumulate threeKernelProducts[8]{
     sharedMultiplyAccumulate<3, 0>, sharedMultiplyAccumulate<3, 1>, sharedMultiplyAccumulate<3, 2>,
     sharedMultiplyAccumulate<3, 3>, sharedMultiplyAccumulate<3, 4>, sharedMultiplyAccumulate<3, 5>,
     sharedMultiplyAccumulate<3, 6>, sharedMultiplyAccumulate<3, 7>
 };
 
-CORVANILE_AVX2 void multiplyAccumulateAvx2 (float* const* sums,
-                                            const SpectrumKernel* kernels,
-                                            int count,
-                                            const float* history,
-                                            int newestSlot,
-                                            int partitions,
+CORVANILE_AVX2 void multiplyAccumulateAvx2 (float* const* sums, const SpectrumKernel* kernels, int count,
+                                            const float* history, int newestSlot, int partitions,
                                             int floatsPerPartition)
 {
     if (count == 3)
@@ -705,7 +656,7 @@ CORVANILE_AVX2 void multiplyAccumulateAvx2 (float* const* sums,
             if (kernels[k].upper != nullptr)
                 mask |= 1 << k;
 
-        threeKernelProducts[mask] (sums, kernels, history, newestSlot, partitions, floatsPerPartition);
+        threeKernelProducts[mask](sums, kernels, history, newestSlot, partitions, floatsPerPartition);
         return;
     }
 
@@ -713,16 +664,15 @@ CORVANILE_AVX2 void multiplyAccumulateAvx2 (float* const* sums,
     for (int k = 0; k < count; ++k)
     {
         if (kernels[k].upper != nullptr)
-            sharedMultiplyAccumulate<1, 1> (sums + k, kernels + k, history, newestSlot, partitions, floatsPerPartition);
+            sharedMultiplyAccumulate<1, 1> (sums + k, kernels + k, history, newestSlot, partitions,
+                                            floatsPerPartition);
         else
-            sharedMultiplyAccumulate<1, 0> (sums + k, kernels + k, history, newestSlot, partitions, floatsPerPartition);
+            sharedMultiplyAccumulate<1, 0> (sums + k, kernels + k, history, newestSlot, partitions,
+                                            floatsPerPartition);
     }
 }
 
-CORVANILE_AVX2 void interpolateAvx2 (float* destination,
-                                     const float* a,
-                                     const float* b,
-                                     float fraction,
+CORVANILE_AVX2 void interpolateAvx2 (float* destination, const float* a, const float* b, float fraction,
                                      int count)
 {
     const __m256 f = _mm256_set1_ps (fraction);
@@ -735,24 +685,16 @@ CORVANILE_AVX2 void interpolateAvx2 (float* destination,
         destination[i] = interpolatedScalar (a[i], b[i], fraction);
 }
 
-constexpr Kernels avx2Kernels { { foldedConvolutionAvx2<0>,
-                                  foldedConvolutionAvx2<1>,
-                                  foldedConvolutionAvx2<2>,
-                                  foldedConvolutionAvx2<3>,
-                                  foldedConvolutionAvx2<4>,
-                                  foldedConvolutionAvx2<5>,
-                                  foldedConvolutionAvx2<6>,
-                                  foldedConvolutionAvx2<7> },
-                                multiplyAccumulateAvx2,
-                                interpolateAvx2,
-                                { foldedConvolutionBlockAvx2<0>,
-                                  foldedConvolutionBlockAvx2<1>,
-                                  foldedConvolutionBlockAvx2<2>,
-                                  foldedConvolutionBlockAvx2<3>,
-                                  foldedConvolutionBlockAvx2<4>,
-                                  foldedConvolutionBlockAvx2<5>,
-                                  foldedConvolutionBlockAvx2<6>,
-                                  foldedConvolutionBlockAvx2<7> } };
+constexpr Kernels avx2Kernels{ { foldedConvolutionAvx2<0>, foldedConvolutionAvx2<1>, foldedConvolutionAvx2<2>,
+                                 foldedConvolutionAvx2<3>, foldedConvolutionAvx2<4>, foldedConvolutionAvx2<5>,
+                                 foldedConvolutionAvx2<6>, foldedConvolutionAvx2<7> },
+                               multiplyAccumulateAvx2,
+                               interpolateAvx2,
+                               { foldedConvolutionBlockAvx2<0>, foldedConvolutionBlockAvx2<1>,
+                                 foldedConvolutionBlockAvx2<2>, foldedConvolutionBlockAvx2<3>,
+                                 foldedConvolutionBlockAvx2<4>, foldedConvolutionBlockAvx2<5>,
+                                 foldedConvolutionBlockAvx2<6>, foldedConvolutionBlockAvx2<7> },
+                               multiplyAccumulateEachChannel<multiplyAccumulateAvx2> };
 
 #undef CORVANILE_AVX2
 #endif
@@ -767,7 +709,18 @@ bool detectAvx2() noexcept
 #endif
 }
 
-const Kernels* bestKernels() noexcept
+// The compiler's check includes the operating system's support for the AVX-512 register state.
+bool detectAvx512() noexcept
+{
+#if CORVANILE_HAS_AVX2_KERNELS
+    __builtin_cpu_init();
+    return avx2Supported() && __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+const Kernels* avx2Table() noexcept
 {
 #if CORVANILE_HAS_AVX2_KERNELS
     if (avx2Supported())
@@ -776,9 +729,15 @@ const Kernels* bestKernels() noexcept
     return &baselineKernels;
 }
 
+const Kernels* avx512Table() noexcept
+{
+    static const Kernels* const table = avx512Supported() ? avx512Kernels (*avx2Table()) : nullptr;
+    return table != nullptr ? table : avx2Table();
+}
+
 std::atomic<const Kernels*>& activeTable() noexcept
 {
-    static std::atomic<const Kernels*> table { bestKernels() };
+    static std::atomic<const Kernels*> table{ avx512Table() };
     return table;
 }
 } // namespace
@@ -789,12 +748,26 @@ bool avx2Supported() noexcept
     return supported;
 }
 
+bool avx512Supported() noexcept
+{
+    static const bool supported = detectAvx512();
+    return supported;
+}
+
 const Kernels& kernelsFor (Variant variant) noexcept
 {
-    if (variant == Variant::baseline)
-        return baselineKernels;
+    switch (variant)
+    {
+        case Variant::baseline:
+            return baselineKernels;
+        case Variant::avx2:
+            return *avx2Table();
+        case Variant::automatic:
+        case Variant::avx512:
+            break;
+    }
 
-    return *bestKernels();
+    return *avx512Table();
 }
 
 const Kernels& activeKernels() noexcept
@@ -809,6 +782,16 @@ void setForcedVariant (Variant variant) noexcept
 
 Variant activeVariant() noexcept
 {
-    return &activeKernels() == &baselineKernels ? Variant::baseline : Variant::avx2;
+    const auto* active = &activeKernels();
+
+    if (active == &baselineKernels)
+        return Variant::baseline;
+
+#if CORVANILE_HAS_AVX2_KERNELS
+    if (active == &avx2Kernels)
+        return Variant::avx2;
+#endif
+
+    return Variant::avx512;
 }
 } // namespace corvanile::simd

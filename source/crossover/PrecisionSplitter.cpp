@@ -22,9 +22,9 @@ struct GridRange
 };
 
 // The ranges of "cut1", "cut2" and "cut3" in Hz.
-constexpr std::array<GridRange, 3> gridRanges { { { 60.0f, 800.0f, 10.0f },
-                                                  { 900.0f, 5000.0f, 25.0f },
-                                                  { 5500.0f, 16000.0f, 25.0f } } };
+constexpr std::array<GridRange, 3> gridRanges{
+    { { 60.0f, 800.0f, 10.0f }, { 900.0f, 5000.0f, 25.0f }, { 5500.0f, 16000.0f, 25.0f } }
+};
 
 std::vector<float> buildGrid (const GridRange& range)
 {
@@ -56,12 +56,8 @@ int floatsPerSlot (const PrecisionSplitter::Bank& bank) noexcept
 
 // The four bands of count samples from the three low-passes and the delayed input: the same
 // subtractions as the per-sample step, so both give identical bits.
-void formBands (const float* lowpass0,
-                const float* lowpass1,
-                const float* lowpass2,
-                const float* delayed,
-                int count,
-                BandSamples* output) noexcept
+void formBands (const float* lowpass0, const float* lowpass1, const float* lowpass2, const float* delayed,
+                int count, BandSamples* output) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
@@ -243,10 +239,12 @@ void PrecisionSplitter::reset() noexcept
         channel.position = 0;
         channel.historySlot = 0;
 
-        for (auto* buffer : { &channel.inputBlock, &channel.spectrumHistory, &channel.work, &channel.accumulator })
+        for (auto* buffer :
+             { &channel.inputBlock, &channel.spectrumHistory, &channel.work, &channel.accumulator })
             std::fill (buffer->begin(), buffer->end(), 0.0f);
 
-        for (auto* buffer : { &channel.delayLine, &channel.outputs[0], &channel.outputs[1], &channel.outputs[2] })
+        for (auto* buffer :
+             { &channel.delayLine, &channel.outputs[0], &channel.outputs[1], &channel.outputs[2] })
             std::fill (buffer->begin(), buffer->end(), 0.0f);
     }
 
@@ -306,14 +304,11 @@ void PrecisionSplitter::chooseKernel (int crossover, bool cutoffMoved) noexcept
         return;
     }
 
-    if (! cutoffMoved)
+    if (!cutoffMoved)
     {
         // The cutoff has come to rest between two grid points: interpolate once, reuse every block.
-        simd::activeKernels().interpolate (settled.data(),
-                                           spectra[(size_t) lower].data(),
-                                           spectra[(size_t) upper].data(),
-                                           fraction,
-                                           (int) settled.size());
+        simd::activeKernels().interpolate (settled.data(), spectra[(size_t) lower].data(),
+                                           spectra[(size_t) upper].data(), fraction, (int) settled.size());
         settledLower[j] = lower;
         settledFraction[j] = fraction;
         choice.lower = settled.data();
@@ -354,7 +349,38 @@ BandSamples PrecisionSplitter::process (int channelIndex, float input) noexcept
     return { { lowpass0, lowpass1 - lowpass0, lowpass2 - lowpass1, delayed - lowpass2 } };
 }
 
-void PrecisionSplitter::process (int channelIndex, const float* input, int numSamples, BandSamples* output) noexcept
+void PrecisionSplitter::collect (int channelIndex, const float* input, int length,
+                                 BandSamples* output) noexcept
+{
+    auto& channel = channels[(size_t) channelIndex];
+    auto& write = delayWritePosition[(size_t) channelIndex];
+    const int ringLength = (int) channel.delayLine.size();
+    float* ring = channel.delayLine.data();
+    const int position = channel.position;
+    const float* lowpass0 = channel.outputs[0].data() + position;
+    const float* lowpass1 = channel.outputs[1].data() + position;
+    const float* lowpass2 = channel.outputs[2].data() + position;
+
+    // Sample i of the segment reads ring slot write + 1 + i before slot write + i + 1 is written: the
+    // ring (latency + 1 > block size) still holds its old value there, so every read of the segment
+    // may come before any write. Reads wrap at most once.
+    const int firstRead = write + 1 == ringLength ? 0 : write + 1;
+    const int beforeWrap = std::min (length, ringLength - firstRead);
+    formBands (lowpass0, lowpass1, lowpass2, ring + firstRead, beforeWrap, output);
+    formBands (lowpass0 + beforeWrap, lowpass1 + beforeWrap, lowpass2 + beforeWrap, ring, length - beforeWrap,
+               output + beforeWrap);
+
+    const int untilEnd = std::min (length, ringLength - write);
+    std::copy_n (input, untilEnd, ring + write);
+    std::copy_n (input + untilEnd, length - untilEnd, ring);
+    write = (write + length) % ringLength;
+
+    std::copy_n (input, length, channel.inputBlock.data() + position);
+    channel.position = position + length;
+}
+
+void PrecisionSplitter::process (int channelIndex, const float* input, int numSamples,
+                                 BandSamples* output) noexcept
 {
     if (bank == nullptr)
     {
@@ -365,35 +391,12 @@ void PrecisionSplitter::process (int channelIndex, const float* input, int numSa
     }
 
     auto& channel = channels[(size_t) channelIndex];
-    auto& write = delayWritePosition[(size_t) channelIndex];
-    const int ringLength = (int) channel.delayLine.size();
-    float* ring = channel.delayLine.data();
 
     // Segments end at the next block boundary, where calculate runs exactly as in the per-sample step.
     while (numSamples > 0)
     {
-        const int position = channel.position;
-        const int length = std::min (numSamples, bank->blockSize - position);
-        const float* lowpass0 = channel.outputs[0].data() + position;
-        const float* lowpass1 = channel.outputs[1].data() + position;
-        const float* lowpass2 = channel.outputs[2].data() + position;
-
-        // Sample i of the segment reads ring slot write + 1 + i before slot write + i + 1 is
-        // written: the ring (latency + 1 > block size) still holds its old value there, so every
-        // read of the segment may come before any write. Reads wrap at most once.
-        const int firstRead = write + 1 == ringLength ? 0 : write + 1;
-        const int beforeWrap = std::min (length, ringLength - firstRead);
-        formBands (lowpass0, lowpass1, lowpass2, ring + firstRead, beforeWrap, output);
-        formBands (lowpass0 + beforeWrap, lowpass1 + beforeWrap, lowpass2 + beforeWrap, ring,
-                   length - beforeWrap, output + beforeWrap);
-
-        const int untilEnd = std::min (length, ringLength - write);
-        std::copy_n (input, untilEnd, ring + write);
-        std::copy_n (input + untilEnd, length - untilEnd, ring);
-        write = (write + length) % ringLength;
-
-        std::copy_n (input, length, channel.inputBlock.data() + position);
-        channel.position = position + length;
+        const int length = std::min (numSamples, bank->blockSize - channel.position);
+        collect (channelIndex, input, length, output);
 
         if (channel.position == bank->blockSize)
         {
@@ -407,35 +410,74 @@ void PrecisionSplitter::process (int channelIndex, const float* input, int numSa
     }
 }
 
-void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
+void PrecisionSplitter::processPair (const float* left, const float* right, int numSamples,
+                                     BandSamples* leftOutput, BandSamples* rightOutput) noexcept
 {
-    const int blockSize = bank->blockSize;
-    const int floats = floatsPerSlot (*bank);
-    const int partitions = bank->partitions;
-    const int newestSlot = channel.historySlot;
-    float* history = channel.spectrumHistory.data();
-    float* work = channel.work.data();
+    auto& first = channels[0];
+    auto& second = channels[1];
 
-    // The input block's upper half is the zero padding: the forward transform leaves it as it is.
-    fft.forward (channel.inputBlock.data(), work);
-    std::copy_n (work, floats, history + (size_t) newestSlot * (size_t) floats);
-
-    // The smoother runs once per block on channel 0; channel 1 follows in the same sample.
-    if (channelIndex == 0)
+    // Channels out of step (only after one-channel calls of different lengths) run one after the other.
+    if (bank == nullptr || first.position != second.position || first.historySlot != second.historySlot)
     {
-        for (size_t j = 0; j < 3; ++j)
-        {
-            const float previous = smoothedCutoffs[j];
-            smoothedCutoffs[j] += (targetCutoffs[j] - smoothedCutoffs[j]) * smoothingCoefficient;
-            chooseKernel ((int) j, smoothedCutoffs[j] != previous);
-        }
+        process (0, left, numSamples, leftOutput);
+        process (1, right, numSamples, rightOutput);
+        return;
     }
 
-    float* const sums[3] = { channel.accumulator.data(),
-                             channel.accumulator.data() + sumStride,
-                             channel.accumulator.data() + 2 * sumStride };
-    simd::activeKernels().multiplyAccumulate (
-        sums, kernelChoices.data(), 3, history, newestSlot, partitions, floats);
+    while (numSamples > 0)
+    {
+        const int length = std::min (numSamples, bank->blockSize - first.position);
+        collect (0, left, length, leftOutput);
+        collect (1, right, length, rightOutput);
+
+        if (first.position == bank->blockSize)
+        {
+            calculatePair();
+            first.position = 0;
+            second.position = 0;
+        }
+
+        left += length;
+        right += length;
+        leftOutput += length;
+        rightOutput += length;
+        numSamples -= length;
+    }
+}
+
+void PrecisionSplitter::transformInput (Channel& channel) noexcept
+{
+    const int floats = floatsPerSlot (*bank);
+
+    // The input block's upper half is the zero padding: the forward transform leaves it as it is.
+    fft.forward (channel.inputBlock.data(), channel.work.data());
+    std::copy_n (channel.work.data(), floats,
+                 channel.spectrumHistory.data() + (size_t) channel.historySlot * (size_t) floats);
+}
+
+void PrecisionSplitter::advanceCutoffs() noexcept
+{
+    // Once per block, before either channel's products; both channels then use the same kernels.
+    for (size_t j = 0; j < 3; ++j)
+    {
+        const float previous = smoothedCutoffs[j];
+        smoothedCutoffs[j] += (targetCutoffs[j] - smoothedCutoffs[j]) * smoothingCoefficient;
+        chooseKernel ((int) j, smoothedCutoffs[j] != previous);
+    }
+}
+
+float* const* PrecisionSplitter::sumsOf (Channel& channel, std::array<float*, 3>& sums) const noexcept
+{
+    for (size_t j = 0; j < 3; ++j)
+        sums[j] = channel.accumulator.data() + j * sumStride;
+
+    return sums.data();
+}
+
+void PrecisionSplitter::inverseTransforms (Channel& channel, float* const* sums) noexcept
+{
+    const int blockSize = bank->blockSize;
+    float* work = channel.work.data();
 
     // The inverse transform is unnormalised; its 1 / fftSize is applied in the overlap-add.
     const float scale = fft.inverseScale();
@@ -456,6 +498,38 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
         }
     }
 
-    channel.historySlot = newestSlot + 1 == partitions ? 0 : newestSlot + 1;
+    channel.historySlot = channel.historySlot + 1 == bank->partitions ? 0 : channel.historySlot + 1;
+}
+
+void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
+{
+    transformInput (channel);
+
+    // The smoother runs once per block on channel 0; channel 1 follows in the same sample.
+    if (channelIndex == 0)
+        advanceCutoffs();
+
+    std::array<float*, 3> sums;
+    simd::activeKernels().multiplyAccumulate (sumsOf (channel, sums), kernelChoices.data(), 3,
+                                              channel.spectrumHistory.data(), channel.historySlot,
+                                              bank->partitions, floatsPerSlot (*bank));
+    inverseTransforms (channel, sums.data());
+}
+
+void PrecisionSplitter::calculatePair() noexcept
+{
+    auto& first = channels[0];
+    auto& second = channels[1];
+    transformInput (first);
+    transformInput (second);
+    advanceCutoffs();
+
+    std::array<float*, 3> firstSums, secondSums;
+    simd::activeKernels().multiplyAccumulatePair (sumsOf (first, firstSums), sumsOf (second, secondSums),
+                                                  kernelChoices.data(), 3, first.spectrumHistory.data(),
+                                                  second.spectrumHistory.data(), first.historySlot,
+                                                  bank->partitions, floatsPerSlot (*bank));
+    inverseTransforms (first, firstSums.data());
+    inverseTransforms (second, secondSums.data());
 }
 } // namespace corvanile

@@ -97,6 +97,13 @@ void InputStage::process (Crossover crossover, const float* const* channels, int
 
     const int ringLength = latency (crossover) + 1;
 
+    // Stereo on the precision split forms both channels' spectrum products in one pass.
+    const bool splitAsPair = crossover == Crossover::precision && processedChannels == 2;
+
+    if (splitAsPair)
+        precisionSplitter.processPair (chunk.input[0].data(), chunk.input[1].data(), length,
+                                       chunk.bands[0].data(), chunk.bands[1].data());
+
     for (int c = 0; c < processedChannels; ++c)
     {
         const float* input = chunk.input[(size_t) c].data();
@@ -104,7 +111,7 @@ void InputStage::process (Crossover crossover, const float* const* channels, int
 
         if (crossover == Crossover::legacy)
             legacySplitter.process (c, input, length, split);
-        else
+        else if (!splitAsPair)
             precisionSplitter.process (c, input, length, split);
 
         // The dry ring shares its write position between the channels; the slot after the one

@@ -43,23 +43,34 @@ struct RandomSets
     }
 
     std::array<std::vector<double>, 3> values, deltaValues;
-    const double* coefficients[3] {};
-    const double* deltas[3] {};
+    const double* coefficients[3]{};
+    const double* deltas[3]{};
 };
 
 std::vector<simd::Variant> availableVariants()
 {
-    std::vector<simd::Variant> variants { simd::Variant::baseline };
+    std::vector<simd::Variant> variants{ simd::Variant::baseline };
 
     if (simd::avx2Supported())
         variants.push_back (simd::Variant::avx2);
+
+    if (simd::avx512Supported())
+        variants.push_back (simd::Variant::avx512);
 
     return variants;
 }
 
 const char* nameOf (simd::Variant variant)
 {
-    return variant == simd::Variant::avx2 ? "avx2" : "baseline";
+    switch (variant)
+    {
+        case simd::Variant::avx2:
+            return "avx2";
+        case simd::Variant::avx512:
+            return "avx512";
+        default:
+            return "baseline";
+    }
 }
 
 // Restores the automatic choice whatever the test does.
@@ -86,7 +97,7 @@ TEST (CrossoverKernels, FoldedConvolutionMatchesTheFull513TapSumForEveryMovingMa
 
         for (int mask = 0; mask < 8; ++mask)
         {
-            double lowpass[3] {};
+            double lowpass[3]{};
             kernels.foldedConvolution[mask](window.data(), c, d, progress, lowpass);
 
             for (size_t set = 0; set < 3; ++set)
@@ -176,11 +187,8 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
     std::mt19937 generator (22);
 
     // Sizes exercising the 32-float passes, the 8-float passes and the single-bin tail.
-    for (const auto& shape : { Shape { 33, 130, 7 },
-                               Shape { 30, 258, 29 },
-                               Shape { 3, 1026, 0 },
-                               Shape { 1, 18, 0 },
-                               Shape { 6, 10, 2 } })
+    for (const auto& shape : { Shape{ 33, 130, 7 }, Shape{ 30, 258, 29 }, Shape{ 3, 1026, 0 },
+                               Shape{ 1, 18, 0 }, Shape{ 6, 10, 2 } })
     {
         SCOPED_TRACE (shape.floatsPerPartition);
         const auto floats = (size_t) shape.floatsPerPartition;
@@ -191,10 +199,10 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
         constexpr float fraction = 0.3f;
 
         // Three crossovers at once: one on grid kernel A, one halfway-ish to B on the fly, one on B.
-        const std::array<simd::SpectrumKernel, 3> kernels { { { kernelA.data(), nullptr, 0.0f },
-                                                              { kernelA.data(), kernelB.data(), fraction },
-                                                              { kernelB.data(), nullptr, 0.9f } } };
-        const std::array<double, 3> weightOfB { 0.0, (double) fraction, 1.0 };
+        const std::array<simd::SpectrumKernel, 3> kernels{ { { kernelA.data(), nullptr, 0.0f },
+                                                             { kernelA.data(), kernelB.data(), fraction },
+                                                             { kernelB.data(), nullptr, 0.9f } } };
+        const std::array<double, 3> weightOfB{ 0.0, (double) fraction, 1.0 };
         std::array<std::vector<std::complex<double>>, 3> expected;
         int slot = shape.newestSlot;
 
@@ -229,13 +237,8 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
                 sum.assign (floats, 99.0f);
 
             float* const sumPointers[3] = { sums[0].data(), sums[1].data(), sums[2].data() };
-            table.multiplyAccumulate (sumPointers,
-                                      kernels.data(),
-                                      3,
-                                      history.data(),
-                                      shape.newestSlot,
-                                      shape.partitions,
-                                      shape.floatsPerPartition);
+            table.multiplyAccumulate (sumPointers, kernels.data(), 3, history.data(), shape.newestSlot,
+                                      shape.partitions, shape.floatsPerPartition);
             table.interpolate (lerped.data(), kernelA.data(), kernelB.data(), fraction, (int) total);
 
             const double tolerance = 1.0e-5 * shape.partitions;
@@ -255,7 +258,7 @@ TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
 
 TEST (CrossoverKernels, BothSplittersGiveTheSameBandsWithEitherVariant)
 {
-    if (! simd::avx2Supported())
+    if (!simd::avx2Supported())
         GTEST_SKIP() << "this processor has no AVX2+FMA";
 
     std::mt19937 generator (23);
@@ -288,7 +291,7 @@ TEST (CrossoverKernels, BothSplittersGiveTheSameBandsWithEitherVariant)
         }
     }
 
-    EXPECT_EQ (simd::activeVariant(), simd::Variant::avx2);
+    EXPECT_EQ (simd::activeVariant(), simd::avx512Supported() ? simd::Variant::avx512 : simd::Variant::avx2);
 
     for (size_t n = 0; n < input.size(); ++n)
         for (size_t b = 0; b < 4; ++b)
@@ -309,11 +312,8 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
 
     // The 48 and 96 kHz layouts with the newest slot at either end and inside, a layout with no
     // 16-float pass, and a single bin with a single partition.
-    for (const auto& shape : { Shape { 33, 130, 0 },
-                               Shape { 33, 130, 32 },
-                               Shape { 30, 258, 11 },
-                               Shape { 6, 10, 5 },
-                               Shape { 1, 2, 0 } })
+    for (const auto& shape : { Shape{ 33, 130, 0 }, Shape{ 33, 130, 32 }, Shape{ 30, 258, 11 },
+                               Shape{ 6, 10, 5 }, Shape{ 1, 2, 0 } })
     {
         const auto floats = (size_t) shape.floatsPerPartition;
         const auto total = (size_t) shape.partitions * floats;
@@ -326,7 +326,7 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
             uppers[k] = randomValues<float> (total, generator);
         }
 
-        const std::array<float, 3> fractions { 0.3f, 0.71f, 0.05f };
+        const std::array<float, 3> fractions{ 0.3f, 0.71f, 0.05f };
 
         for (auto variant : availableVariants())
         {
@@ -338,23 +338,26 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
             for (size_t k = 0; k < 3; ++k)
             {
                 settled[k].resize (total);
-                table.interpolate (settled[k].data(), lowers[k].data(), uppers[k].data(), fractions[k], (int) total);
+                table.interpolate (settled[k].data(), lowers[k].data(), uppers[k].data(), fractions[k],
+                                   (int) total);
             }
 
             for (int count = 1; count <= 3; ++count)
             {
                 for (int mask = 0; mask < (1 << count); ++mask)
                 {
-                    SCOPED_TRACE (testing::Message() << (variant == simd::Variant::avx2 ? "avx2" : "baseline")
-                                                     << ", " << floats << " floats, newest slot "
-                                                     << shape.newestSlot << ", count " << count << ", mask " << mask);
-                    std::array<simd::SpectrumKernel, 3> onTheFly {}, preInterpolated {};
+                    SCOPED_TRACE (testing::Message()
+                                  << nameOf (variant) << ", " << floats << " floats, newest slot "
+                                  << shape.newestSlot << ", count " << count << ", mask " << mask);
+                    std::array<simd::SpectrumKernel, 3> onTheFly{}, preInterpolated{};
 
                     for (size_t k = 0; k < (size_t) count; ++k)
                     {
                         const bool interpolated = ((mask >> k) & 1) != 0;
-                        onTheFly[k] = { lowers[k].data(), interpolated ? uppers[k].data() : nullptr, fractions[k] };
-                        preInterpolated[k] = { interpolated ? settled[k].data() : lowers[k].data(), nullptr, 0.0f };
+                        onTheFly[k] = { lowers[k].data(), interpolated ? uppers[k].data() : nullptr,
+                                        fractions[k] };
+                        preInterpolated[k] = { interpolated ? settled[k].data() : lowers[k].data(), nullptr,
+                                               0.0f };
                     }
 
                     std::array<std::vector<float>, 3> sums, settledSums;
@@ -366,8 +369,7 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
                     }
 
                     float* const sumPointers[3] = { sums[0].data(), sums[1].data(), sums[2].data() };
-                    float* const settledPointers[3] = { settledSums[0].data(),
-                                                        settledSums[1].data(),
+                    float* const settledPointers[3] = { settledSums[0].data(), settledSums[1].data(),
                                                         settledSums[2].data() };
                     table.multiplyAccumulate (sumPointers, onTheFly.data(), count, history.data(),
                                               shape.newestSlot, shape.partitions, shape.floatsPerPartition);
@@ -381,7 +383,9 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
                         // On the fly and pre-interpolated must agree to the bit: a cutoff coming to
                         // rest switches from one to the other without a click.
                         if (used)
-                            ASSERT_EQ (std::memcmp (sums[k].data(), settledSums[k].data(), floats * sizeof (float)), 0)
+                            ASSERT_EQ (
+                                std::memcmp (sums[k].data(), settledSums[k].data(), floats * sizeof (float)),
+                                0)
                                 << "kernel " << k;
 
                         // Nothing past the sum, and nothing in sums of kernels not asked for.
@@ -414,11 +418,144 @@ TEST (SpectrumKernel, EveryKernelCountAndInterpolationMixMatchesTheReferenceAndT
 
                         for (size_t bin = 0; bin < floats / 2; ++bin)
                         {
-                            ASSERT_NEAR (sums[k][2 * bin], expected[bin].real(), tolerance) << k << "/" << bin;
-                            ASSERT_NEAR (sums[k][2 * bin + 1], expected[bin].imag(), tolerance) << k << "/" << bin;
+                            ASSERT_NEAR (sums[k][2 * bin], expected[bin].real(), tolerance)
+                                << k << "/" << bin;
+                            ASSERT_NEAR (sums[k][2 * bin + 1], expected[bin].imag(), tolerance)
+                                << k << "/" << bin;
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// The AVX-512 table must give the AVX2 table's bits exactly: the reference renders hold on either
+// processor, and a session moved between machines sounds the same.
+TEST (CrossoverKernels, Avx512FormsGiveTheAvx2BitsExactly)
+{
+    if (!simd::avx512Supported())
+        GTEST_SKIP() << "this processor has no AVX-512";
+
+    const auto& avx2 = simd::kernelsFor (simd::Variant::avx2);
+    const auto& avx512 = simd::kernelsFor (simd::Variant::avx512);
+    ASSERT_NE (&avx2, &avx512);
+    std::mt19937 generator (25);
+
+    // Spectrum products: the 48, 96 and 192 kHz layouts (every pass width and the Nyquist bin), every
+    // interpolation mix of three kernels, and one and two kernels.
+    for (const int floats : { 130, 258, 514, 18 })
+    {
+        constexpr int partitions = 9;
+        const auto total = (size_t) (partitions * floats);
+        const auto history = randomValues<float> (total, generator);
+        const auto otherHistory = randomValues<float> (total, generator);
+        std::array<std::vector<float>, 3> lowers, uppers;
+
+        for (size_t k = 0; k < 3; ++k)
+        {
+            lowers[k] = randomValues<float> (total, generator);
+            uppers[k] = randomValues<float> (total, generator);
+        }
+
+        for (int count = 1; count <= 3; ++count)
+            for (int mask = 0; mask < (1 << count); ++mask)
+            {
+                SCOPED_TRACE (testing::Message()
+                              << floats << " floats, count " << count << ", mask " << mask);
+                std::array<simd::SpectrumKernel, 3> kernels{};
+
+                for (size_t k = 0; k < (size_t) count; ++k)
+                    kernels[k] = { lowers[k].data(), ((mask >> k) & 1) != 0 ? uppers[k].data() : nullptr,
+                                   0.17f + 0.3f * (float) k };
+
+                std::array<std::vector<float>, 2> sums[3];
+
+                for (auto& variantSums : sums)
+                    for (auto& sum : variantSums)
+                        sum.assign ((size_t) floats + 2, 5.0f);
+
+                for (size_t v = 0; v < 2; ++v)
+                {
+                    float* const pointers[3] = { sums[0][v].data(), sums[1][v].data(), sums[2][v].data() };
+                    (v == 0 ? avx2 : avx512)
+                        .multiplyAccumulate (pointers, kernels.data(), count, history.data(), 4, partitions,
+                                             floats);
+                }
+
+                for (size_t k = 0; k < 3; ++k)
+                    ASSERT_EQ (std::memcmp (sums[k][0].data(), sums[k][1].data(),
+                                            sums[k][0].size() * sizeof (float)),
+                               0)
+                        << "kernel " << k;
+
+                // The pair form: each channel's sums are the one-channel AVX2 bits of its history.
+                std::array<std::vector<float>, 3> pairLeft, pairRight, otherSingle;
+
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    pairLeft[k].assign ((size_t) floats + 2, 5.0f);
+                    pairRight[k].assign ((size_t) floats + 2, 5.0f);
+                    otherSingle[k].assign ((size_t) floats + 2, 5.0f);
+                }
+
+                float* const left[3] = { pairLeft[0].data(), pairLeft[1].data(), pairLeft[2].data() };
+                float* const right[3] = { pairRight[0].data(), pairRight[1].data(), pairRight[2].data() };
+                float* const other[3] = { otherSingle[0].data(), otherSingle[1].data(),
+                                          otherSingle[2].data() };
+                avx512.multiplyAccumulatePair (left, right, kernels.data(), count, history.data(),
+                                               otherHistory.data(), 4, partitions, floats);
+                avx2.multiplyAccumulate (other, kernels.data(), count, otherHistory.data(), 4, partitions,
+                                         floats);
+
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    ASSERT_EQ (std::memcmp (pairLeft[k].data(), sums[k][0].data(),
+                                            pairLeft[k].size() * sizeof (float)),
+                               0)
+                        << "left, kernel " << k;
+                    ASSERT_EQ (std::memcmp (pairRight[k].data(), otherSingle[k].data(),
+                                            pairRight[k].size() * sizeof (float)),
+                               0)
+                        << "right, kernel " << k;
+                }
+            }
+    }
+
+    // Folded block convolution: whole 64-output groups, single registers and every masked tail.
+    const RandomSets sets (generator);
+
+    for (int count : { 1, 5, 7, 8, 15, 31, 40, 64, 71 })
+    {
+        const auto window = randomValues<double> ((size_t) count + 512, generator);
+        std::vector<double> progress ((size_t) count);
+
+        for (size_t n = 0; n < progress.size(); ++n)
+            progress[n] = 0.8 * (double) n / count;
+
+        for (int mask = 0; mask < 8; ++mask)
+        {
+            SCOPED_TRACE (testing::Message() << "count " << count << ", mask " << mask);
+            std::array<std::vector<double>, 3> lowpass[2];
+
+            for (size_t v = 0; v < 2; ++v)
+            {
+                for (auto& l : lowpass[v])
+                    l.assign ((size_t) count + 1, -3.0);
+
+                double* out[3] = { lowpass[v][0].data(), lowpass[v][1].data(), lowpass[v][2].data() };
+                (v == 0 ? avx2 : avx512)
+                    .foldedConvolutionBlock[mask](window.data(), count, sets.coefficients, sets.deltas,
+                                                  progress.data(), out);
+            }
+
+            for (size_t set = 0; set < 3; ++set)
+            {
+                ASSERT_EQ (std::memcmp (lowpass[0][set].data(), lowpass[1][set].data(),
+                                        lowpass[0][set].size() * sizeof (double)),
+                           0)
+                    << "set " << set;
+                EXPECT_EQ (lowpass[1][set][(size_t) count], -3.0) << "set " << set;
             }
         }
     }

@@ -15,7 +15,7 @@ using corvanile::PrecisionSplitter;
 
 namespace
 {
-constexpr std::array<double, 3> defaultCutoffs { 220.0, 2000.0, 8000.0 };
+constexpr std::array<double, 3> defaultCutoffs{ 220.0, 2000.0, 8000.0 };
 constexpr double twoPi = 6.283185307179586;
 
 using testing_support::bandSum;
@@ -61,13 +61,11 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
         int taps, blockSize, fftSize, partitions, latency;
     };
 
-    for (const auto& c : { Case { 8000.0, 343, 64, 128, 6, 235 },
-                           Case { 44100.0, 1883, 64, 128, 30, 1005 },
-                           Case { 48000.0, 2049, 64, 128, 33, 1088 },
-                           Case { 88200.0, 3765, 128, 256, 30, 2010 },
-                           Case { 96000.0, 4097, 128, 256, 33, 2176 },
-                           Case { 192000.0, 8193, 256, 512, 33, 4352 },
-                           Case { 384000.0, 16385, 512, 1024, 33, 8704 } })
+    for (const auto& c :
+         { Case{ 8000.0, 343, 64, 128, 6, 235 }, Case{ 44100.0, 1883, 64, 128, 30, 1005 },
+           Case{ 48000.0, 2049, 64, 128, 33, 1088 }, Case{ 88200.0, 3765, 128, 256, 30, 2010 },
+           Case{ 96000.0, 4097, 128, 256, 33, 2176 }, Case{ 192000.0, 8193, 256, 512, 33, 4352 },
+           Case{ 384000.0, 16385, 512, 1024, 33, 8704 } })
     {
         SCOPED_TRACE (c.rate);
         const auto bank = PrecisionSplitter::buildBank (c.rate);
@@ -79,9 +77,9 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
         EXPECT_EQ (bank->latency(), c.latency);
         EXPECT_GE (bank->partitions * bank->blockSize, bank->taps);
 
-        const std::array<size_t, 3> gridSizes { 75, 165, 421 };
-        const std::array<float, 3> firsts { 60.0f, 900.0f, 5500.0f };
-        const std::array<float, 3> lasts { 800.0f, 5000.0f, 16000.0f };
+        const std::array<size_t, 3> gridSizes{ 75, 165, 421 };
+        const std::array<float, 3> firsts{ 60.0f, 900.0f, 5500.0f };
+        const std::array<float, 3> lasts{ 800.0f, 5000.0f, 16000.0f };
 
         for (size_t j = 0; j < 3; ++j)
         {
@@ -151,10 +149,10 @@ TEST (PrecisionSplitter, InstancesAtOneRateShareTheCachedBankAndANinthRateIsNotC
 
 TEST (PrecisionSplitter, BandsSumToTheInputDelayedByTheLatencyAlsoWhileCutoffsMove)
 {
-    const std::array<std::array<float, 3>, 4> moves { { { 60.0f, 900.0f, 5500.0f },
-                                                        { 800.0f, 5000.0f, 16000.0f },
-                                                        { 0.0f, 1.0e9f, 3.0f },
-                                                        { 333.3f, 2512.5f, 9001.0f } } };
+    const std::array<std::array<float, 3>, 4> moves{ { { 60.0f, 900.0f, 5500.0f },
+                                                       { 800.0f, 5000.0f, 16000.0f },
+                                                       { 0.0f, 1.0e9f, 3.0f },
+                                                       { 333.3f, 2512.5f, 9001.0f } } };
 
     for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0 })
     {
@@ -193,7 +191,7 @@ TEST (PrecisionSplitter, ImpulseResponseIsTheGridKernelOrItsInterpolationCentred
     };
 
     // 220 Hz is a grid value and uses that kernel alone; 225 Hz lies halfway to the next one.
-    for (const auto& c : { Case { 220.0, 0.0f }, Case { 225.0, 0.5f }, Case { 230.0, 1.0f } })
+    for (const auto& c : { Case{ 220.0, 0.0f }, Case{ 225.0, 0.5f }, Case{ 230.0, 1.0f } })
     {
         SCOPED_TRACE (c.cutoff);
         PrecisionSplitter splitter;
@@ -321,7 +319,7 @@ TEST (PrecisionSplitter, ResetClearsAllRunningStateAndWithoutABankTheInputPasses
     unprepared.process (1, block, 3, blockBands);
 
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ (blockBands[i].band, (std::array<float, 4> { 0.0f, 0.0f, 0.0f, block[i] })) << i;
+        EXPECT_EQ (blockBands[i].band, (std::array<float, 4>{ 0.0f, 0.0f, 0.0f, block[i] })) << i;
 
     PrecisionSplitter fresh, used;
     fresh.prepare (44100.0, defaultCutoffs);
@@ -350,7 +348,8 @@ TEST (PrecisionSplitter, PreparingAgainAtAnotherRateFitsTheTransformToTheNewBank
         const auto input = noise (latency + 600, 17);
 
         for (size_t n = 0; n < input.size(); ++n)
-            ASSERT_NEAR (bandSum (splitter.process (0, input[n])), n >= latency ? input[n - latency] : 0.0f, 2.0e-6f)
+            ASSERT_NEAR (bandSum (splitter.process (0, input[n])), n >= latency ? input[n - latency] : 0.0f,
+                         2.0e-6f)
                 << "sample " << n;
     }
 }
@@ -407,12 +406,12 @@ TEST (PrecisionSplitter, ProcessingAndCutoffChangesDoNotAllocate)
 TEST (PrecisionSplitter, BlockCallsGiveTheBitsOfThePerSampleStepForAnyCallLengthsAndMixedCalls)
 {
     // Negative entries are that many per-sample steps on the block-driven splitter, to mix the two.
-    const std::array<std::vector<int>, 5> patterns {
+    const std::array<std::vector<int>, 5> patterns{
         { { 1 }, { 7 }, { 64 }, { 100 }, { 7, -5, 64, 0, 1, -64, 100, 13 } }
     };
-    const std::array<std::array<float, 3>, 3> targets { { { 220.0f, 2000.0f, 8000.0f },
-                                                          { 345.6f, 1234.5f, 15000.0f },
-                                                          { 60.0f, 4321.0f, 5600.0f } } };
+    const std::array<std::array<float, 3>, 3> targets{
+        { { 220.0f, 2000.0f, 8000.0f }, { 345.6f, 1234.5f, 15000.0f }, { 60.0f, 4321.0f, 5600.0f } }
+    };
 
     // 8 kHz has the shortest through-path ring, which 100-sample calls wrap; 96 kHz has 128-sample blocks.
     for (double rate : { 8000.0, 48000.0, 96000.0 })
@@ -425,7 +424,8 @@ TEST (PrecisionSplitter, BlockCallsGiveTheBitsOfThePerSampleStepForAnyCallLength
         {
             for (bool moving : { false, true })
             {
-                SCOPED_TRACE (testing::Message() << rate << " Hz, pattern " << pattern << (moving ? ", moving" : ""));
+                SCOPED_TRACE (testing::Message()
+                              << rate << " Hz, pattern " << pattern << (moving ? ", moving" : ""));
 
                 for (auto* splitter : { &stepped, &blocked })
                 {
@@ -434,7 +434,7 @@ TEST (PrecisionSplitter, BlockCallsGiveTheBitsOfThePerSampleStepForAnyCallLength
                 }
 
                 const auto length = (size_t) (stepped.latency() + 1500);
-                const std::array<std::vector<float>, 2> inputs { noise (length, 31), noise (length, 32) };
+                const std::array<std::vector<float>, 2> inputs{ noise (length, 31), noise (length, 32) };
                 std::vector<BandSamples> expected (128), actual (128);
                 size_t start = 0;
 
@@ -463,7 +463,8 @@ TEST (PrecisionSplitter, BlockCallsGiveTheBitsOfThePerSampleStepForAnyCallLength
                             for (size_t i = 0; i < count; ++i)
                                 actual[i] = blocked.process (channel, input[i]);
 
-                        ASSERT_EQ (std::memcmp (expected.data(), actual.data(), count * sizeof (BandSamples)), 0)
+                        ASSERT_EQ (std::memcmp (expected.data(), actual.data(), count * sizeof (BandSamples)),
+                                   0)
                             << "channel " << channel << ", samples " << start << " .. " << start + count;
                     }
 
@@ -477,4 +478,103 @@ TEST (PrecisionSplitter, BlockCallsGiveTheBitsOfThePerSampleStepForAnyCallLength
             }
         }
     }
+}
+
+TEST (PrecisionSplitter, PairFormGivesThePerSampleBitsWithEveryKernelVariantAndCallPattern)
+{
+    namespace simd = corvanile::simd;
+    std::vector<simd::Variant> variants{ simd::Variant::baseline };
+
+    if (simd::avx2Supported())
+        variants.push_back (simd::Variant::avx2);
+
+    if (simd::avx512Supported())
+        variants.push_back (simd::Variant::avx512);
+
+    // Pair calls of these lengths in turn; 0 stands for one sample of each channel through the
+    // one-channel block form, and -1 for 5 samples of channel 0 alone, a pair call of 64 with channel 1
+    // 5 samples behind, then channel 1's 5 samples: the pair form must notice the channels out of step.
+    const std::vector<std::vector<int>> patterns{ { 64 }, { 3 }, { 100, 17, 0, 64, 1 }, { 64, -1, 64, 59 } };
+    constexpr int length = 4000;
+    constexpr int changeEvery = 900;
+    const std::array<std::vector<float>, 2> input{ noise (length, 31), noise (length, 32) };
+
+    // Cutoffs jump now and then, so blocks interpolate kernels on the fly and settle between grid points.
+    const auto targetsAt = [] (int n)
+    {
+        const float shift = (float) (n / changeEvery) * 37.0f;
+        return std::array<float, 3>{ 220.0f + shift, 2000.0f - shift, 8000.0f + 3.0f * shift };
+    };
+
+    for (auto variant : variants)
+    {
+        simd::setForcedVariant (variant);
+        PrecisionSplitter reference;
+        reference.prepare (48000.0, defaultCutoffs);
+        std::array<std::vector<BandSamples>, 2> expected;
+
+        for (int n = 0; n < length; ++n)
+        {
+            if (n % changeEvery == 0)
+                reference.setTargetCutoffs (targetsAt (n));
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                expected[ch].push_back (reference.process ((int) ch, input[ch][(size_t) n]));
+        }
+
+        for (const auto& pattern : patterns)
+        {
+            PrecisionSplitter paired;
+            paired.prepare (48000.0, defaultCutoffs);
+            std::array<std::vector<BandSamples>, 2> actual;
+
+            for (auto& a : actual)
+                a.resize (length);
+
+            const auto pair = [&] (int left, int right, int count)
+            {
+                paired.processPair (input[0].data() + left, input[1].data() + right, count,
+                                    actual[0].data() + left, actual[1].data() + right);
+            };
+            const auto single = [&] (int ch, int at, int count)
+            { paired.process (ch, input[(size_t) ch].data() + at, count, actual[(size_t) ch].data() + at); };
+            size_t call = 0;
+
+            for (int n = 0; n < length;)
+            {
+                if (n % changeEvery == 0)
+                    paired.setTargetCutoffs (targetsAt (n));
+
+                const int untilChange = std::min (length, (n / changeEvery + 1) * changeEvery) - n;
+                const int kind = pattern[call++ % pattern.size()];
+
+                if (kind == -1 && untilChange >= 69)
+                {
+                    single (0, n, 5);
+                    pair (n + 5, n, 64);
+                    single (1, n + 64, 5);
+                    n += 69;
+                }
+                else if (kind <= 0)
+                {
+                    single (0, n, 1);
+                    single (1, n, 1);
+                    n += 1;
+                }
+                else
+                {
+                    const int count = std::min (kind, untilChange);
+                    pair (n, n, count);
+                    n += count;
+                }
+            }
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (
+                    std::memcmp (expected[ch].data(), actual[ch].data(), length * sizeof (BandSamples)), 0)
+                    << "variant " << (int) variant << ", pattern of " << pattern.size() << ", channel " << ch;
+        }
+    }
+
+    simd::setForcedVariant (simd::Variant::automatic);
 }

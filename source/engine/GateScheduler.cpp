@@ -2,6 +2,7 @@
 
 #include "rhythm/Relations.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvanile
@@ -333,14 +334,21 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
 {
     const auto& target = block.conversationTarget;
 
+    // The running position and the smoothing flag live in locals: as members, every sample would wait
+    // for the previous sample's store to come back. The frames are evaluated for the gate channels
+    // only; a single gate channel serves both processed channels.
+    double position = block.position;
+    const double latencyBeats = block.latencyBeats;
+    bool amountsMoving = block.amountsMoving;
+    const int interpolatedChannels = block.gateChannels;
+
     for (int i = 0; i < length; ++i)
     {
-        const double gatePosition = block.position - block.latencyBeats;
-        block.lastGatePosition = gatePosition;
+        const double gatePosition = position - latencyBeats;
 
-        if (block.amountsMoving)
+        if (amountsMoving)
         {
-            block.amountsMoving = false;
+            amountsMoving = false;
 
             for (size_t s = 0; s < conversationAmounts.size(); ++s)
             {
@@ -353,7 +361,7 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
 
                 // In float the approach can stall short of the target; a stalled amount stays where it
                 // is, so it needs no further updates.
-                block.amountsMoving = block.amountsMoving || amount != previous;
+                amountsMoving = amountsMoving || amount != previous;
             }
         }
 
@@ -399,14 +407,26 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
         const float ramp = (float) (motionInterval - motionCountdown) * inverseInterval;
         --motionCountdown;
 
-        for (size_t c = 0; c < 2; ++c)
+        for (int c = 0; c < interpolatedChannels; ++c)
         {
-            interpolateBands (motionFrom.gain[c], motionTo.gain[c], ramp, chunk.gainTarget[c][(size_t) i]);
-            interpolateBands (motionFrom.shape[c], motionTo.shape[c], ramp, chunk.shapeTarget[c][(size_t) i]);
+            interpolateBands (motionFrom.gain[(size_t) c], motionTo.gain[(size_t) c], ramp,
+                              chunk.gainTarget[(size_t) c][(size_t) i]);
+            interpolateBands (motionFrom.shape[(size_t) c], motionTo.shape[(size_t) c], ramp,
+                              chunk.shapeTarget[(size_t) c][(size_t) i]);
         }
 
-        block.position += clock.beatsPerSample;
+        block.lastGatePosition = gatePosition;
+        position += clock.beatsPerSample;
     }
+
+    if (interpolatedChannels == 1 && block.processedChannels > 1)
+    {
+        std::copy_n (chunk.gainTarget[0].begin(), length, chunk.gainTarget[1].begin());
+        std::copy_n (chunk.shapeTarget[0].begin(), length, chunk.shapeTarget[1].begin());
+    }
+
+    block.position = position;
+    block.amountsMoving = amountsMoving;
 }
 
 void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const BlockClock& clock,

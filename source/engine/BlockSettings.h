@@ -8,6 +8,7 @@
 #include "rhythm/StepClock.h"
 
 #include <array>
+#include <cstdint>
 
 namespace corvanile
 {
@@ -104,51 +105,57 @@ struct MotionFrame
 
 namespace corvanile
 {
-// Evolved velocities of every band and step for the few bars a block touches, filled on demand.
-// Evolution depends only on the settings, band, step and bar, so a table per bar is exact and saves
-// hashing every step of every band on every sample. Lives on the audio thread's stack for one block.
+// Evolved velocities for the few bars a block touches, each entry worked out the first time it is
+// read. Evolution depends only on the settings, band, step and bar, so a table per bar is exact and
+// saves hashing every step of every band on every sample. Lives on the audio thread's stack for one
+// block.
 class EvolvedVelocities
 {
 public:
-    using Table = std::array<std::array<float, maxSteps>, numBands>;
-
     explicit EvolvedVelocities (const BlockSettings& blockSettings) noexcept : settings (blockSettings) {}
 
     float at (int band, int step, int bar) noexcept
     {
-        if (settings.evolution.amount <= 0.0f)
-            return settings.bands[(size_t) band].velocity[(size_t) step];
+        const auto& bandSettings = settings.bands[(size_t) band];
 
-        return forBar (bar)[(size_t) band][(size_t) step];
+        if (settings.evolution.amount <= 0.0f)
+            return bandSettings.velocity[(size_t) step];
+
+        const size_t slot = slotFor (bar);
+        auto& known = computed[slot][(size_t) band];
+        const auto bit = (uint32_t) 1 << step;
+        float& value = tables[slot][(size_t) band][(size_t) step];
+
+        if ((known & bit) == 0)
+        {
+            value = evolvedVelocity (settings.evolution, band, step, bar, bandSettings.velocity[(size_t) step],
+                                     bandSettings.locked[(size_t) step], bandSettings.hasNotes);
+            known |= bit;
+        }
+
+        return value;
     }
 
-    const Table& forBar (int bar) noexcept
+private:
+    static_assert (maxSteps <= 32, "one bit per step");
+
+    size_t slotFor (int bar) noexcept
     {
         for (size_t i = 0; i < bars.size(); ++i)
             if (bars[i] == bar)
-                return tables[i];
+                return i;
 
         const size_t slot = next;
         next = (next + 1) % bars.size();
         bars[slot] = bar;
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            const auto& band = settings.bands[(size_t) b];
-
-            for (int j = 0; j < maxSteps; ++j)
-                tables[slot][(size_t) b][(size_t) j] = evolvedVelocity (settings.evolution, b, j, bar,
-                                                                        band.velocity[(size_t) j],
-                                                                        band.locked[(size_t) j], band.hasNotes);
-        }
-
-        return tables[slot];
+        computed[slot].fill (0);
+        return slot;
     }
 
-private:
     const BlockSettings& settings;
-    std::array<int, 4> bars { -1, -1, -1, -1 };
-    std::array<Table, 4> tables;
+    std::array<int, 4> bars{ -1, -1, -1, -1 };
+    std::array<std::array<uint32_t, numBands>, 4> computed{};
+    std::array<std::array<std::array<float, maxSteps>, numBands>, 4> tables;
     size_t next = 0;
 };
 } // namespace corvanile

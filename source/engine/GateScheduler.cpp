@@ -106,8 +106,11 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
     const double barBeats = time.barPosition * clock.beatsPerBar;
     const bool contrastSpeaker = options.relayAmount > 0.0f && options.relayStyle == 1;
     const int previous = time.previousSpeaker;
-    const int borrowedBar = barInPhrase (gatePosition - options.turnBars * clock.beatsPerBar,
-                                         clock.beatsPerBar, settings.evolution.phraseLength);
+    // The previous speaker's bar, only where a voice borrows from it and evolution reads the bar.
+    const int borrowedBar = previous >= 0 && settings.evolution.amount > 0.0f
+                                ? barInPhrase (gatePosition - options.turnBars * clock.beatsPerBar,
+                                               clock.beatsPerBar, settings.evolution.phraseLength)
+                                : 0;
     gates.delayedStep = 0;
 
     for (int b = 0; b < numBands; ++b)

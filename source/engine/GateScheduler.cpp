@@ -436,13 +436,17 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
                     motionTo.shape[(size_t) c][(size_t) b] - motionFrom.shape[(size_t) c][(size_t) b];
             }
 
+        // The countdown and the last gate position run in locals for the same reason as the position.
+        int countdown = motionCountdown;
+        double lastGatePosition = block.lastGatePosition;
+
         for (int k = 0; k < run; ++k)
         {
             if (k > 0)
                 smoothConversationAmounts (amountsMoving);
 
-            const float ramp = (float) (motionInterval - motionCountdown) * inverseInterval;
-            --motionCountdown;
+            const float ramp = (float) (motionInterval - countdown) * inverseInterval;
+            --countdown;
             const auto n = (size_t) (i + k);
 
             for (int c = 0; c < interpolatedChannels; ++c)
@@ -457,10 +461,12 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
                 }
             }
 
-            block.lastGatePosition = position - latencyBeats;
+            lastGatePosition = position - latencyBeats;
             position += clock.beatsPerSample;
         }
 
+        motionCountdown = countdown;
+        block.lastGatePosition = lastGatePosition;
         i += run;
     }
 

@@ -204,6 +204,10 @@ void applyPocket (float q, int voicesBudget, int speaker, const std::array<Conve
     }
 
     float remaining = std::max (budget, 0.0f);
+    std::array<float, bandCount> priority {};
+
+    for (int b = 0; b < bandCount; ++b)
+        priority[(size_t) b] = limitUnit (voices[(size_t) b].priority);
 
     for (int round = 0; round < bandCount; ++round)
     {
@@ -215,8 +219,7 @@ void applyPocket (float q, int voicesBudget, int speaker, const std::array<Conve
             if (served[(size_t) b])
                 continue;
 
-            const float score = values[(size_t) b] * 0.01f + (b == speaker ? 0.15f : 0.0f)
-                                + limitUnit (voices[(size_t) b].priority);
+            const float score = values[(size_t) b] * 0.01f + (b == speaker ? 0.15f : 0.0f) + priority[(size_t) b];
 
             if (score > best)
             {

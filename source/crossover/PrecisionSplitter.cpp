@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -251,6 +252,7 @@ void PrecisionSplitter::reset() noexcept
     smoothedCutoffs = targetCutoffs;
     delayWritePosition = { 0, 0 };
     settledLower = { -1, -1, -1 };
+    choiceAtRest.fill (std::numeric_limits<float>::quiet_NaN());
 
     if (bank != nullptr)
         for (int j = 0; j < 3; ++j)
@@ -267,9 +269,14 @@ void PrecisionSplitter::setTargetCutoffs (const std::array<float, 3>& cutoffsHz)
 void PrecisionSplitter::chooseKernel (int crossover, bool cutoffMoved) noexcept
 {
     const auto j = (size_t) crossover;
+    const float cutoff = smoothedCutoffs[j];
+
+    if (!cutoffMoved && choiceAtRest[j] == cutoff)
+        return;
+
+    choiceAtRest[j] = cutoffMoved ? std::numeric_limits<float>::quiet_NaN() : cutoff;
     const auto& grid = bank->grid[j];
     const auto& spectra = bank->spectra[j];
-    const float cutoff = smoothedCutoffs[j];
 
     const int last = (int) grid.size() - 1;
     const auto firstNotBelow = std::lower_bound (grid.begin(), grid.end(), cutoff) - grid.begin();

@@ -108,5 +108,8 @@ private:
     std::array<std::vector<float>, 3> settledKernels;
     std::array<int, 3> settledLower{ -1, -1, -1 };
     std::array<float, 3> settledFraction{};
+    // Per crossover, the cutoff (Hz) the current choice was made for while at rest, so a resting cutoff
+    // keeps its choice without searching the grid each block; NaN while none is.
+    std::array<float, 3> choiceAtRest{};
 };
 } // namespace corvanile

@@ -17,6 +17,7 @@ void Engine::reset() noexcept
     output.reset();
     clockPosition = 0.0;
     blockStatus = {};
+    shownEvolution.valid = false;
 }
 
 void Engine::restart() noexcept
@@ -31,7 +32,7 @@ void Engine::process (const BlockSettings& settings, const BlockClock& clock, fl
     if (numSamples <= 0)
         return;
 
-    if (! input.prepared())
+    if (!input.prepared())
     {
         for (int c = 0; c < writtenChannels; ++c)
             std::fill_n (channels[c], numSamples, 0.0f);
@@ -47,7 +48,8 @@ void Engine::process (const BlockSettings& settings, const BlockClock& clock, fl
     // Gate values depend on the channel only through the right channel's stereo offset, so without
     // an offset both channels share one evaluation.
     const int gateChannels = (processedChannels > 1 && settings.stereo != 0.0) ? 2 : 1;
-    const int gateLatency = clock.hostSynced && settings.positionIsCompensated ? 0 : input.latency (crossover);
+    const int gateLatency =
+        clock.hostSynced && settings.positionIsCompensated ? 0 : input.latency (crossover);
     gates.beginBlock (settings, clock, gateLatency, gateChannels, processedChannels);
     EvolvedVelocities evolved (settings);
 
@@ -71,15 +73,64 @@ void Engine::process (const BlockSettings& settings, const BlockClock& clock, fl
     blockStatus.clipped = output.blockClipped();
     blockStatus.inputActive = input.active();
 
-    const int displayBar = barInPhrase (gates.lastGatePosition(), clock.beatsPerBar, settings.evolution.phraseLength);
+    const int displayBar =
+        barInPhrase (gates.lastGatePosition(), clock.beatsPerBar, settings.evolution.phraseLength);
     blockStatus.phraseBar = displayBar;
+
+    publishEvolvedVelocities (settings, evolved, displayBar);
+
+    const bool idle =
+        !gates.conversationRuns() || settings.bypassed || output.lastMix() <= 1.0e-6f || !input.active();
+    gates.publishConversation (idle, blockStatus);
+}
+
+bool Engine::ShownEvolution::matches (const BlockSettings& settings, int shownBar) const noexcept
+{
+    if (!valid || bar != shownBar || evolution.amount != settings.evolution.amount ||
+        evolution.seed != settings.evolution.seed ||
+        evolution.phraseLength != settings.evolution.phraseLength)
+        return false;
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        const auto& band = settings.bands[b];
+
+        if (hasNotes[b] != band.hasNotes || velocity[b] != band.velocity || locked[b] != band.locked)
+            return false;
+    }
+
+    return true;
+}
+
+void Engine::ShownEvolution::remember (const BlockSettings& settings, int shownBar) noexcept
+{
+    valid = true;
+    bar = shownBar;
+    evolution = settings.evolution;
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        const auto& band = settings.bands[b];
+        hasNotes[b] = band.hasNotes;
+        velocity[b] = band.velocity;
+        locked[b] = band.locked;
+    }
+}
+
+void Engine::publishEvolvedVelocities (const BlockSettings& settings, EvolvedVelocities& evolved,
+                                       int bar) noexcept
+{
+    // Without evolution the table is the patterns themselves, cheaper to copy than to compare.
+    if (settings.evolution.amount > 0.0f && shownEvolution.matches (settings, bar))
+        return;
 
     for (int b = 0; b < numBands; ++b)
         for (int j = 0; j < maxSteps; ++j)
-            blockStatus.evolvedVelocity[(size_t) b][(size_t) j] = evolved.at (b, j, displayBar);
+            blockStatus.evolvedVelocity[(size_t) b][(size_t) j] = evolved.at (b, j, bar);
 
-    const bool idle = ! gates.conversationRuns() || settings.bypassed || output.lastMix() <= 1.0e-6f
-                      || ! input.active();
-    gates.publishConversation (idle, blockStatus);
+    if (settings.evolution.amount > 0.0f)
+        shownEvolution.remember (settings, bar);
+    else
+        shownEvolution.valid = false;
 }
 } // namespace corvanile

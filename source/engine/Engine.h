@@ -41,11 +41,30 @@ public:
     AnalyzerFeed& analyzer() noexcept { return input.analyzer(); }
 
 private:
+    // The evolved velocities the status shows for one bar, and what they were worked out from: each
+    // costs a hash, and they change only with the bar, the evolution settings and the patterns.
+    struct ShownEvolution
+    {
+        bool valid = false;
+        int bar = 0;
+        EvolutionSettings evolution;
+        std::array<std::array<float, maxSteps>, numBands> velocity{};
+        std::array<std::array<bool, maxSteps>, numBands> locked{};
+        std::array<bool, numBands> hasNotes{};
+
+        bool matches (const BlockSettings& settings, int shownBar) const noexcept;
+        void remember (const BlockSettings& settings, int shownBar) noexcept;
+    };
+
+    void publishEvolvedVelocities (const BlockSettings& settings, EvolvedVelocities& evolved,
+                                   int bar) noexcept;
+
     GateScheduler gates;
     InputStage input;
     OutputStage output;
     Chunk chunk;
     EngineStatus blockStatus;
+    ShownEvolution shownEvolution;
     double clockPosition = 0.0;
 };
 } // namespace corvanile

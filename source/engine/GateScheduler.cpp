@@ -2,6 +2,7 @@
 
 #include "rhythm/Relations.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvanile
@@ -39,7 +40,8 @@ StepLocation locateOnTrack (const CycleLocator& locator, double q) noexcept
 // the gate has closed, holds one value throughout and is filled without evaluating every sample.
 // Returns the step of the last sample.
 int runBasicGate (const BandSettings& band, double& track, double advance, int length, float audibleGain,
-                  float audibleWeight, size_t bandIndex, BandFloats* gainTargets, BandFloats* shapeTargets) noexcept
+                  float audibleWeight, size_t bandIndex, BandFloats* gainTargets,
+                  BandFloats* shapeTargets) noexcept
 {
     const auto& locator = band.locator;
     const double steps = locator.steps;
@@ -55,10 +57,11 @@ int runBasicGate (const BandSettings& band, double& track, double advance, int l
 
     if (sameStep)
     {
-        const bool closed = ! (firstElapsed < band.shape.gate);
+        const bool closed = !(firstElapsed < band.shape.gate);
         const float firstEnvelope = band.shape.at (firstElapsed);
 
-        if (closed || (firstEnvelope == 1.0f && band.shape.at (last.fraction * band.timing.stepSeconds) == 1.0f))
+        if (closed ||
+            (firstEnvelope == 1.0f && band.shape.at (last.fraction * band.timing.stepSeconds) == 1.0f))
         {
             const float amount = velocity * firstEnvelope;
             const float unweighted = velocity >= 0.01f ? firstEnvelope : amount * 100.0f;
@@ -86,23 +89,28 @@ int runBasicGate (const BandSettings& band, double& track, double advance, int l
         const float amount = stepVelocity * envelope;
         const float unweighted = stepVelocity >= 0.01f ? envelope : amount * 100.0f;
         gainTargets[i][bandIndex] = audibleGain * (band.depth * amount + band.keepOpen);
-        shapeTargets[i][bandIndex] = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+        shapeTargets[i][bandIndex] =
+            audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
     }
 
     return step;
 }
 
 std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, const BlockClock& clock,
-                                              const ConversationOptions& options, const ConversationTime& time,
-                                              GateValues& gates, double gatePosition, int channel,
+                                              const ConversationOptions& options,
+                                              const ConversationTime& time, GateValues& gates,
+                                              double gatePosition, int channel,
                                               EvolvedVelocities& evolved) noexcept
 {
     std::array<ConversationVoice, 4> voices;
     const double barBeats = time.barPosition * clock.beatsPerBar;
     const bool contrastSpeaker = options.relayAmount > 0.0f && options.relayStyle == 1;
     const int previous = time.previousSpeaker;
-    const int borrowedBar = barInPhrase (gatePosition - options.turnBars * clock.beatsPerBar, clock.beatsPerBar,
-                                         settings.evolution.phraseLength);
+    // The previous speaker's bar, only where a voice borrows from it and evolution reads the bar.
+    const int borrowedBar = previous >= 0 && settings.evolution.amount > 0.0f
+                                ? barInPhrase (gatePosition - options.turnBars * clock.beatsPerBar,
+                                               clock.beatsPerBar, settings.evolution.phraseLength)
+                                : 0;
     gates.delayedStep = 0;
 
     for (int b = 0; b < numBands; ++b)
@@ -121,8 +129,9 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
 
         if (contrastSpeaker && b == time.speaker)
         {
-            const auto earlier = band.locator.at ((gatePosition - band.timing.stepBeats() * 0.5) * band.locator.inverseCycle
-                                                  + channelPhase (settings, b, channel));
+            const auto earlier =
+                band.locator.at ((gatePosition - band.timing.stepBeats() * 0.5) * band.locator.inverseCycle +
+                                 channelPhase (settings, b, channel));
             voice.delayedEnvelope = band.shape.at (earlier.fraction * band.timing.stepSeconds);
             voice.stepProtected = voice.stepProtected || band.locked[(size_t) earlier.index];
             motifStep = earlier.index;
@@ -132,8 +141,8 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
         if (previous >= 0)
         {
             const auto& speaker = settings.bands[(size_t) previous];
-            const int sourceStep = borrowedStep ((float) speaker.timing.phase, speaker.timing.steps, motifStep,
-                                                 band.timing.steps);
+            const int sourceStep = borrowedStep ((float) speaker.timing.phase, speaker.timing.steps,
+                                                 motifStep, band.timing.steps);
             voice.borrowedVelocity = evolved.at (previous, sourceStep, borrowedBar);
         }
 
@@ -151,9 +160,9 @@ double channelPhase (const BlockSettings& settings, int band, int channel) noexc
     return timing.phase + (channel == 1 ? settings.stereo / timing.steps : 0.0);
 }
 
-void computeGates (const BlockSettings& settings, const BlockClock& clock, double gatePosition, int bar, int channel,
-                   const std::array<StepLocation, numBands>& ownSteps, EvolvedVelocities& evolved,
-                   GateValues& gates) noexcept
+void computeGates (const BlockSettings& settings, const BlockClock& clock, double gatePosition, int bar,
+                   int channel, const std::array<StepLocation, numBands>& ownSteps,
+                   EvolvedVelocities& evolved, GateValues& gates) noexcept
 {
     for (int b = 0; b < numBands; ++b)
     {
@@ -177,7 +186,7 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
         gates.shape[(size_t) b] = band.depth * std::min (1.0f, unweighted) + band.keepOpen;
     }
 
-    if (! settings.anyRelation)
+    if (!settings.anyRelation)
         return;
 
     // Relations read the first-pass values only, so they never chain or feed back.
@@ -185,7 +194,7 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
     {
         const auto& band = settings.bands[(size_t) b];
 
-        if (! band.relationActive)
+        if (!band.relationActive)
             continue;
 
         float reply = 0.0f;
@@ -194,8 +203,8 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
         {
             const auto& source = settings.bands[(size_t) band.source];
             const double delayed = gatePosition - band.replySteps * source.timing.stepBeats();
-            const auto location =
-                source.locator.at (delayed * source.locator.inverseCycle + channelPhase (settings, band.source, channel));
+            const auto location = source.locator.at (delayed * source.locator.inverseCycle +
+                                                     channelPhase (settings, band.source, channel));
             const int delayedBar = barInPhrase (delayed, clock.beatsPerBar, settings.evolution.phraseLength);
             const float velocity = evolved.at (band.source, location.index, delayedBar);
             const float envelope = band.replyShape.at (location.fraction * source.timing.stepSeconds);
@@ -207,7 +216,8 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
         gates.amount[(size_t) b] = amount;
         gates.value[(size_t) b] = band.depth * amount + band.keepOpen;
         gates.shape[(size_t) b] =
-            band.depth * std::min (1.0f, amount / std::max (gates.velocity[(size_t) b], 0.01f)) + band.keepOpen;
+            band.depth * std::min (1.0f, amount / std::max (gates.velocity[(size_t) b], 0.01f)) +
+            band.keepOpen;
     }
 }
 
@@ -254,18 +264,20 @@ void GateScheduler::beginBlock (const BlockSettings& settings, const BlockClock&
         plan.audibleWeight[(size_t) b] = band.audible ? 1.0f : 0.0f;
     }
 
-    plan.basicGates = ! plan.conversationRuns && ! settings.anyRelation && settings.evolution.amount <= 0.0f;
+    plan.basicGates = !plan.conversationRuns && !settings.anyRelation && settings.evolution.amount <= 0.0f;
 
     if (plan.basicGates)
     {
         for (int b = 0; b < numBands; ++b)
         {
             const auto& band = settings.bands[(size_t) b];
-            plan.unswungAdvance[(size_t) b] = clock.beatsPerSample * band.locator.inverseCycle * band.timing.steps;
+            plan.unswungAdvance[(size_t) b] =
+                clock.beatsPerSample * band.locator.inverseCycle * band.timing.steps;
 
             for (int c = 0; c < gateChannels; ++c)
                 plan.unswung[(size_t) c][(size_t) b] = band.locator.unswungAt (
-                    (clock.beatPosition - plan.latencyBeats) * band.locator.inverseCycle + channelPhase (settings, b, c));
+                    (clock.beatPosition - plan.latencyBeats) * band.locator.inverseCycle +
+                    channelPhase (settings, b, c));
         }
     }
 
@@ -279,9 +291,10 @@ void GateScheduler::beginBlock (const BlockSettings& settings, const BlockClock&
     }
     else if (motionPrimed)
     {
-        const double expected = (clock.beatPosition - plan.latencyBeats) + motionCountdown * clock.beatsPerSample;
+        const double expected =
+            (clock.beatPosition - plan.latencyBeats) + motionCountdown * clock.beatsPerSample;
 
-        if (! (std::abs (expected - motionNextPosition) <= 1.0e-3 * clock.beatsPerSample))
+        if (!(std::abs (expected - motionNextPosition) <= 1.0e-3 * clock.beatsPerSample))
             motionPrimed = false;
     }
 
@@ -289,12 +302,13 @@ void GateScheduler::beginBlock (const BlockSettings& settings, const BlockClock&
     plan.amountsMoving = false;
 
     for (size_t s = 0; s < conversationAmounts.size(); ++s)
-        plan.amountsMoving =
-            plan.amountsMoving || (plan.conversationRuns && conversationAmounts[s] != plan.conversationTarget[s]);
+        plan.amountsMoving = plan.amountsMoving ||
+                             (plan.conversationRuns && conversationAmounts[s] != plan.conversationTarget[s]);
 }
 
-void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& clock, EvolvedVelocities& evolved,
-                               int length, Chunk& chunk, EngineStatus& status) noexcept
+void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& clock,
+                               EvolvedVelocities& evolved, int length, Chunk& chunk,
+                               EngineStatus& status) noexcept
 {
     if (block.basicGates)
         fillBasicGates (settings, clock, length, chunk, status);
@@ -302,16 +316,17 @@ void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& 
         fillMotionGates (settings, clock, evolved, length, chunk, status);
 }
 
-void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockClock& clock, int length, Chunk& chunk,
-                                    EngineStatus& status) noexcept
+void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockClock& clock, int length,
+                                    Chunk& chunk, EngineStatus& status) noexcept
 {
     for (int c = 0; c < block.gateChannels; ++c)
         for (int b = 0; b < numBands; ++b)
         {
-            const auto step = runBasicGate (settings.bands[(size_t) b], block.unswung[(size_t) c][(size_t) b],
-                                            block.unswungAdvance[(size_t) b], length,
-                                            block.audibleGain[(size_t) b], block.audibleWeight[(size_t) b], (size_t) b,
-                                            chunk.gainTarget[(size_t) c].data(), chunk.shapeTarget[(size_t) c].data());
+            const auto step =
+                runBasicGate (settings.bands[(size_t) b], block.unswung[(size_t) c][(size_t) b],
+                              block.unswungAdvance[(size_t) b], length, block.audibleGain[(size_t) b],
+                              block.audibleWeight[(size_t) b], (size_t) b,
+                              chunk.gainTarget[(size_t) c].data(), chunk.shapeTarget[(size_t) c].data());
 
             if (c == 0)
                 status.currentStep[(size_t) b] = step;
@@ -327,41 +342,53 @@ void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockCl
     block.position += length * clock.beatsPerSample;
 }
 
+void GateScheduler::smoothConversationAmounts (bool& amountsMoving) noexcept
+{
+    if (!amountsMoving)
+        return;
+
+    amountsMoving = false;
+
+    for (size_t s = 0; s < conversationAmounts.size(); ++s)
+    {
+        auto& amount = conversationAmounts[s];
+        const float target = block.conversationTarget[s];
+        const float previous = amount;
+        amount += (target - amount) * conversationCoefficient;
+
+        if (std::abs (amount - target) < 1.0e-6f)
+            amount = target;
+
+        // In float the approach can stall short of the target; a stalled amount stays where it is, so
+        // it needs no further updates.
+        amountsMoving = amountsMoving || amount != previous;
+    }
+}
+
 void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockClock& clock,
                                      EvolvedVelocities& evolved, int length, Chunk& chunk,
                                      EngineStatus& status) noexcept
 {
     const auto& target = block.conversationTarget;
 
-    for (int i = 0; i < length; ++i)
+    // The running position and the smoothing flag live in locals: as members, every sample would wait
+    // for the previous sample's store to come back. The frames are evaluated for the gate channels
+    // only; a single gate channel serves both processed channels.
+    double position = block.position;
+    const double latencyBeats = block.latencyBeats;
+    bool amountsMoving = block.amountsMoving;
+    const int interpolatedChannels = block.gateChannels;
+
+    for (int i = 0; i < length;)
     {
-        const double gatePosition = block.position - block.latencyBeats;
-        block.lastGatePosition = gatePosition;
+        smoothConversationAmounts (amountsMoving);
 
-        if (block.amountsMoving)
+        if (motionCountdown <= 0 || !motionPrimed)
         {
-            block.amountsMoving = false;
-
-            for (size_t s = 0; s < conversationAmounts.size(); ++s)
-            {
-                auto& amount = conversationAmounts[s];
-                const float previous = amount;
-                amount += (target[s] - amount) * conversationCoefficient;
-
-                if (std::abs (amount - target[s]) < 1.0e-6f)
-                    amount = target[s];
-
-                // In float the approach can stall short of the target; a stalled amount stays where it
-                // is, so it needs no further updates.
-                block.amountsMoving = block.amountsMoving || amount != previous;
-            }
-        }
-
-        if (motionCountdown <= 0 || ! motionPrimed)
-        {
+            const double gatePosition = position - latencyBeats;
             auto options = settings.conversation;
 
-            if (! motionPrimed)
+            if (!motionPrimed)
             {
                 options.relayAmount = conversationAmounts[0];
                 options.pocketAmount = conversationAmounts[1];
@@ -376,7 +403,7 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
 
             // The smoothed amounts where the next point lies, as the per-sample smoothing will have
             // brought them there.
-            std::array<float, 5> ahead {};
+            std::array<float, 5> ahead{};
 
             for (size_t s = 0; s < ahead.size(); ++s)
             {
@@ -396,22 +423,67 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
             motionCountdown = motionInterval;
         }
 
-        const float ramp = (float) (motionInterval - motionCountdown) * inverseInterval;
-        --motionCountdown;
+        // The samples up to the next control point ramp between the same two frames.
+        const int run = std::min (motionCountdown, length - i);
+        MotionFrame step;
 
-        for (size_t c = 0; c < 2; ++c)
+        for (int c = 0; c < interpolatedChannels; ++c)
+            for (int b = 0; b < numBands; ++b)
+            {
+                step.gain[(size_t) c][(size_t) b] =
+                    motionTo.gain[(size_t) c][(size_t) b] - motionFrom.gain[(size_t) c][(size_t) b];
+                step.shape[(size_t) c][(size_t) b] =
+                    motionTo.shape[(size_t) c][(size_t) b] - motionFrom.shape[(size_t) c][(size_t) b];
+            }
+
+        // The countdown and the last gate position run in locals for the same reason as the position.
+        int countdown = motionCountdown;
+        double lastGatePosition = block.lastGatePosition;
+
+        for (int k = 0; k < run; ++k)
         {
-            interpolateBands (motionFrom.gain[c], motionTo.gain[c], ramp, chunk.gainTarget[c][(size_t) i]);
-            interpolateBands (motionFrom.shape[c], motionTo.shape[c], ramp, chunk.shapeTarget[c][(size_t) i]);
+            if (k > 0)
+                smoothConversationAmounts (amountsMoving);
+
+            const float ramp = (float) (motionInterval - countdown) * inverseInterval;
+            --countdown;
+            const auto n = (size_t) (i + k);
+
+            for (int c = 0; c < interpolatedChannels; ++c)
+            {
+                auto& gain = chunk.gainTarget[(size_t) c][n];
+                auto& shape = chunk.shapeTarget[(size_t) c][n];
+
+                for (size_t b = 0; b < (size_t) numBands; ++b)
+                {
+                    gain[b] = motionFrom.gain[(size_t) c][b] + step.gain[(size_t) c][b] * ramp;
+                    shape[b] = motionFrom.shape[(size_t) c][b] + step.shape[(size_t) c][b] * ramp;
+                }
+            }
+
+            lastGatePosition = position - latencyBeats;
+            position += clock.beatsPerSample;
         }
 
-        block.position += clock.beatsPerSample;
+        motionCountdown = countdown;
+        block.lastGatePosition = lastGatePosition;
+        i += run;
     }
+
+    if (interpolatedChannels == 1 && block.processedChannels > 1)
+    {
+        std::copy_n (chunk.gainTarget[0].begin(), length, chunk.gainTarget[1].begin());
+        std::copy_n (chunk.shapeTarget[0].begin(), length, chunk.shapeTarget[1].begin());
+    }
+
+    block.position = position;
+    block.amountsMoving = amountsMoving;
 }
 
 void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const BlockClock& clock,
                                          const ConversationOptions& options, EvolvedVelocities& evolved,
-                                         double gatePosition, MotionFrame& frame, EngineStatus& status) noexcept
+                                         double gatePosition, MotionFrame& frame,
+                                         EngineStatus& status) noexcept
 {
     const bool conversationRuns = block.conversationRuns;
 
@@ -433,7 +505,8 @@ void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const Bl
         for (int b = 0; b < numBands; ++b)
         {
             const auto& locator = settings.bands[(size_t) b].locator;
-            ownSteps[(size_t) b] = locator.at (gatePosition * locator.inverseCycle + channelPhase (settings, b, c));
+            ownSteps[(size_t) b] =
+                locator.at (gatePosition * locator.inverseCycle + channelPhase (settings, b, c));
         }
 
         GateValues gates;
@@ -454,7 +527,8 @@ void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const Bl
                     gateValue[(size_t) b] = conversed[(size_t) b];
 
                 if (c == 0)
-                    motionLevels[(size_t) b] = settings.bands[(size_t) b].audible ? conversed[(size_t) b] : 0.0f;
+                    motionLevels[(size_t) b] =
+                        settings.bands[(size_t) b].audible ? conversed[(size_t) b] : 0.0f;
             }
 
             if (c == 0 && time.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)

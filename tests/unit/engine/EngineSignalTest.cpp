@@ -138,3 +138,56 @@ INSTANTIATE_TEST_SUITE_P (Crossovers, EngineSignal, testing::Values (Crossover::
                                                                      : std::string ("Precision");
                           });
 } // namespace
+
+// The evolved velocities in the status follow every change that alters them, also within one bar.
+TEST (EngineStatus, EvolvedVelocitiesFollowTheSeedThePatternAndTheLocks)
+{
+    EngineHarness engine (48000.0, 512);
+    engine.settings.evolution.amount = 1.0f;
+    engine.settings.evolution.phraseLength = 4;
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+
+    const auto expectShown = [&] (const char* after) {
+        const auto& status = engine.engine.status();
+        ASSERT_GT (status.phraseBar, 0) << after;
+        int evolvedSteps = 0;
+
+        for (int b = 0; b < corvanile::numBands; ++b)
+        {
+            const auto& band = engine.settings.bands[(size_t) b];
+
+            for (int j = 0; j < corvanile::maxSteps; ++j)
+            {
+                const float expected =
+                    corvanile::evolvedVelocity (engine.settings.evolution, b, j, status.phraseBar,
+                                                band.velocity[(size_t) j], band.locked[(size_t) j], band.hasNotes);
+                ASSERT_EQ (status.evolvedVelocity[(size_t) b][(size_t) j], expected)
+                    << after << ", band " << b << ", step " << j;
+                evolvedSteps += expected != band.velocity[(size_t) j] ? 1 : 0;
+            }
+        }
+
+        EXPECT_GT (evolvedSteps, 0) << after << ": the case must show evolution at work";
+    };
+
+    // Into the second bar (120 beats per minute: 2 s a bar).
+    for (int block = 0; block < 200; ++block)
+        engine.render (silence);
+
+    expectShown ("the second bar");
+
+    engine.settings.bands[1].velocity[2] = engine.settings.bands[1].velocity[2] > 0.5f ? 0.0f : 1.0f;
+    engine.render (silence);
+    expectShown ("a velocity change");
+
+    engine.settings.evolution.seed += 5;
+    engine.render (silence);
+    expectShown ("a new seed");
+
+    for (auto& locked : engine.settings.bands[0].locked)
+        locked = true;
+
+    engine.render (silence);
+    expectShown ("locking a band");
+}

@@ -5,13 +5,16 @@
 // message manager, so the binary cannot use BENCHMARK_MAIN.
 
 #include "PluginProcessor.h"
+#include "crossover/CrossoverKernels.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -25,7 +28,7 @@ juce::AudioBuffer<float> makeInput (double rate)
     const auto length = (int) (rate * inputSeconds);
     juce::AudioBuffer<float> input (2, length);
     juce::Random random (3);
-    constexpr double notesHz[] { 220.0, 261.63, 329.63 };
+    constexpr double notesHz[]{ 220.0, 261.63, 329.63 };
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
     for (int channel = 0; channel < 2; ++channel)
@@ -50,7 +53,6 @@ enum class Motion
     off,
     worstCase
 };
-
 
 juce::RangedAudioParameter* findParameter (CorvanileProcessor& processor, const juce::String& id)
 {
@@ -105,10 +107,10 @@ void processBlocks (benchmark::State& state, int revision, Motion motion, int mo
     int position = 0;
 
     // Two settings per crossover, alternated block by block (Hz).
-    const std::array<juce::RangedAudioParameter*, 3> cutParameters { findParameter (processor, "cut1"),
-                                                                     findParameter (processor, "cut2"),
-                                                                     findParameter (processor, "cut3") };
-    constexpr float cutHz[3][2] { { 220.0f, 340.0f }, { 2000.0f, 2600.0f }, { 8000.0f, 9400.0f } };
+    const std::array<juce::RangedAudioParameter*, 3> cutParameters{ findParameter (processor, "cut1"),
+                                                                    findParameter (processor, "cut2"),
+                                                                    findParameter (processor, "cut3") };
+    constexpr float cutHz[3][2]{ { 220.0f, 340.0f }, { 2000.0f, 2600.0f }, { 8000.0f, 9400.0f } };
     int64_t blockIndex = 0;
 
     for (auto _ : state)
@@ -132,13 +134,22 @@ void processBlocks (benchmark::State& state, int revision, Motion motion, int mo
         benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_ProcessBlockPrecision (benchmark::State& state) { processBlocks (state, 2, Motion::off); }
-void BM_ProcessBlockLegacy (benchmark::State& state) { processBlocks (state, 1, Motion::off); }
+void BM_ProcessBlockPrecision (benchmark::State& state)
+{
+    processBlocks (state, 2, Motion::off);
+}
+void BM_ProcessBlockLegacy (benchmark::State& state)
+{
+    processBlocks (state, 1, Motion::off);
+}
 void BM_ProcessBlockPrecisionGlide (benchmark::State& state)
 {
     processBlocks (state, 2, Motion::off, (int) state.range (0));
 }
-void BM_ProcessBlockLegacyGlide (benchmark::State& state) { processBlocks (state, 1, Motion::off, (int) state.range (0)); }
+void BM_ProcessBlockLegacyGlide (benchmark::State& state)
+{
+    processBlocks (state, 1, Motion::off, (int) state.range (0));
+}
 void BM_ProcessBlockPrecisionMotionWorstCase (benchmark::State& state)
 {
     processBlocks (state, 2, Motion::worstCase);
@@ -189,8 +200,18 @@ void BM_PrepareToPlayUncached (benchmark::State& state)
 
 BENCHMARK (BM_ProcessBlockPrecision)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_ProcessBlockLegacy)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (BM_ProcessBlockPrecisionGlide)->ArgName ("moving")->Arg (1)->Arg (3)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (BM_ProcessBlockLegacyGlide)->ArgName ("moving")->Arg (1)->Arg (3)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_ProcessBlockPrecisionGlide)
+    ->ArgName ("moving")
+    ->Arg (1)
+    ->Arg (3)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_ProcessBlockLegacyGlide)
+    ->ArgName ("moving")
+    ->Arg (1)
+    ->Arg (3)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
 BENCHMARK (BM_ProcessBlockPrecisionMotionWorstCase)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_PrepareToPlayWarm)
     ->Arg (48000)
@@ -211,9 +232,56 @@ BENCHMARK (BM_PrepareToPlayUncached)
     ->Repetitions (5)
     ->ReportAggregatesOnly (true);
 
+namespace
+{
+// --kernels=baseline|avx2|avx512 pins every benchmark to one form of the crossover and output
+// kernels (a form the processor lacks falls back to the best one below it); without it the forms are
+// chosen by processor as in the product.
+bool takeKernelsOption (int& argc, char** argv)
+{
+    using corvanile::simd::Variant;
+    const std::string prefix = "--kernels=";
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+
+        if (argument.rfind (prefix, 0) != 0)
+            continue;
+
+        const auto name = argument.substr (prefix.size());
+        const auto variant = name == "baseline" ? Variant::baseline
+                             : name == "avx2"   ? Variant::avx2
+                             : name == "avx512" ? Variant::avx512
+                                                : Variant::automatic;
+
+        if (variant == Variant::automatic)
+        {
+            std::fprintf (stderr, "--kernels takes baseline, avx2 or avx512\n");
+            return false;
+        }
+
+        corvanile::simd::setForcedVariant (variant);
+        std::copy (argv + i + 1, argv + argc, argv + i);
+        --argc;
+        break;
+    }
+
+    const auto active = corvanile::simd::activeVariant();
+    benchmark::AddCustomContext ("kernels", active == Variant::avx512 ? "avx512"
+                                            : active == Variant::avx2 ? "avx2"
+                                                                      : "baseline");
+    return true;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    if (!takeKernelsOption (argc, argv))
+        return 1;
+
     benchmark::Initialize (&argc, argv);
 
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -33,13 +33,114 @@ StepLocation locateOnTrack (const CycleLocator& locator, double q) noexcept
     return locator.fromUnswung ((q < snapWidth || steps - q < snapWidth) ? 0.0 : q);
 }
 
-// One band's own gate over length samples, without motion: writes the band gain and shape targets
-// of samples 0 .. length - 1 (entry `band` of each) and advances the track. Within one step the
+using FourDoubles = double __attribute__ ((vector_size (32)));
+using FourInts = int __attribute__ ((vector_size (16)));
+using FourFloats = float __attribute__ ((vector_size (16)));
+
+constexpr int laneCount = 4;
+
+// One band's track, gate shape and targets, as the per-sample evaluation reads them.
+struct GateTrack
+{
+    double start, advance;
+    double steps, snapWidth;
+    bool swung;
+    double stretched, inverseStretched, inverseSqueezed;
+    double stepSeconds, gate, inverseAttack, inverseRelease;
+    const float* velocity;
+    float depth, keepOpen, audibleGain, audibleWeight;
+};
+
+// The step, gain and shape targets of samples 0 .. length - 1 (rounded up to whole lanes) of a
+// track that wraps at most once, four samples at a time: the same operations, in the same order, as
+// trackAt, locateOnTrack, GateShape::at and the scalar targets, each branch replaced by a lane-wise
+// choice, so every lane gets the bits the scalar form gives. Inlined into each instruction-set form.
+__attribute__ ((always_inline)) inline void
+evaluateLanes (const GateTrack& track, int length, int* stepIndices, float* gains, float* shapes) noexcept
+{
+    const FourDoubles laneOffsets{ 0.0, 1.0, 2.0, 3.0 };
+    const double lastStep = track.steps - 1.0;
+
+    for (int i = 0; i < length; i += laneCount)
+    {
+        const FourDoubles sample = (double) i + laneOffsets;
+        FourDoubles q = track.start + sample * track.advance;
+        q = q >= track.steps ? q - track.steps : q;
+        q = (q < track.snapWidth) | (track.steps - q < track.snapWidth) ? 0.0 : q;
+
+        if (track.swung)
+        {
+            // (int) q & ~1 as twice the truncated half: q >= 0, and halving is exact.
+            const FourDoubles even =
+                2.0 * __builtin_convertvector(__builtin_convertvector(q * 0.5, FourInts), FourDoubles);
+            const FourDoubles local = q - even;
+            const FourDoubles swungLocal = local < track.stretched
+                                               ? local * track.inverseStretched
+                                               : 1.0 + (local - track.stretched) * track.inverseSqueezed;
+            q = even + 1.0 < track.steps ? even + swungLocal : q;
+        }
+
+        FourDoubles index = __builtin_convertvector(__builtin_convertvector(q, FourInts), FourDoubles);
+        FourDoubles fraction = q - index;
+        const auto nextStep = 1.0 - fraction < 1e-9;
+        index = nextStep ? index + 1.0 : index;
+        fraction = nextStep | (fraction < 1e-9) ? 0.0 : fraction;
+        const auto pastEnd = index > lastStep;
+        index = pastEnd ? lastStep : index;
+        fraction = pastEnd ? 1.0 : fraction;
+
+        const FourDoubles elapsed = fraction * track.stepSeconds;
+        const FourDoubles rising = elapsed * track.inverseAttack;
+        const FourDoubles falling = (track.gate - elapsed) * track.inverseRelease;
+        FourDoubles x = 1.0 < rising ? 1.0 : rising;
+        x = falling < x ? falling : x;
+        x = x < 1e-10 ? 0.0 : x;
+        FourDoubles smooth = x * x * (3.0 - 2.0 * x);
+        smooth = elapsed < track.gate ? smooth : 0.0;
+
+        const FourInts steps = __builtin_convertvector(index, FourInts);
+        const FourFloats envelope = __builtin_convertvector(smooth, FourFloats);
+        const FourFloats velocity{ track.velocity[steps[0]], track.velocity[steps[1]],
+                                   track.velocity[steps[2]], track.velocity[steps[3]] };
+        const FourFloats amount = velocity * envelope;
+        const FourFloats unweighted = velocity >= 0.01f ? envelope : amount * 100.0f;
+        const FourFloats limited = unweighted < 1.0f ? unweighted : 1.0f;
+        const FourFloats gain = track.audibleGain * (track.depth * amount + track.keepOpen);
+        const FourFloats shape = track.audibleWeight * (track.depth * limited + track.keepOpen);
+
+        __builtin_memcpy (stepIndices + i, &steps, sizeof (steps));
+        __builtin_memcpy (gains + i, &gain, sizeof (gain));
+        __builtin_memcpy (shapes + i, &shape, sizeof (shape));
+    }
+}
+
+void evaluateLanesBaseline (const GateTrack& track, int length, int* stepIndices, float* gains,
+                            float* shapes) noexcept
+{
+    evaluateLanes (track, length, stepIndices, gains, shapes);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANILE_GATE_AVX2 1
+
+// AVX2 without FMA: the products and sums round one by one, as in the baseline form.
+__attribute__ ((target ("avx2"))) void
+evaluateLanesAvx2 (const GateTrack& track, int length, int* stepIndices, float* gains, float* shapes) noexcept
+{
+    evaluateLanes (track, length, stepIndices, gains, shapes);
+}
+#endif
+
+// Room for a chunk rounded up to whole lanes.
+constexpr int laneRoom = Chunk::length + laneCount;
+
+// One band's own gate over length samples (at most a chunk), without motion: writes the band's
+// gain and shape targets of samples 0 .. length - 1 and advances the track. Within one step the
 // envelope rises, holds and falls, so a run that begins and ends inside the hold, or begins after
 // the gate has closed, holds one value throughout and is filled without evaluating every sample.
 // Returns the step of the last sample.
 int runBasicGate (const BandSettings& band, double& track, double advance, int length, float audibleGain,
-                  float audibleWeight, size_t bandIndex, BandFloats* gainTargets, BandFloats* shapeTargets) noexcept
+                  float audibleWeight, bool avx2, float* gains, float* shapes) noexcept
 {
     const auto& locator = band.locator;
     const double steps = locator.steps;
@@ -55,54 +156,89 @@ int runBasicGate (const BandSettings& band, double& track, double advance, int l
 
     if (sameStep)
     {
-        const bool closed = ! (firstElapsed < band.shape.gate);
+        const bool closed = !(firstElapsed < band.shape.gate);
         const float firstEnvelope = band.shape.at (firstElapsed);
 
-        if (closed || (firstEnvelope == 1.0f && band.shape.at (last.fraction * band.timing.stepSeconds) == 1.0f))
+        if (closed ||
+            (firstEnvelope == 1.0f && band.shape.at (last.fraction * band.timing.stepSeconds) == 1.0f))
         {
             const float amount = velocity * firstEnvelope;
             const float unweighted = velocity >= 0.01f ? firstEnvelope : amount * 100.0f;
             const float gain = audibleGain * (band.depth * amount + band.keepOpen);
             const float shape = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
-
-            for (int i = 0; i < length; ++i)
-            {
-                gainTargets[i][bandIndex] = gain;
-                shapeTargets[i][bandIndex] = shape;
-            }
-
+            std::fill (gains, gains + length, gain);
+            std::fill (shapes, shapes + length, shape);
             return first.index;
         }
     }
 
-    int step = 0;
-
-    for (int i = 0; i < length; ++i)
+    // The lanes assume the run wraps at most once, as trackAt does without its fmod.
+    if (start + (length - 1) * advance - steps >= steps)
     {
-        const auto location = locateOnTrack (locator, trackAt (start, advance, i, steps));
-        step = location.index;
-        const float stepVelocity = band.velocity[(size_t) step];
-        const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
-        const float amount = stepVelocity * envelope;
-        const float unweighted = stepVelocity >= 0.01f ? envelope : amount * 100.0f;
-        gainTargets[i][bandIndex] = audibleGain * (band.depth * amount + band.keepOpen);
-        shapeTargets[i][bandIndex] = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+        int step = 0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto location = locateOnTrack (locator, trackAt (start, advance, i, steps));
+            step = location.index;
+            const float stepVelocity = band.velocity[(size_t) step];
+            const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
+            const float amount = stepVelocity * envelope;
+            const float unweighted = stepVelocity >= 0.01f ? envelope : amount * 100.0f;
+            gains[i] = audibleGain * (band.depth * amount + band.keepOpen);
+            shapes[i] = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+        }
+
+        return step;
     }
 
-    return step;
+    const GateTrack gateTrack{ start,
+                               advance,
+                               steps,
+                               steps * 1e-9,
+                               locator.swung,
+                               locator.stretched,
+                               locator.inverseStretched,
+                               locator.inverseSqueezed,
+                               band.timing.stepSeconds,
+                               band.shape.gate,
+                               band.shape.inverseAttack,
+                               band.shape.inverseRelease,
+                               band.velocity.data(),
+                               band.depth,
+                               band.keepOpen,
+                               audibleGain,
+                               audibleWeight };
+    alignas (16) int stepIndices[laneRoom];
+#if CORVANILE_GATE_AVX2
+    if (avx2)
+        evaluateLanesAvx2 (gateTrack, length, stepIndices, gains, shapes);
+    else
+#endif
+        evaluateLanesBaseline (gateTrack, length, stepIndices, gains, shapes);
+
+    return length > 0 ? stepIndices[length - 1] : 0;
+}
+
+// Interleaves the four bands' targets of samples 0 .. length - 1 into per-sample band entries.
+void interleaveBands (const float (*perBand)[laneRoom], int length, BandFloats* targets) noexcept
+{
+    for (int i = 0; i < length; ++i)
+        targets[i] = { perBand[0][i], perBand[1][i], perBand[2][i], perBand[3][i] };
 }
 
 std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, const BlockClock& clock,
-                                              const ConversationOptions& options, const ConversationTime& time,
-                                              GateValues& gates, double gatePosition, int channel,
+                                              const ConversationOptions& options,
+                                              const ConversationTime& time, GateValues& gates,
+                                              double gatePosition, int channel,
                                               EvolvedVelocities& evolved) noexcept
 {
     std::array<ConversationVoice, 4> voices;
     const double barBeats = time.barPosition * clock.beatsPerBar;
     const bool contrastSpeaker = options.relayAmount > 0.0f && options.relayStyle == 1;
     const int previous = time.previousSpeaker;
-    const int borrowedBar = barInPhrase (gatePosition - options.turnBars * clock.beatsPerBar, clock.beatsPerBar,
-                                         settings.evolution.phraseLength);
+    const int borrowedBar = barInPhrase (gatePosition - options.turnBars * clock.beatsPerBar,
+                                         clock.beatsPerBar, settings.evolution.phraseLength);
     gates.delayedStep = 0;
 
     for (int b = 0; b < numBands; ++b)
@@ -121,8 +257,9 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
 
         if (contrastSpeaker && b == time.speaker)
         {
-            const auto earlier = band.locator.at ((gatePosition - band.timing.stepBeats() * 0.5) * band.locator.inverseCycle
-                                                  + channelPhase (settings, b, channel));
+            const auto earlier =
+                band.locator.at ((gatePosition - band.timing.stepBeats() * 0.5) * band.locator.inverseCycle +
+                                 channelPhase (settings, b, channel));
             voice.delayedEnvelope = band.shape.at (earlier.fraction * band.timing.stepSeconds);
             voice.stepProtected = voice.stepProtected || band.locked[(size_t) earlier.index];
             motifStep = earlier.index;
@@ -132,8 +269,8 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
         if (previous >= 0)
         {
             const auto& speaker = settings.bands[(size_t) previous];
-            const int sourceStep = borrowedStep ((float) speaker.timing.phase, speaker.timing.steps, motifStep,
-                                                 band.timing.steps);
+            const int sourceStep = borrowedStep ((float) speaker.timing.phase, speaker.timing.steps,
+                                                 motifStep, band.timing.steps);
             voice.borrowedVelocity = evolved.at (previous, sourceStep, borrowedBar);
         }
 
@@ -151,9 +288,9 @@ double channelPhase (const BlockSettings& settings, int band, int channel) noexc
     return timing.phase + (channel == 1 ? settings.stereo / timing.steps : 0.0);
 }
 
-void computeGates (const BlockSettings& settings, const BlockClock& clock, double gatePosition, int bar, int channel,
-                   const std::array<StepLocation, numBands>& ownSteps, EvolvedVelocities& evolved,
-                   GateValues& gates) noexcept
+void computeGates (const BlockSettings& settings, const BlockClock& clock, double gatePosition, int bar,
+                   int channel, const std::array<StepLocation, numBands>& ownSteps,
+                   EvolvedVelocities& evolved, GateValues& gates) noexcept
 {
     for (int b = 0; b < numBands; ++b)
     {
@@ -177,7 +314,7 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
         gates.shape[(size_t) b] = band.depth * std::min (1.0f, unweighted) + band.keepOpen;
     }
 
-    if (! settings.anyRelation)
+    if (!settings.anyRelation)
         return;
 
     // Relations read the first-pass values only, so they never chain or feed back.
@@ -185,7 +322,7 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
     {
         const auto& band = settings.bands[(size_t) b];
 
-        if (! band.relationActive)
+        if (!band.relationActive)
             continue;
 
         float reply = 0.0f;
@@ -194,8 +331,8 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
         {
             const auto& source = settings.bands[(size_t) band.source];
             const double delayed = gatePosition - band.replySteps * source.timing.stepBeats();
-            const auto location =
-                source.locator.at (delayed * source.locator.inverseCycle + channelPhase (settings, band.source, channel));
+            const auto location = source.locator.at (delayed * source.locator.inverseCycle +
+                                                     channelPhase (settings, band.source, channel));
             const int delayedBar = barInPhrase (delayed, clock.beatsPerBar, settings.evolution.phraseLength);
             const float velocity = evolved.at (band.source, location.index, delayedBar);
             const float envelope = band.replyShape.at (location.fraction * source.timing.stepSeconds);
@@ -207,8 +344,19 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
         gates.amount[(size_t) b] = amount;
         gates.value[(size_t) b] = band.depth * amount + band.keepOpen;
         gates.shape[(size_t) b] =
-            band.depth * std::min (1.0f, amount / std::max (gates.velocity[(size_t) b], 0.01f)) + band.keepOpen;
+            band.depth * std::min (1.0f, amount / std::max (gates.velocity[(size_t) b], 0.01f)) +
+            band.keepOpen;
     }
+}
+
+bool GateScheduler::avx2Supported() noexcept
+{
+#if CORVANILE_GATE_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
 }
 
 void GateScheduler::prepare (double sampleRate) noexcept
@@ -254,18 +402,20 @@ void GateScheduler::beginBlock (const BlockSettings& settings, const BlockClock&
         plan.audibleWeight[(size_t) b] = band.audible ? 1.0f : 0.0f;
     }
 
-    plan.basicGates = ! plan.conversationRuns && ! settings.anyRelation && settings.evolution.amount <= 0.0f;
+    plan.basicGates = !plan.conversationRuns && !settings.anyRelation && settings.evolution.amount <= 0.0f;
 
     if (plan.basicGates)
     {
         for (int b = 0; b < numBands; ++b)
         {
             const auto& band = settings.bands[(size_t) b];
-            plan.unswungAdvance[(size_t) b] = clock.beatsPerSample * band.locator.inverseCycle * band.timing.steps;
+            plan.unswungAdvance[(size_t) b] =
+                clock.beatsPerSample * band.locator.inverseCycle * band.timing.steps;
 
             for (int c = 0; c < gateChannels; ++c)
                 plan.unswung[(size_t) c][(size_t) b] = band.locator.unswungAt (
-                    (clock.beatPosition - plan.latencyBeats) * band.locator.inverseCycle + channelPhase (settings, b, c));
+                    (clock.beatPosition - plan.latencyBeats) * band.locator.inverseCycle +
+                    channelPhase (settings, b, c));
         }
     }
 
@@ -279,9 +429,10 @@ void GateScheduler::beginBlock (const BlockSettings& settings, const BlockClock&
     }
     else if (motionPrimed)
     {
-        const double expected = (clock.beatPosition - plan.latencyBeats) + motionCountdown * clock.beatsPerSample;
+        const double expected =
+            (clock.beatPosition - plan.latencyBeats) + motionCountdown * clock.beatsPerSample;
 
-        if (! (std::abs (expected - motionNextPosition) <= 1.0e-3 * clock.beatsPerSample))
+        if (!(std::abs (expected - motionNextPosition) <= 1.0e-3 * clock.beatsPerSample))
             motionPrimed = false;
     }
 
@@ -289,12 +440,13 @@ void GateScheduler::beginBlock (const BlockSettings& settings, const BlockClock&
     plan.amountsMoving = false;
 
     for (size_t s = 0; s < conversationAmounts.size(); ++s)
-        plan.amountsMoving =
-            plan.amountsMoving || (plan.conversationRuns && conversationAmounts[s] != plan.conversationTarget[s]);
+        plan.amountsMoving = plan.amountsMoving ||
+                             (plan.conversationRuns && conversationAmounts[s] != plan.conversationTarget[s]);
 }
 
-void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& clock, EvolvedVelocities& evolved,
-                               int length, Chunk& chunk, EngineStatus& status) noexcept
+void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& clock,
+                               EvolvedVelocities& evolved, int length, Chunk& chunk,
+                               EngineStatus& status) noexcept
 {
     if (block.basicGates)
         fillBasicGates (settings, clock, length, chunk, status);
@@ -302,25 +454,34 @@ void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& 
         fillMotionGates (settings, clock, evolved, length, chunk, status);
 }
 
-void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockClock& clock, int length, Chunk& chunk,
-                                    EngineStatus& status) noexcept
+void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockClock& clock, int length,
+                                    Chunk& chunk, EngineStatus& status) noexcept
 {
+    const bool avx2 = avx2Allowed && avx2Available;
+    alignas (16) float gains[numBands][laneRoom];
+    alignas (16) float shapes[numBands][laneRoom];
+
     for (int c = 0; c < block.gateChannels; ++c)
+    {
         for (int b = 0; b < numBands; ++b)
         {
-            const auto step = runBasicGate (settings.bands[(size_t) b], block.unswung[(size_t) c][(size_t) b],
-                                            block.unswungAdvance[(size_t) b], length,
-                                            block.audibleGain[(size_t) b], block.audibleWeight[(size_t) b], (size_t) b,
-                                            chunk.gainTarget[(size_t) c].data(), chunk.shapeTarget[(size_t) c].data());
+            const auto step =
+                runBasicGate (settings.bands[(size_t) b], block.unswung[(size_t) c][(size_t) b],
+                              block.unswungAdvance[(size_t) b], length, block.audibleGain[(size_t) b],
+                              block.audibleWeight[(size_t) b], avx2, gains[b], shapes[b]);
 
             if (c == 0)
                 status.currentStep[(size_t) b] = step;
         }
 
-    if (block.gateChannels == 1 && block.processedChannels > 1)
-    {
-        chunk.gainTarget[1] = chunk.gainTarget[0];
-        chunk.shapeTarget[1] = chunk.shapeTarget[0];
+        // Without a stereo offset the right channel's gates are the left's.
+        const int copies = block.gateChannels == 1 ? std::min (2, block.processedChannels) : 1;
+
+        for (int copy = c; copy < c + copies; ++copy)
+        {
+            interleaveBands (gains, length, chunk.gainTarget[(size_t) copy].data());
+            interleaveBands (shapes, length, chunk.shapeTarget[(size_t) copy].data());
+        }
     }
 
     block.lastGatePosition = block.position + (length - 1) * clock.beatsPerSample - block.latencyBeats;
@@ -357,11 +518,11 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
             }
         }
 
-        if (motionCountdown <= 0 || ! motionPrimed)
+        if (motionCountdown <= 0 || !motionPrimed)
         {
             auto options = settings.conversation;
 
-            if (! motionPrimed)
+            if (!motionPrimed)
             {
                 options.relayAmount = conversationAmounts[0];
                 options.pocketAmount = conversationAmounts[1];
@@ -376,7 +537,7 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
 
             // The smoothed amounts where the next point lies, as the per-sample smoothing will have
             // brought them there.
-            std::array<float, 5> ahead {};
+            std::array<float, 5> ahead{};
 
             for (size_t s = 0; s < ahead.size(); ++s)
             {
@@ -411,7 +572,8 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
 
 void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const BlockClock& clock,
                                          const ConversationOptions& options, EvolvedVelocities& evolved,
-                                         double gatePosition, MotionFrame& frame, EngineStatus& status) noexcept
+                                         double gatePosition, MotionFrame& frame,
+                                         EngineStatus& status) noexcept
 {
     const bool conversationRuns = block.conversationRuns;
 
@@ -433,7 +595,8 @@ void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const Bl
         for (int b = 0; b < numBands; ++b)
         {
             const auto& locator = settings.bands[(size_t) b].locator;
-            ownSteps[(size_t) b] = locator.at (gatePosition * locator.inverseCycle + channelPhase (settings, b, c));
+            ownSteps[(size_t) b] =
+                locator.at (gatePosition * locator.inverseCycle + channelPhase (settings, b, c));
         }
 
         GateValues gates;
@@ -454,7 +617,8 @@ void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const Bl
                     gateValue[(size_t) b] = conversed[(size_t) b];
 
                 if (c == 0)
-                    motionLevels[(size_t) b] = settings.bands[(size_t) b].audible ? conversed[(size_t) b] : 0.0f;
+                    motionLevels[(size_t) b] =
+                        settings.bands[(size_t) b].audible ? conversed[(size_t) b] : 0.0f;
             }
 
             if (c == 0 && time.speaker >= 0 && options.relayStyle == 1 && options.relayAmount >= 0.5f)

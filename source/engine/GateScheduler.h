@@ -25,19 +25,27 @@ public:
 
     // Plans one block whose first sample lies at the clock's position; gateChannels is 2 when the
     // right channel's gates differ from the left's (a stereo offset), else 1.
-    void beginBlock (const BlockSettings& settings, const BlockClock& clock, int latencySamples, int gateChannels,
-                     int processedChannels) noexcept;
+    void beginBlock (const BlockSettings& settings, const BlockClock& clock, int latencySamples,
+                     int gateChannels, int processedChannels) noexcept;
 
     // The targets of the block's next `length` samples (at most a chunk) into the chunk.
-    void fillChunk (const BlockSettings& settings, const BlockClock& clock, EvolvedVelocities& evolved, int length,
-                    Chunk& chunk, EngineStatus& status) noexcept;
+    void fillChunk (const BlockSettings& settings, const BlockClock& clock, EvolvedVelocities& evolved,
+                    int length, Chunk& chunk, EngineStatus& status) noexcept;
 
     // The conversation's outcome at the latest control point, or idle, into the status.
     void publishConversation (bool idle, EngineStatus& status) const noexcept;
 
+    // The basic gates evaluate their rising and falling samples several at once, in an AVX2 form
+    // where the processor has it, else in a baseline form; both give the same bits. Tests and
+    // benchmarks can keep a scheduler on the baseline form. Not while audio runs.
+    static bool avx2Supported() noexcept;
+    void allowAvx2 (bool allowed) noexcept { avx2Allowed = allowed; }
+    bool usesAvx2() const noexcept { return avx2Allowed && avx2Available; }
+
     bool conversationRuns() const noexcept { return block.conversationRuns; }
-    double position() const noexcept { return block.position; }            // input beats of the next sample
-    double lastGatePosition() const noexcept { return block.lastGatePosition; } // gate beats of the last sample
+    // Input beats of the next sample, and gate beats of the last sample.
+    double position() const noexcept { return block.position; }
+    double lastGatePosition() const noexcept { return block.lastGatePosition; }
 
 private:
     // The basic gates' per-block plan: each band's position within its cycle, in unswung steps,
@@ -52,12 +60,12 @@ private:
         bool basicGates = true;
         bool conversationRuns = false;
         bool amountsMoving = false;
-        std::array<float, 5> conversationTarget {};
-        std::array<bool, numBands> eligible {};
-        BandFloats audibleGain {}, audibleWeight {};
-        std::array<std::array<double, numBands>, 2> unswung {};
-        std::array<double, numBands> unswungAdvance {};
-        double controlSpan = 0.0;        // beats between control points
+        std::array<float, 5> conversationTarget{};
+        std::array<bool, numBands> eligible{};
+        BandFloats audibleGain{}, audibleWeight{};
+        std::array<std::array<double, numBands>, 2> unswung{};
+        std::array<double, numBands> unswungAdvance{};
+        double controlSpan = 0.0; // beats between control points
     };
 
     void fillBasicGates (const BlockSettings& settings, const BlockClock& clock, int length, Chunk& chunk,
@@ -65,30 +73,32 @@ private:
     void fillMotionGates (const BlockSettings& settings, const BlockClock& clock, EvolvedVelocities& evolved,
                           int length, Chunk& chunk, EngineStatus& status) noexcept;
     void evaluateMotionFrame (const BlockSettings& settings, const BlockClock& clock,
-                              const ConversationOptions& options, EvolvedVelocities& evolved, double gatePosition,
-                              MotionFrame& frame, EngineStatus& status) noexcept;
+                              const ConversationOptions& options, EvolvedVelocities& evolved,
+                              double gatePosition, MotionFrame& frame, EngineStatus& status) noexcept;
 
     BlockPlan block;
+    bool avx2Available = avx2Supported();
+    bool avx2Allowed = true;
 
     float conversationCoefficient = 0.0f;
     float inverseInterval = 1.0f / 16.0f;
-    float controlDecay = 0.0f;           // the amounts' smoothing decay over one control interval
-    std::array<float, 5> conversationAmounts {};
+    float controlDecay = 0.0f; // the amounts' smoothing decay over one control interval
+    std::array<float, 5> conversationAmounts{};
 
     MotionFrame motionFrom, motionTo;
-    ConversationTime motionTime;                       // at the latest point
-    std::array<float, numBands> motionLevels {};       // conversation levels there
-    double motionNextPosition = 0.0;                   // gate position of motionTo, beats
-    int motionCountdown = 0;                           // samples until motionTo's point
-    int motionInterval = 16;                           // samples
-    bool motionPrimed = false;                         // motionTo holds a usable point
+    ConversationTime motionTime;                // at the latest point
+    std::array<float, numBands> motionLevels{}; // conversation levels there
+    double motionNextPosition = 0.0;            // gate position of motionTo, beats
+    int motionCountdown = 0;                    // samples until motionTo's point
+    int motionInterval = 16;                    // samples
+    bool motionPrimed = false;                  // motionTo holds a usable point
 };
 
 // The right channel's phase offset within band b's cycle comes from the stereo setting, in steps.
 double channelPhase (const BlockSettings& settings, int band, int channel) noexcept;
 
 // Every band's gate at one gate position for one channel, relations included.
-void computeGates (const BlockSettings& settings, const BlockClock& clock, double gatePosition, int bar, int channel,
-                   const std::array<StepLocation, numBands>& ownSteps, EvolvedVelocities& evolved,
-                   GateValues& gates) noexcept;
+void computeGates (const BlockSettings& settings, const BlockClock& clock, double gatePosition, int bar,
+                   int channel, const std::array<StepLocation, numBands>& ownSteps,
+                   EvolvedVelocities& evolved, GateValues& gates) noexcept;
 } // namespace corvanile

@@ -134,6 +134,19 @@ evaluateLanesAvx2 (const GateTrack& track, int length, int* stepIndices, float* 
 // Room for a chunk rounded up to whole lanes.
 constexpr int laneRoom = Chunk::length + laneCount;
 
+// value into samples 0 .. length - 1.
+void fillRun (float* run, int length, float value) noexcept
+{
+    const FourFloats values{ value, value, value, value };
+    int i = 0;
+
+    for (; i + laneCount <= length; i += laneCount)
+        __builtin_memcpy (run + i, &values, sizeof (values));
+
+    for (; i < length; ++i)
+        run[i] = value;
+}
+
 // One band's own gate over length samples (at most a chunk), without motion: writes the band's
 // gain and shape targets of samples 0 .. length - 1 and advances the track. Within one step the
 // envelope rises, holds and falls, so a run that begins and ends inside the hold, or begins after
@@ -166,8 +179,8 @@ int runBasicGate (const BandSettings& band, double& track, double advance, int l
             const float unweighted = velocity >= 0.01f ? firstEnvelope : amount * 100.0f;
             const float gain = audibleGain * (band.depth * amount + band.keepOpen);
             const float shape = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
-            std::fill (gains, gains + length, gain);
-            std::fill (shapes, shapes + length, shape);
+            fillRun (gains, length, gain);
+            fillRun (shapes, length, shape);
             return first.index;
         }
     }
@@ -220,11 +233,44 @@ int runBasicGate (const BandSettings& band, double& track, double advance, int l
     return length > 0 ? stepIndices[length - 1] : 0;
 }
 
-// Interleaves the four bands' targets of samples 0 .. length - 1 into per-sample band entries.
-void interleaveBands (const float (*perBand)[laneRoom], int length, BandFloats* targets) noexcept
+// Interleaves the four bands' targets of samples 0 .. length - 1 into per-sample band entries of
+// one or two channels (second may be null), four samples at a time as a 4 × 4 transpose.
+void interleaveBands (const float (*perBand)[laneRoom], int length, BandFloats* first,
+                      BandFloats* second) noexcept
 {
-    for (int i = 0; i < length; ++i)
-        targets[i] = { perBand[0][i], perBand[1][i], perBand[2][i], perBand[3][i] };
+    int i = 0;
+
+    for (; i + laneCount <= length; i += laneCount)
+    {
+        FourFloats rows[numBands];
+
+        for (int b = 0; b < numBands; ++b)
+            __builtin_memcpy (&rows[b], perBand[b] + i, sizeof (FourFloats));
+
+        const FourFloats low01 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+        const FourFloats high01 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+        const FourFloats low23 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+        const FourFloats high23 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+        const FourFloats samples[laneCount]{ __builtin_shufflevector (low01, low23, 0, 1, 4, 5),
+                                             __builtin_shufflevector (low01, low23, 2, 3, 6, 7),
+                                             __builtin_shufflevector (high01, high23, 0, 1, 4, 5),
+                                             __builtin_shufflevector (high01, high23, 2, 3, 6, 7) };
+
+        static_assert (sizeof (BandFloats) == sizeof (FourFloats));
+        __builtin_memcpy (first + i, samples, sizeof (samples));
+
+        if (second != nullptr)
+            __builtin_memcpy (second + i, samples, sizeof (samples));
+    }
+
+    for (; i < length; ++i)
+    {
+        const BandFloats sample{ perBand[0][i], perBand[1][i], perBand[2][i], perBand[3][i] };
+        first[i] = sample;
+
+        if (second != nullptr)
+            second[i] = sample;
+    }
 }
 
 std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, const BlockClock& clock,
@@ -475,13 +521,11 @@ void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockCl
         }
 
         // Without a stereo offset the right channel's gates are the left's.
-        const int copies = block.gateChannels == 1 ? std::min (2, block.processedChannels) : 1;
-
-        for (int copy = c; copy < c + copies; ++copy)
-        {
-            interleaveBands (gains, length, chunk.gainTarget[(size_t) copy].data());
-            interleaveBands (shapes, length, chunk.shapeTarget[(size_t) copy].data());
-        }
+        const bool copyRight = block.gateChannels == 1 && block.processedChannels > 1;
+        interleaveBands (gains, length, chunk.gainTarget[(size_t) c].data(),
+                         copyRight ? chunk.gainTarget[1].data() : nullptr);
+        interleaveBands (shapes, length, chunk.shapeTarget[(size_t) c].data(),
+                         copyRight ? chunk.shapeTarget[1].data() : nullptr);
     }
 
     block.lastGatePosition = block.position + (length - 1) * clock.beatsPerSample - block.latencyBeats;

@@ -33,11 +33,16 @@ StepLocation locateOnTrack (const CycleLocator& locator, double q) noexcept
     return locator.fromUnswung ((q < snapWidth || steps - q < snapWidth) ? 0.0 : q);
 }
 
-using FourDoubles = double __attribute__ ((vector_size (32)));
-using FourInts = int __attribute__ ((vector_size (16)));
 using FourFloats = float __attribute__ ((vector_size (16)));
+using FourInts = int __attribute__ ((vector_size (16)));
 
 constexpr int laneCount = 4;
+
+// Room for a chunk rounded up to whole lanes.
+constexpr int laneRoom = Chunk::length + laneCount;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANILE_GATE_AVX2 1
 
 // One band's track, gate shape and targets, as the per-sample evaluation reads them.
 struct GateTrack
@@ -51,55 +56,81 @@ struct GateTrack
     float depth, keepOpen, audibleGain, audibleWeight;
 };
 
-// The step, gain and shape targets of samples 0 .. length - 1 (rounded up to whole lanes) of a
-// track that wraps at most once, four samples at a time: the same operations, in the same order, as
-// trackAt, locateOnTrack, GateShape::at and the scalar targets, each branch replaced by a lane-wise
-// choice, so every lane gets the bits the scalar form gives. Inlined into each instruction-set form.
-__attribute__ ((always_inline)) inline void
-evaluateLanes (const GateTrack& track, int length, int* stepIndices, float* gains, float* shapes) noexcept
+// Vectors of `width` samples' doubles, and the ints and floats that go with them.
+template <int width>
+struct Vectors
 {
-    const FourDoubles laneOffsets{ 0.0, 1.0, 2.0, 3.0 };
-    const double lastStep = track.steps - 1.0;
+    typedef double Doubles __attribute__ ((vector_size (8 * width)));
+    typedef int Ints __attribute__ ((vector_size (4 * width)));
+    typedef float Floats __attribute__ ((vector_size (4 * width)));
+};
 
+// The step index (as a double) and envelope of samples first .. first + width - 1 of a track that
+// wraps at most once: the same double operations, in the same order, as trackAt, locateOnTrack and
+// GateShape::at, each branch replaced by a lane-wise choice, so every lane gets the bits the scalar
+// form gives.
+template <int width>
+__attribute__ ((always_inline)) inline void locateLanes (const GateTrack& track, int first,
+                                                         typename Vectors<width>::Doubles& index,
+                                                         typename Vectors<width>::Floats& envelope) noexcept
+{
+    using Doubles = typename Vectors<width>::Doubles;
+    using Ints = typename Vectors<width>::Ints;
+    using Floats = typename Vectors<width>::Floats;
+
+    Doubles sample;
+
+    for (int k = 0; k < width; ++k)
+        sample[k] = (double) (first + k);
+
+    Doubles q = track.start + sample * track.advance;
+    q = q >= track.steps ? q - track.steps : q;
+    q = (q < track.snapWidth) | (track.steps - q < track.snapWidth) ? 0.0 : q;
+
+    if (track.swung)
+    {
+        // (int) q & ~1 as twice the truncated half: q >= 0, and halving is exact.
+        const Doubles even = 2.0 * __builtin_convertvector(__builtin_convertvector(q * 0.5, Ints), Doubles);
+        const Doubles local = q - even;
+        const Doubles swungLocal = local < track.stretched
+                                       ? local * track.inverseStretched
+                                       : 1.0 + (local - track.stretched) * track.inverseSqueezed;
+        q = even + 1.0 < track.steps ? even + swungLocal : q;
+    }
+
+    index = __builtin_convertvector(__builtin_convertvector(q, Ints), Doubles);
+    Doubles fraction = q - index;
+    const auto nextStep = 1.0 - fraction < 1e-9;
+    index = nextStep ? index + 1.0 : index;
+    fraction = nextStep | (fraction < 1e-9) ? 0.0 : fraction;
+    const double lastStep = track.steps - 1.0;
+    const auto pastEnd = index > lastStep;
+    index = pastEnd ? lastStep : index;
+    fraction = pastEnd ? 1.0 : fraction;
+
+    const Doubles elapsed = fraction * track.stepSeconds;
+    const Doubles rising = elapsed * track.inverseAttack;
+    const Doubles falling = (track.gate - elapsed) * track.inverseRelease;
+    Doubles x = 1.0 < rising ? 1.0 : rising;
+    x = falling < x ? falling : x;
+    x = x < 1e-10 ? 0.0 : x;
+    Doubles smooth = x * x * (3.0 - 2.0 * x);
+    smooth = elapsed < track.gate ? smooth : 0.0;
+    envelope = __builtin_convertvector(smooth, Floats);
+}
+
+// The step, gain and shape targets of samples 0 .. length - 1 (rounded up to whole lanes), four
+// samples at a time. Compiled for AVX2 without FMA: four doubles per register, the products and
+// sums rounded one by one, as in the scalar form.
+__attribute__ ((target ("avx2"))) void
+evaluateLanesAvx2 (const GateTrack& track, int length, int* stepIndices, float* gains, float* shapes) noexcept
+{
     for (int i = 0; i < length; i += laneCount)
     {
-        const FourDoubles sample = (double) i + laneOffsets;
-        FourDoubles q = track.start + sample * track.advance;
-        q = q >= track.steps ? q - track.steps : q;
-        q = (q < track.snapWidth) | (track.steps - q < track.snapWidth) ? 0.0 : q;
-
-        if (track.swung)
-        {
-            // (int) q & ~1 as twice the truncated half: q >= 0, and halving is exact.
-            const FourDoubles even =
-                2.0 * __builtin_convertvector(__builtin_convertvector(q * 0.5, FourInts), FourDoubles);
-            const FourDoubles local = q - even;
-            const FourDoubles swungLocal = local < track.stretched
-                                               ? local * track.inverseStretched
-                                               : 1.0 + (local - track.stretched) * track.inverseSqueezed;
-            q = even + 1.0 < track.steps ? even + swungLocal : q;
-        }
-
-        FourDoubles index = __builtin_convertvector(__builtin_convertvector(q, FourInts), FourDoubles);
-        FourDoubles fraction = q - index;
-        const auto nextStep = 1.0 - fraction < 1e-9;
-        index = nextStep ? index + 1.0 : index;
-        fraction = nextStep | (fraction < 1e-9) ? 0.0 : fraction;
-        const auto pastEnd = index > lastStep;
-        index = pastEnd ? lastStep : index;
-        fraction = pastEnd ? 1.0 : fraction;
-
-        const FourDoubles elapsed = fraction * track.stepSeconds;
-        const FourDoubles rising = elapsed * track.inverseAttack;
-        const FourDoubles falling = (track.gate - elapsed) * track.inverseRelease;
-        FourDoubles x = 1.0 < rising ? 1.0 : rising;
-        x = falling < x ? falling : x;
-        x = x < 1e-10 ? 0.0 : x;
-        FourDoubles smooth = x * x * (3.0 - 2.0 * x);
-        smooth = elapsed < track.gate ? smooth : 0.0;
-
+        typename Vectors<laneCount>::Doubles index;
+        FourFloats envelope;
+        locateLanes<laneCount> (track, i, index, envelope);
         const FourInts steps = __builtin_convertvector(index, FourInts);
-        const FourFloats envelope = __builtin_convertvector(smooth, FourFloats);
         const FourFloats velocity{ track.velocity[steps[0]], track.velocity[steps[1]],
                                    track.velocity[steps[2]], track.velocity[steps[3]] };
         const FourFloats amount = velocity * envelope;
@@ -113,26 +144,7 @@ evaluateLanes (const GateTrack& track, int length, int* stepIndices, float* gain
         __builtin_memcpy (shapes + i, &shape, sizeof (shape));
     }
 }
-
-void evaluateLanesBaseline (const GateTrack& track, int length, int* stepIndices, float* gains,
-                            float* shapes) noexcept
-{
-    evaluateLanes (track, length, stepIndices, gains, shapes);
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define CORVANILE_GATE_AVX2 1
-
-// AVX2 without FMA: the products and sums round one by one, as in the baseline form.
-__attribute__ ((target ("avx2"))) void
-evaluateLanesAvx2 (const GateTrack& track, int length, int* stepIndices, float* gains, float* shapes) noexcept
-{
-    evaluateLanes (track, length, stepIndices, gains, shapes);
-}
 #endif
-
-// Room for a chunk rounded up to whole lanes.
-constexpr int laneRoom = Chunk::length + laneCount;
 
 // value into samples 0 .. length - 1.
 void fillRun (float* run, int length, float value) noexcept
@@ -153,7 +165,7 @@ void fillRun (float* run, int length, float value) noexcept
 // the gate has closed, holds one value throughout and is filled without evaluating every sample.
 // Returns the step of the last sample.
 int runBasicGate (const BandSettings& band, double& track, double advance, int length, float audibleGain,
-                  float audibleWeight, bool avx2, float* gains, float* shapes) noexcept
+                  float audibleWeight, [[maybe_unused]] bool avx2, float* gains, float* shapes) noexcept
 {
     const auto& locator = band.locator;
     const double steps = locator.steps;
@@ -185,52 +197,48 @@ int runBasicGate (const BandSettings& band, double& track, double advance, int l
         }
     }
 
+#if CORVANILE_GATE_AVX2
     // The lanes assume the run wraps at most once, as trackAt does without its fmod.
-    if (start + (length - 1) * advance - steps >= steps)
+    if (avx2 && !(start + (length - 1) * advance - steps >= steps))
     {
-        int step = 0;
+        const GateTrack gateTrack{ start,
+                                   advance,
+                                   steps,
+                                   steps * 1e-9,
+                                   locator.swung,
+                                   locator.stretched,
+                                   locator.inverseStretched,
+                                   locator.inverseSqueezed,
+                                   band.timing.stepSeconds,
+                                   band.shape.gate,
+                                   band.shape.inverseAttack,
+                                   band.shape.inverseRelease,
+                                   band.velocity.data(),
+                                   band.depth,
+                                   band.keepOpen,
+                                   audibleGain,
+                                   audibleWeight };
+        alignas (16) int stepIndices[laneRoom];
+        evaluateLanesAvx2 (gateTrack, length, stepIndices, gains, shapes);
+        return length > 0 ? stepIndices[length - 1] : 0;
+    }
+#endif
 
-        for (int i = 0; i < length; ++i)
-        {
-            const auto location = locateOnTrack (locator, trackAt (start, advance, i, steps));
-            step = location.index;
-            const float stepVelocity = band.velocity[(size_t) step];
-            const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
-            const float amount = stepVelocity * envelope;
-            const float unweighted = stepVelocity >= 0.01f ? envelope : amount * 100.0f;
-            gains[i] = audibleGain * (band.depth * amount + band.keepOpen);
-            shapes[i] = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
-        }
+    int step = 0;
 
-        return step;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto location = locateOnTrack (locator, trackAt (start, advance, i, steps));
+        step = location.index;
+        const float stepVelocity = band.velocity[(size_t) step];
+        const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
+        const float amount = stepVelocity * envelope;
+        const float unweighted = stepVelocity >= 0.01f ? envelope : amount * 100.0f;
+        gains[i] = audibleGain * (band.depth * amount + band.keepOpen);
+        shapes[i] = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
     }
 
-    const GateTrack gateTrack{ start,
-                               advance,
-                               steps,
-                               steps * 1e-9,
-                               locator.swung,
-                               locator.stretched,
-                               locator.inverseStretched,
-                               locator.inverseSqueezed,
-                               band.timing.stepSeconds,
-                               band.shape.gate,
-                               band.shape.inverseAttack,
-                               band.shape.inverseRelease,
-                               band.velocity.data(),
-                               band.depth,
-                               band.keepOpen,
-                               audibleGain,
-                               audibleWeight };
-    alignas (16) int stepIndices[laneRoom];
-#if CORVANILE_GATE_AVX2
-    if (avx2)
-        evaluateLanesAvx2 (gateTrack, length, stepIndices, gains, shapes);
-    else
-#endif
-        evaluateLanesBaseline (gateTrack, length, stepIndices, gains, shapes);
-
-    return length > 0 ? stepIndices[length - 1] : 0;
+    return step;
 }
 
 // Interleaves the four bands' targets of samples 0 .. length - 1 into per-sample band entries of

@@ -35,9 +35,9 @@ public:
     // The conversation's outcome at the latest control point, or idle, into the status.
     void publishConversation (bool idle, EngineStatus& status) const noexcept;
 
-    // The basic gates evaluate their rising and falling samples several at once, in an AVX2 form
-    // where the processor has it, else in a baseline form; both give the same bits. Tests and
-    // benchmarks can keep a scheduler on the baseline form. Not while audio runs.
+    // The basic gates evaluate their rising and falling samples four at a time where the processor
+    // has AVX2, else one at a time; both forms give the same bits. Tests and benchmarks can keep a
+    // scheduler on the scalar form. Not while audio runs.
     static bool avx2Supported() noexcept;
     void allowAvx2 (bool allowed) noexcept { avx2Allowed = allowed; }
     bool usesAvx2() const noexcept { return avx2Allowed && avx2Available; }

@@ -334,6 +334,15 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
 
     return voices;
 }
+// The targets of sample i, the ramp's way from one control point to the next.
+void rampTargets (const MotionFrame& from, const MotionFrame& to, float ramp, Chunk& chunk, int i) noexcept
+{
+    for (size_t c = 0; c < 2; ++c)
+    {
+        interpolateBands (from.gain[c], to.gain[c], ramp, chunk.gainTarget[c][(size_t) i]);
+        interpolateBands (from.shape[c], to.shape[c], ramp, chunk.shapeTarget[c][(size_t) i]);
+    }
+}
 } // namespace
 
 double channelPhase (const BlockSettings& settings, int band, int channel) noexcept
@@ -546,10 +555,14 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
 {
     const auto& target = block.conversationTarget;
 
-    for (int i = 0; i < length; ++i)
+    // The position and countdown advance on locals, so that a sample does not wait for the previous
+    // sample's stores; they are the same sums, in the same order.
+    double position = block.position;
+    int countdown = motionCountdown;
+
+    for (int i = 0; i < length;)
     {
-        const double gatePosition = block.position - block.latencyBeats;
-        block.lastGatePosition = gatePosition;
+        const double gatePosition = position - block.latencyBeats;
 
         if (block.amountsMoving)
         {
@@ -570,7 +583,7 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
             }
         }
 
-        if (motionCountdown <= 0 || !motionPrimed)
+        if (countdown <= 0 || !motionPrimed)
         {
             auto options = settings.conversation;
 
@@ -606,20 +619,25 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
             options.ensembleAmount = ahead[4];
             motionNextPosition = gatePosition + block.controlSpan;
             evaluateMotionFrame (settings, clock, options, evolved, motionNextPosition, motionTo, status);
-            motionCountdown = motionInterval;
+            countdown = motionInterval;
         }
 
-        const float ramp = (float) (motionInterval - motionCountdown) * inverseInterval;
-        --motionCountdown;
+        // The sample just placed and, while the amounts stand still, the samples up to the next
+        // control point only ramp.
+        const int end = block.amountsMoving ? i + 1 : std::min (length, i + countdown);
 
-        for (size_t c = 0; c < 2; ++c)
+        for (; i < end; ++i)
         {
-            interpolateBands (motionFrom.gain[c], motionTo.gain[c], ramp, chunk.gainTarget[c][(size_t) i]);
-            interpolateBands (motionFrom.shape[c], motionTo.shape[c], ramp, chunk.shapeTarget[c][(size_t) i]);
+            rampTargets (motionFrom, motionTo, (float) (motionInterval - countdown) * inverseInterval, chunk,
+                         i);
+            --countdown;
+            block.lastGatePosition = position - block.latencyBeats;
+            position += clock.beatsPerSample;
         }
-
-        block.position += clock.beatsPerSample;
     }
+
+    block.position = position;
+    motionCountdown = countdown;
 }
 
 void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const BlockClock& clock,

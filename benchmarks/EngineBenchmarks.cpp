@@ -67,10 +67,11 @@ void reportRealTime (benchmark::State& state)
         benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void gateSchedulerBasicGates (benchmark::State& state)
+void runBasicGates (benchmark::State& state, bool allowAvx2)
 {
     corvanile::GateScheduler gates;
     gates.prepare (sampleRate);
+    gates.allowAvx2 (allowAvx2);
     corvanile::Chunk chunk;
     corvanile::EngineStatus status;
     double position = 0.0;
@@ -90,6 +91,17 @@ void gateSchedulerBasicGates (benchmark::State& state)
     }
 
     reportRealTime (state);
+}
+
+void gateSchedulerBasicGates (benchmark::State& state)
+{
+    runBasicGates (state, true);
+}
+
+// The same on a processor without AVX2: every rising and falling sample evaluated on its own.
+void gateSchedulerBasicGatesScalar (benchmark::State& state)
+{
+    runBasicGates (state, false);
 }
 
 void inputStage (benchmark::State& state)
@@ -165,5 +177,6 @@ void outputStage (benchmark::State& state)
 } // namespace
 
 BENCHMARK (gateSchedulerBasicGates);
+BENCHMARK (gateSchedulerBasicGatesScalar);
 BENCHMARK (inputStage)->ArgName ("revision")->Arg (1)->Arg (2);
 BENCHMARK (outputStage);

@@ -34,14 +34,139 @@ StepLocation locateOnTrack (const CycleLocator& locator, double q) noexcept
     return locator.fromUnswung ((q < snapWidth || steps - q < snapWidth) ? 0.0 : q);
 }
 
-// One band's own gate over length samples, without motion: writes the band gain and shape targets
-// of samples 0 .. length - 1 (entry `band` of each) and advances the track. Within one step the
+using FourFloats = float __attribute__ ((vector_size (16)));
+using FourInts = int __attribute__ ((vector_size (16)));
+
+constexpr int laneCount = 4;
+
+// Room for a chunk rounded up to whole lanes.
+constexpr int laneRoom = Chunk::length + laneCount;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANILE_GATE_AVX2 1
+
+// One band's track, gate shape and targets, as the per-sample evaluation reads them.
+struct GateTrack
+{
+    double start, advance;
+    double steps, snapWidth;
+    bool swung;
+    double stretched, inverseStretched, inverseSqueezed;
+    double stepSeconds, gate, inverseAttack, inverseRelease;
+    const float* velocity;
+    float depth, keepOpen, audibleGain, audibleWeight;
+};
+
+// Vectors of `width` samples' doubles, and the ints and floats that go with them.
+template <int width>
+struct Vectors
+{
+    typedef double Doubles __attribute__ ((vector_size (8 * width)));
+    typedef int Ints __attribute__ ((vector_size (4 * width)));
+    typedef float Floats __attribute__ ((vector_size (4 * width)));
+};
+
+// The step index (as a double) and envelope of samples first .. first + width - 1 of a track that
+// wraps at most once: the same double operations, in the same order, as trackAt, locateOnTrack and
+// GateShape::at, each branch replaced by a lane-wise choice, so every lane gets the bits the scalar
+// form gives.
+template <int width>
+__attribute__ ((always_inline)) inline void locateLanes (const GateTrack& track, int first,
+                                                         typename Vectors<width>::Doubles& index,
+                                                         typename Vectors<width>::Floats& envelope) noexcept
+{
+    using Doubles = typename Vectors<width>::Doubles;
+    using Ints = typename Vectors<width>::Ints;
+    using Floats = typename Vectors<width>::Floats;
+
+    Doubles sample;
+
+    for (int k = 0; k < width; ++k)
+        sample[k] = (double) (first + k);
+
+    Doubles q = track.start + sample * track.advance;
+    q = q >= track.steps ? q - track.steps : q;
+    q = (q < track.snapWidth) | (track.steps - q < track.snapWidth) ? 0.0 : q;
+
+    if (track.swung)
+    {
+        // (int) q & ~1 as twice the truncated half: q >= 0, and halving is exact.
+        const Doubles even = 2.0 * __builtin_convertvector(__builtin_convertvector(q * 0.5, Ints), Doubles);
+        const Doubles local = q - even;
+        const Doubles swungLocal = local < track.stretched
+                                       ? local * track.inverseStretched
+                                       : 1.0 + (local - track.stretched) * track.inverseSqueezed;
+        q = even + 1.0 < track.steps ? even + swungLocal : q;
+    }
+
+    index = __builtin_convertvector(__builtin_convertvector(q, Ints), Doubles);
+    Doubles fraction = q - index;
+    const auto nextStep = 1.0 - fraction < 1e-9;
+    index = nextStep ? index + 1.0 : index;
+    fraction = nextStep | (fraction < 1e-9) ? 0.0 : fraction;
+    const double lastStep = track.steps - 1.0;
+    const auto pastEnd = index > lastStep;
+    index = pastEnd ? lastStep : index;
+    fraction = pastEnd ? 1.0 : fraction;
+
+    const Doubles elapsed = fraction * track.stepSeconds;
+    const Doubles rising = elapsed * track.inverseAttack;
+    const Doubles falling = (track.gate - elapsed) * track.inverseRelease;
+    Doubles x = 1.0 < rising ? 1.0 : rising;
+    x = falling < x ? falling : x;
+    x = x < 1e-10 ? 0.0 : x;
+    Doubles smooth = x * x * (3.0 - 2.0 * x);
+    smooth = elapsed < track.gate ? smooth : 0.0;
+    envelope = __builtin_convertvector(smooth, Floats);
+}
+
+// The step, gain and shape targets of samples 0 .. length - 1 (rounded up to whole lanes), four
+// samples at a time. Compiled for AVX2 without FMA: four doubles per register, the products and
+// sums rounded one by one, as in the scalar form.
+__attribute__ ((target ("avx2"))) void
+evaluateLanesAvx2 (const GateTrack& track, int length, int* stepIndices, float* gains, float* shapes) noexcept
+{
+    for (int i = 0; i < length; i += laneCount)
+    {
+        typename Vectors<laneCount>::Doubles index;
+        FourFloats envelope;
+        locateLanes<laneCount> (track, i, index, envelope);
+        const FourInts steps = __builtin_convertvector(index, FourInts);
+        const FourFloats velocity{ track.velocity[steps[0]], track.velocity[steps[1]],
+                                   track.velocity[steps[2]], track.velocity[steps[3]] };
+        const FourFloats amount = velocity * envelope;
+        const FourFloats unweighted = velocity >= 0.01f ? envelope : amount * 100.0f;
+        const FourFloats limited = unweighted < 1.0f ? unweighted : 1.0f;
+        const FourFloats gain = track.audibleGain * (track.depth * amount + track.keepOpen);
+        const FourFloats shape = track.audibleWeight * (track.depth * limited + track.keepOpen);
+
+        __builtin_memcpy (stepIndices + i, &steps, sizeof (steps));
+        __builtin_memcpy (gains + i, &gain, sizeof (gain));
+        __builtin_memcpy (shapes + i, &shape, sizeof (shape));
+    }
+}
+#endif
+
+// value into samples 0 .. length - 1.
+void fillRun (float* run, int length, float value) noexcept
+{
+    const FourFloats values{ value, value, value, value };
+    int i = 0;
+
+    for (; i + laneCount <= length; i += laneCount)
+        __builtin_memcpy (run + i, &values, sizeof (values));
+
+    for (; i < length; ++i)
+        run[i] = value;
+}
+
+// One band's own gate over length samples (at most a chunk), without motion: writes the band's
+// gain and shape targets of samples 0 .. length - 1 and advances the track. Within one step the
 // envelope rises, holds and falls, so a run that begins and ends inside the hold, or begins after
 // the gate has closed, holds one value throughout and is filled without evaluating every sample.
 // Returns the step of the last sample.
 int runBasicGate (const BandSettings& band, double& track, double advance, int length, float audibleGain,
-                  float audibleWeight, size_t bandIndex, BandFloats* gainTargets,
-                  BandFloats* shapeTargets) noexcept
+                  float audibleWeight, [[maybe_unused]] bool avx2, float* gains, float* shapes) noexcept
 {
     const auto& locator = band.locator;
     const double steps = locator.steps;
@@ -67,16 +192,38 @@ int runBasicGate (const BandSettings& band, double& track, double advance, int l
             const float unweighted = velocity >= 0.01f ? firstEnvelope : amount * 100.0f;
             const float gain = audibleGain * (band.depth * amount + band.keepOpen);
             const float shape = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
-
-            for (int i = 0; i < length; ++i)
-            {
-                gainTargets[i][bandIndex] = gain;
-                shapeTargets[i][bandIndex] = shape;
-            }
-
+            fillRun (gains, length, gain);
+            fillRun (shapes, length, shape);
             return first.index;
         }
     }
+
+#if CORVANILE_GATE_AVX2
+    // The lanes assume the run wraps at most once, as trackAt does without its fmod.
+    if (avx2 && !(start + (length - 1) * advance - steps >= steps))
+    {
+        const GateTrack gateTrack{ start,
+                                   advance,
+                                   steps,
+                                   steps * 1e-9,
+                                   locator.swung,
+                                   locator.stretched,
+                                   locator.inverseStretched,
+                                   locator.inverseSqueezed,
+                                   band.timing.stepSeconds,
+                                   band.shape.gate,
+                                   band.shape.inverseAttack,
+                                   band.shape.inverseRelease,
+                                   band.velocity.data(),
+                                   band.depth,
+                                   band.keepOpen,
+                                   audibleGain,
+                                   audibleWeight };
+        alignas (16) int stepIndices[laneRoom];
+        evaluateLanesAvx2 (gateTrack, length, stepIndices, gains, shapes);
+        return length > 0 ? stepIndices[length - 1] : 0;
+    }
+#endif
 
     int step = 0;
 
@@ -88,12 +235,51 @@ int runBasicGate (const BandSettings& band, double& track, double advance, int l
         const float envelope = band.shape.at (location.fraction * band.timing.stepSeconds);
         const float amount = stepVelocity * envelope;
         const float unweighted = stepVelocity >= 0.01f ? envelope : amount * 100.0f;
-        gainTargets[i][bandIndex] = audibleGain * (band.depth * amount + band.keepOpen);
-        shapeTargets[i][bandIndex] =
-            audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
+        gains[i] = audibleGain * (band.depth * amount + band.keepOpen);
+        shapes[i] = audibleWeight * (band.depth * std::min (1.0f, unweighted) + band.keepOpen);
     }
 
     return step;
+}
+
+// Interleaves the four bands' targets of samples 0 .. length - 1 into per-sample band entries of
+// one or two channels (second may be null), four samples at a time as a 4 × 4 transpose.
+void interleaveBands (const float (*perBand)[laneRoom], int length, BandFloats* first,
+                      BandFloats* second) noexcept
+{
+    int i = 0;
+
+    for (; i + laneCount <= length; i += laneCount)
+    {
+        FourFloats rows[numBands];
+
+        for (int b = 0; b < numBands; ++b)
+            __builtin_memcpy (&rows[b], perBand[b] + i, sizeof (FourFloats));
+
+        const FourFloats low01 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+        const FourFloats high01 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+        const FourFloats low23 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+        const FourFloats high23 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+        const FourFloats samples[laneCount]{ __builtin_shufflevector (low01, low23, 0, 1, 4, 5),
+                                             __builtin_shufflevector (low01, low23, 2, 3, 6, 7),
+                                             __builtin_shufflevector (high01, high23, 0, 1, 4, 5),
+                                             __builtin_shufflevector (high01, high23, 2, 3, 6, 7) };
+
+        static_assert (sizeof (BandFloats) == sizeof (FourFloats));
+        __builtin_memcpy (first + i, samples, sizeof (samples));
+
+        if (second != nullptr)
+            __builtin_memcpy (second + i, samples, sizeof (samples));
+    }
+
+    for (; i < length; ++i)
+    {
+        const BandFloats sample{ perBand[0][i], perBand[1][i], perBand[2][i], perBand[3][i] };
+        first[i] = sample;
+
+        if (second != nullptr)
+            second[i] = sample;
+    }
 }
 
 std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, const BlockClock& clock,
@@ -221,6 +407,16 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
     }
 }
 
+bool GateScheduler::avx2Supported() noexcept
+{
+#if CORVANILE_GATE_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
+}
+
 void GateScheduler::prepare (double sampleRate) noexcept
 {
     // About a third of a millisecond between the control points.
@@ -319,23 +515,29 @@ void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& 
 void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockClock& clock, int length,
                                     Chunk& chunk, EngineStatus& status) noexcept
 {
+    const bool avx2 = avx2Allowed && avx2Available;
+    alignas (16) float gains[numBands][laneRoom];
+    alignas (16) float shapes[numBands][laneRoom];
+
     for (int c = 0; c < block.gateChannels; ++c)
+    {
         for (int b = 0; b < numBands; ++b)
         {
             const auto step =
                 runBasicGate (settings.bands[(size_t) b], block.unswung[(size_t) c][(size_t) b],
                               block.unswungAdvance[(size_t) b], length, block.audibleGain[(size_t) b],
-                              block.audibleWeight[(size_t) b], (size_t) b,
-                              chunk.gainTarget[(size_t) c].data(), chunk.shapeTarget[(size_t) c].data());
+                              block.audibleWeight[(size_t) b], avx2, gains[b], shapes[b]);
 
             if (c == 0)
                 status.currentStep[(size_t) b] = step;
         }
 
-    if (block.gateChannels == 1 && block.processedChannels > 1)
-    {
-        chunk.gainTarget[1] = chunk.gainTarget[0];
-        chunk.shapeTarget[1] = chunk.shapeTarget[0];
+        // Without a stereo offset the right channel's gates are the left's.
+        const bool copyRight = block.gateChannels == 1 && block.processedChannels > 1;
+        interleaveBands (gains, length, chunk.gainTarget[(size_t) c].data(),
+                         copyRight ? chunk.gainTarget[1].data() : nullptr);
+        interleaveBands (shapes, length, chunk.shapeTarget[(size_t) c].data(),
+                         copyRight ? chunk.shapeTarget[1].data() : nullptr);
     }
 
     block.lastGatePosition = block.position + (length - 1) * clock.beatsPerSample - block.latencyBeats;

@@ -35,12 +35,17 @@ public:
     // The conversation's outcome at the latest control point, or idle, into the status.
     void publishConversation (bool idle, EngineStatus& status) const noexcept;
 
+    // The basic gates evaluate their rising and falling samples four at a time where the processor
+    // has AVX2, else one at a time; both forms give the same bits. Tests and benchmarks can keep a
+    // scheduler on the scalar form. Not while audio runs.
+    static bool avx2Supported() noexcept;
+    void allowAvx2 (bool allowed) noexcept { avx2Allowed = allowed; }
+    bool usesAvx2() const noexcept { return avx2Allowed && avx2Available; }
+
     bool conversationRuns() const noexcept { return block.conversationRuns; }
-    double position() const noexcept { return block.position; } // input beats of the next sample
-    double lastGatePosition() const noexcept
-    {
-        return block.lastGatePosition;
-    } // gate beats of the last sample
+    // Input beats of the next sample, and gate beats of the last sample.
+    double position() const noexcept { return block.position; }
+    double lastGatePosition() const noexcept { return block.lastGatePosition; }
 
 private:
     // The basic gates' per-block plan: each band's position within its cycle, in unswung steps,
@@ -73,6 +78,8 @@ private:
                               double gatePosition, MotionFrame& frame, EngineStatus& status) noexcept;
 
     BlockPlan block;
+    bool avx2Available = avx2Supported();
+    bool avx2Allowed = true;
 
     float conversationCoefficient = 0.0f;
     float inverseInterval = 1.0f / 16.0f;

@@ -102,6 +102,10 @@ void setForcedVariant (Variant variant) noexcept;
 // The variant activeKernels() currently returns: baseline, avx2 or avx512.
 Variant activeVariant() noexcept;
 
+// The AVX2 table (defined in the file compiled for AVX2); null where the build has no AVX2 form.
+// Call only once avx2Supported() holds.
+const Kernels* avx2Kernels() noexcept;
+
 // The AVX-512 table built from the AVX2 one (defined in the file compiled for AVX-512); null where
 // the build has no AVX-512 form. Call only once avx512Supported() holds.
 const Kernels* avx512Kernels (const Kernels& avx2) noexcept;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvanile
 {
 namespace
@@ -338,6 +342,50 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
 
     return voices;
 }
+
+// The gain and shape targets between two control points: from + (to − from) × ramp per band, the
+// differences formed once, in registers for the whole run.
+struct RampedFrames
+{
+    RampedFrames (const MotionFrame& from, const MotionFrame& to, int gateChannels) noexcept
+        : channels (gateChannels)
+    {
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t b = 0; b < (size_t) numBands; ++b)
+            {
+                startGain[c][b] = from.gain[c][b];
+                startShape[c][b] = from.shape[c][b];
+                stepGain[c][b] = to.gain[c][b] - from.gain[c][b];
+                stepShape[c][b] = to.shape[c][b] - from.shape[c][b];
+            }
+    }
+
+    void write (float ramp, Chunk& chunk, size_t n) const noexcept
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto ch = (size_t) c;
+#if defined(__SSE2__)
+            const __m128 t = _mm_set1_ps (ramp);
+            _mm_storeu_ps (chunk.gainTarget[ch][n].data(),
+                           _mm_add_ps (_mm_loadu_ps (startGain[ch].data()),
+                                       _mm_mul_ps (_mm_loadu_ps (stepGain[ch].data()), t)));
+            _mm_storeu_ps (chunk.shapeTarget[ch][n].data(),
+                           _mm_add_ps (_mm_loadu_ps (startShape[ch].data()),
+                                       _mm_mul_ps (_mm_loadu_ps (stepShape[ch].data()), t)));
+#else
+            for (size_t b = 0; b < (size_t) numBands; ++b)
+            {
+                chunk.gainTarget[ch][n][b] = startGain[ch][b] + stepGain[ch][b] * ramp;
+                chunk.shapeTarget[ch][n][b] = startShape[ch][b] + stepShape[ch][b] * ramp;
+            }
+#endif
+        }
+    }
+
+    int channels;
+    std::array<BandFloats, 2> startGain, startShape, stepGain, stepShape;
+};
 } // namespace
 
 double channelPhase (const BlockSettings& settings, int band, int channel) noexcept
@@ -625,44 +673,21 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
             motionCountdown = motionInterval;
         }
 
-        // The samples up to the next control point ramp between the same two frames.
+        // The samples up to the next control point ramp between the same two frames; the first one's
+        // amounts are smoothed already. The countdown and the last gate position run in locals for the
+        // same reason as the position.
         const int run = std::min (motionCountdown, length - i);
-        MotionFrame step;
-
-        for (int c = 0; c < interpolatedChannels; ++c)
-            for (int b = 0; b < numBands; ++b)
-            {
-                step.gain[(size_t) c][(size_t) b] =
-                    motionTo.gain[(size_t) c][(size_t) b] - motionFrom.gain[(size_t) c][(size_t) b];
-                step.shape[(size_t) c][(size_t) b] =
-                    motionTo.shape[(size_t) c][(size_t) b] - motionFrom.shape[(size_t) c][(size_t) b];
-            }
-
-        // The countdown and the last gate position run in locals for the same reason as the position.
         int countdown = motionCountdown;
         double lastGatePosition = block.lastGatePosition;
+        const RampedFrames ramped (motionFrom, motionTo, interpolatedChannels);
 
         for (int k = 0; k < run; ++k)
         {
-            if (k > 0)
+            if (k > 0 && amountsMoving)
                 smoothConversationAmounts (amountsMoving);
 
-            const float ramp = (float) (motionInterval - countdown) * inverseInterval;
+            ramped.write ((float) (motionInterval - countdown) * inverseInterval, chunk, (size_t) (i + k));
             --countdown;
-            const auto n = (size_t) (i + k);
-
-            for (int c = 0; c < interpolatedChannels; ++c)
-            {
-                auto& gain = chunk.gainTarget[(size_t) c][n];
-                auto& shape = chunk.shapeTarget[(size_t) c][n];
-
-                for (size_t b = 0; b < (size_t) numBands; ++b)
-                {
-                    gain[b] = motionFrom.gain[(size_t) c][b] + step.gain[(size_t) c][b] * ramp;
-                    shape[b] = motionFrom.shape[(size_t) c][b] + step.shape[(size_t) c][b] * ramp;
-                }
-            }
-
             lastGatePosition = position - latencyBeats;
             position += clock.beatsPerSample;
         }

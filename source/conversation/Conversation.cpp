@@ -17,7 +17,7 @@ constexpr int bandCount = numBands;
 // Keeps a gate value inside 0..1; a non-finite value (which never comes from a sane voice) reads as 0.
 float limitUnit (float x) noexcept
 {
-    if (! std::isfinite (x))
+    if (!std::isfinite (x))
         return 0.0f;
 
     return std::clamp (x, 0.0f, 1.0f);
@@ -25,7 +25,7 @@ float limitUnit (float x) noexcept
 
 double limitUnit (double x) noexcept
 {
-    if (! std::isfinite (x))
+    if (!std::isfinite (x))
         return 0.0;
 
     return std::clamp (x, 0.0, 1.0);
@@ -80,8 +80,8 @@ struct Amounts
 
 Amounts limitedAmounts (const ConversationOptions& options) noexcept
 {
-    return { limitUnit (options.relayAmount),   limitUnit (options.pocketAmount),
-             limitUnit (options.phraseAmount),  limitUnit (options.handoffAmount),
+    return { limitUnit (options.relayAmount), limitUnit (options.pocketAmount),
+             limitUnit (options.phraseAmount), limitUnit (options.handoffAmount),
              limitUnit (options.ensembleAmount) };
 }
 
@@ -120,21 +120,76 @@ float phraseShape (int form, int phraseBar, int phraseBars, float phrasePosition
     }
 }
 
+// What the phrase and ensemble steps apply to every taking-part band alike, worked out once per call.
+struct SharedShape
+{
+    int relayStyle = echo;
+    bool relayActive = false;
+    int phraseForm = buildAndFill;
+    float phraseScale = 1.0f; // 1 − y × (1 − shape)
+    bool phraseFill = false;  // the fill at the end of a build-and-fill phrase
+    bool phraseRest = false;  // the rest at the end of a call-and-rest phrase
+    int ensembleMode = unisonAccents;
+    float offAccent = 1.0f;
+    bool breathing = false;
+    float breathScale = 1.0f; // 1 − g × the breath's depth
+};
+
+SharedShape sharedShape (const ConversationOptions& options, const Amounts& amounts,
+                         const ConversationTime& time) noexcept
+{
+    SharedShape shape;
+    shape.relayActive = amounts.relay > 0.0f && time.speaker >= 0 && time.speaker != time.previousSpeaker;
+    shape.relayStyle = std::clamp ((int) options.relayStyle, 0, 2);
+
+    if (amounts.phrase > 0.0f)
+    {
+        const float y = amounts.phrase;
+        shape.phraseForm = std::clamp ((int) options.phraseForm, 0, 2);
+        const float form =
+            phraseShape (shape.phraseForm, time.phraseBar, options.phraseBars, time.phrasePosition);
+        shape.phraseScale = 1.0f - y * (1.0f - form);
+        shape.phraseFill = shape.phraseForm == buildAndFill && time.phraseBar == options.phraseBars - 1 &&
+                           time.barPosition > 0.75f;
+        shape.phraseRest =
+            !shape.phraseFill && shape.phraseForm == callAndRest && time.phrasePosition > 0.9375f;
+    }
+
+    if (amounts.ensemble > 0.0f)
+    {
+        const float g = amounts.ensemble;
+        shape.ensembleMode = std::clamp ((int) options.ensembleMode, 0, 2);
+
+        if (time.barPosition >= 0.0625f)
+        {
+            const bool onBeat = fractionOf (4.0 * (double) time.barPosition) < 0.25;
+            shape.offAccent = onBeat ? 1.0f - g * 0.2f : 1.0f - g * 0.55f;
+        }
+
+        shape.breathing = (shape.ensembleMode == sharedBreath || shape.ensembleMode == accentsAndBreath) &&
+                          time.phrasePosition > 0.9375f;
+
+        if (shape.breathing)
+            shape.breathScale = 1.0f - g * std::min (1.0f, (time.phrasePosition - 0.9375f) * 16.0f);
+    }
+
+    return shape;
+}
+
 // Steps 1-5 for one taking-part band: relay, phrase, handoff, ensemble, then the 0..1 limit.
-float converseBand (int band, const ConversationOptions& options, const Amounts& amounts,
-                    const ConversationTime& time, const ConversationVoice& voice) noexcept
+float converseBand (int band, const Amounts& amounts, const SharedShape& shape, const ConversationTime& time,
+                    const ConversationVoice& voice) noexcept
 {
     float x = voice.level;
 
-    if (amounts.relay > 0.0f && time.speaker >= 0 && time.speaker != time.previousSpeaker)
+    if (shape.relayActive)
     {
         const float a = amounts.relay;
 
         if (band == time.speaker)
         {
-            const int style = std::clamp ((int) options.relayStyle, 0, 2);
-            const float motif = relayMotif (style, voice, time.turnPosition);
-            const float envelope = style == contrast ? voice.delayedEnvelope : voice.envelope;
+            const float motif = relayMotif (shape.relayStyle, voice, time.turnPosition);
+            const float envelope = shape.relayStyle == contrast ? voice.delayedEnvelope : voice.envelope;
             x += (motif * envelope - x) * a;
         }
         else
@@ -146,13 +201,11 @@ float converseBand (int band, const ConversationOptions& options, const Amounts&
     if (amounts.phrase > 0.0f)
     {
         const float y = amounts.phrase;
-        const int form = std::clamp ((int) options.phraseForm, 0, 2);
-        const float shape = phraseShape (form, time.phraseBar, options.phraseBars, time.phrasePosition);
-        x *= 1.0f - y * (1.0f - shape);
+        x *= shape.phraseScale;
 
-        if (form == buildAndFill && time.phraseBar == options.phraseBars - 1 && time.barPosition > 0.75f)
+        if (shape.phraseFill)
             x = std::max (x, (0.3f + 0.25f * limitUnit (voice.priority)) * voice.envelope * y);
-        else if (form == callAndRest && time.phrasePosition > 0.9375f)
+        else if (shape.phraseRest)
             x *= 1.0f - y;
     }
 
@@ -162,23 +215,12 @@ float converseBand (int band, const ConversationOptions& options, const Amounts&
     if (amounts.ensemble > 0.0f)
     {
         const float g = amounts.ensemble;
-        const int mode = std::clamp ((int) options.ensembleMode, 0, 2);
 
-        if (mode == unisonAccents || mode == accentsAndBreath)
-        {
-            float offAccent = 1.0f;
+        if (shape.ensembleMode == unisonAccents || shape.ensembleMode == accentsAndBreath)
+            x = std::max (x * shape.offAccent, 0.85f * g * voice.accentEnvelope);
 
-            if (time.barPosition >= 0.0625f)
-            {
-                const bool onBeat = fractionOf (4.0 * (double) time.barPosition) < 0.25;
-                offAccent = onBeat ? 1.0f - g * 0.2f : 1.0f - g * 0.55f;
-            }
-
-            x = std::max (x * offAccent, 0.85f * g * voice.accentEnvelope);
-        }
-
-        if ((mode == sharedBreath || mode == accentsAndBreath) && time.phrasePosition > 0.9375f)
-            x *= 1.0f - g * std::min (1.0f, (time.phrasePosition - 0.9375f) * 16.0f);
+        if (shape.breathing)
+            x *= shape.breathScale;
     }
 
     return limitUnit (x);
@@ -189,12 +231,12 @@ float converseBand (int band, const ConversationOptions& options, const Amounts&
 void applyPocket (float q, int voicesBudget, int speaker, const std::array<ConversationVoice, 4>& voices,
                   std::array<float, 4>& values) noexcept
 {
-    std::array<bool, bandCount> served {};
+    std::array<bool, bandCount> served{};
     float budget = (float) std::clamp (voicesBudget, 1, bandCount);
 
     for (int b = 0; b < bandCount; ++b)
     {
-        if (! voices[(size_t) b].takesPart())
+        if (!voices[(size_t) b].takesPart())
         {
             served[(size_t) b] = true;
 
@@ -204,7 +246,7 @@ void applyPocket (float q, int voicesBudget, int speaker, const std::array<Conve
     }
 
     float remaining = std::max (budget, 0.0f);
-    std::array<float, bandCount> priority {};
+    std::array<float, bandCount> priority{};
 
     for (int b = 0; b < bandCount; ++b)
         priority[(size_t) b] = limitUnit (voices[(size_t) b].priority);
@@ -219,7 +261,8 @@ void applyPocket (float q, int voicesBudget, int speaker, const std::array<Conve
             if (served[(size_t) b])
                 continue;
 
-            const float score = values[(size_t) b] * 0.01f + (b == speaker ? 0.15f : 0.0f) + priority[(size_t) b];
+            const float score =
+                values[(size_t) b] * 0.01f + (b == speaker ? 0.15f : 0.0f) + priority[(size_t) b];
 
             if (score > best)
             {
@@ -245,8 +288,8 @@ ConversationTime conversationTime (const ConversationOptions& options, double po
 {
     ConversationTime time;
 
-    if (! std::isfinite (position) || ! std::isfinite (beatsPerBar) || ! (beatsPerBar > 0.0)
-        || ! (options.phraseBars > 0) || ! std::isfinite (options.turnBars) || ! (options.turnBars > 0.0))
+    if (!std::isfinite (position) || !std::isfinite (beatsPerBar) || !(beatsPerBar > 0.0) ||
+        !(options.phraseBars > 0) || !std::isfinite (options.turnBars) || !(options.turnBars > 0.0))
         return time;
 
     const double phraseBars = (double) options.phraseBars;
@@ -256,7 +299,7 @@ ConversationTime conversationTime (const ConversationOptions& options, double po
     time.phraseBar = std::clamp ((int) (phraseBars * phraseFraction), 0, options.phraseBars - 1);
 
     // Turn order: the eligible bands, starting at the leader and going upward with wrap-around.
-    std::array<int, bandCount> order {};
+    std::array<int, bandCount> order{};
     int n = 0;
     const int leader = std::clamp ((int) options.leader, 0, bandCount - 1);
 
@@ -302,7 +345,7 @@ ConversationTime conversationTime (const ConversationOptions& options, double po
         time.previousSpeaker = order[(size_t) ((k + n - 1) % n)];
     }
 
-    if (! (handoffAmount > 0.0f))
+    if (!(handoffAmount > 0.0f))
         return time;
 
     if (n == 1)
@@ -337,7 +380,7 @@ ConversationTime conversationTime (const ConversationOptions& options, double po
     if (j != i)
         time.handoffWeight[(size_t) order[(size_t) j]] = (float) std::sqrt (f);
 
-    if (! (relayAmount > 0.0f))
+    if (!(relayAmount > 0.0f))
     {
         time.speaker = order[(size_t) (f > 0.5 ? j : i)];
         time.previousSpeaker = j != i ? order[(size_t) (f > 0.5 ? i : j)] : time.speaker;
@@ -350,13 +393,13 @@ std::array<float, 4> converse (const ConversationOptions& options, const Convers
                                const std::array<ConversationVoice, 4>& voices) noexcept
 {
     const Amounts amounts = limitedAmounts (options);
-    std::array<float, 4> values {};
+    const SharedShape shape = sharedShape (options, amounts, time);
+    std::array<float, 4> values{};
 
     for (int b = 0; b < bandCount; ++b)
     {
         const ConversationVoice& voice = voices[(size_t) b];
-        values[(size_t) b] = voice.takesPart() ? converseBand (b, options, amounts, time, voice)
-                                               : voice.level;
+        values[(size_t) b] = voice.takesPart() ? converseBand (b, amounts, shape, time, voice) : voice.level;
     }
 
     if (amounts.pocket > 0.0f)
@@ -379,7 +422,7 @@ int borrowedStep (float previousPhase, int previousSteps, int step, int steps) n
 
 bool anyConversationAmount (const ConversationOptions& options) noexcept
 {
-    return options.relayAmount > 0.0f || options.pocketAmount > 0.0f || options.phraseAmount > 0.0f
-           || options.handoffAmount > 0.0f || options.ensembleAmount > 0.0f;
+    return options.relayAmount > 0.0f || options.pocketAmount > 0.0f || options.phraseAmount > 0.0f ||
+           options.handoffAmount > 0.0f || options.ensembleAmount > 0.0f;
 }
 } // namespace corvanile

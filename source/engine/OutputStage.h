@@ -35,12 +35,28 @@ private:
     void run (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
               int outputChannels, int start, int length) noexcept;
 
-    // One chunk's intermediate values between the passes, per sample (and channel).
+    // The recursions of the chunk in one loop: the band and shape gains, the energy averages and the
+    // makeup follower; fills gated, wet and makeup.
+    template <int channelCount>
+    void runBandsAndLevel (const BlockSettings& settings, const Chunk& chunk, const BandFloats& weight,
+                           double inverseChannelCount, int length) noexcept;
+
+    // The running band peaks over the chunk's meters contributions of `inputs` channels.
+    void trackPeaks (const Chunk& chunk, int inputs, int length) noexcept;
+
+    // Mix, output gain, bypass and the finite check of one channel; true if a sample reached the clip
+    // threshold.
+    bool writeChannel (const Chunk& chunk, int channel, float* destination, int length) noexcept;
+
+    // One chunk's intermediate values between the passes, per sample (and channel); the passes over
+    // whole runs of samples read them four at a time.
     struct Passes
     {
-        std::array<float, Chunk::length> mix{}, outputGain{}, bypassAmount{}, makeup{};
-        std::array<std::array<BandStageResult, Chunk::length>, 2> sums{};
-        std::array<std::array<BandFloats, Chunk::length>, 2> gated{};
+        alignas (16) std::array<float, Chunk::length> mix{}, outputGain{}, bypassAmount{}, makeup{};
+        alignas (16) std::array<float, Chunk::length> dryPart{}, wetPart{};
+        alignas (16) std::array<double, Chunk::length> referenceInput{};
+        alignas (16) std::array<std::array<float, Chunk::length>, 2> wet{};
+        alignas (16) std::array<std::array<BandFloats, Chunk::length>, 2> gated{};
     };
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother, outputSmoother, bypassSmoother;

@@ -1,8 +1,26 @@
 #include "engine/OutputStage.h"
 
+#include "crossover/CrossoverKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+// Every pass is inlined into the two forms of the chunk loop, the baseline and the AVX2 one, so that
+// each is compiled for its instruction set.
+#if defined(__GNUC__)
+#define CORVANILE_PASS __attribute__ ((always_inline)) inline
+#define CORVANILE_LAMBDA __attribute__ ((always_inline))
+#else
+#define CORVANILE_PASS inline
+#define CORVANILE_LAMBDA
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CORVANILE_OUTPUT_AVX2 1
+#else
+#define CORVANILE_OUTPUT_AVX2 0
+#endif
 
 namespace corvanile
 {
@@ -16,8 +34,8 @@ constexpr float clipThreshold = 0.999f;
 
 // The ramp's next length values; a ramp at rest gives its target throughout, as its per-sample
 // step would.
-void fillRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp, float* values,
-               int length) noexcept
+CORVANILE_PASS void fillRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ramp,
+                              float* values, int length) noexcept
 {
     if (!ramp.isSmoothing())
     {
@@ -33,8 +51,8 @@ void fillRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& ra
 // The makeup targets of four samples from their energy averages (two pairs each): 1 unless both
 // averages are above their floors, else sqrt (reference / shaped) as a float, at least 1 and at most
 // maximumMakeup. The same operations as one sample at a time, in lanes.
-__m128 makeupTargets (const __m128d (&references)[2], const __m128d (&shapedAverages)[2],
-                      float maximumMakeup) noexcept
+CORVANILE_PASS __m128 makeupTargets (const __m128d (&references)[2], const __m128d (&shapedAverages)[2],
+                                     float maximumMakeup) noexcept
 {
     __m128 ratios[2], valid[2];
     const __m128d referenceFloor = _mm_set1_pd (1.0e-9);
@@ -124,11 +142,34 @@ void OutputStage::process (const BlockSettings& settings, const Chunk& chunk, fl
 {
     // The usual stereo case gets its own copy with the channel counts fixed, so its per-channel loops
     // unroll.
-    if (inputChannels == 2 && outputChannels == 2)
+    const bool stereo = inputChannels == 2 && outputChannels == 2;
+#if CORVANILE_OUTPUT_AVX2
+    // The crossovers' choice of instruction set, so that forcing the baseline forces it here too.
+    if (simd::activeVariant() == simd::Variant::avx2)
+    {
+        if (stereo)
+            runWithAvx2<2> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+        else
+            runWithAvx2<0> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+
+        return;
+    }
+#endif
+
+    if (stereo)
         run<2> (settings, chunk, channels, inputChannels, outputChannels, start, length);
     else
         run<0> (settings, chunk, channels, inputChannels, outputChannels, start, length);
 }
+
+#if CORVANILE_OUTPUT_AVX2
+template <int fixedChannels>
+void OutputStage::runWithAvx2 (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
+                               int inputChannels, int outputChannels, int start, int length) noexcept
+{
+    run<fixedChannels> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+}
+#endif
 
 template <int fixedChannels>
 void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
@@ -224,7 +265,7 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
 
     // The sum of the channels' squared band sums for four samples, as two pairs of doubles, each
     // added up as 0 + channel 0 + channel 1 and then scaled by the inverse channel count.
-    auto energyInputs = [inverse] (const __m128* sums, double* destination)
+    auto energyInputs = [inverse] (const __m128* sums, double* destination) CORVANILE_LAMBDA
     {
         __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
 
@@ -283,7 +324,7 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
     const float maximumMakeup = settings.maximumMakeup;
     float* makeup = passes.makeup.data();
 
-    auto levelStep = [&] (int i, double shapedInput)
+    auto levelStep = [&] (int i, double shapedInput) CORVANILE_LAMBDA
     {
         if constexpr (channelCount > 0)
         {
@@ -316,7 +357,7 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
 
     // One sample of one channel: advances its gains, stores the gated bands and gives the audible
     // bands weighted by the shape gains.
-    auto bandStep = [&] (size_t c, size_t i, __m128& gated)
+    auto bandStep = [&] (size_t c, size_t i, __m128& gated) CORVANILE_LAMBDA
     {
         gain[c] = smoothBands (gain[c], chunk.gainTarget[c][i], coefficient);
         shape[c] = smoothBands (shape[c], chunk.shapeTarget[c][i], coefficient);

@@ -32,21 +32,32 @@ public:
 
 private:
     template <int fixedChannels>
-    void run (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
-              int outputChannels, int start, int length) noexcept;
+    [[gnu::always_inline]] inline void run (const BlockSettings& settings, const Chunk& chunk,
+                                            float* const* channels, int inputChannels, int outputChannels,
+                                            int start, int length) noexcept;
+
+    // The same steps compiled for AVX2 (without FMA, so every product still rounds on its own): the
+    // three-operand forms of the same instructions save the register copies. x86-64 only, where the
+    // crossovers run their AVX2 kernels.
+    template <int fixedChannels>
+    [[gnu::target ("avx2"), gnu::flatten]] void
+    runWithAvx2 (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
+                 int outputChannels, int start, int length) noexcept;
 
     // The recursions of the chunk in one loop: the band and shape gains, the energy averages and the
     // makeup follower; fills gated, wet and makeup.
     template <int channelCount>
-    void runBandsAndLevel (const BlockSettings& settings, const Chunk& chunk, const BandFloats& weight,
-                           double inverseChannelCount, int length) noexcept;
+    [[gnu::always_inline]] inline void runBandsAndLevel (const BlockSettings& settings, const Chunk& chunk,
+                                                         const BandFloats& weight, double inverseChannelCount,
+                                                         int length) noexcept;
 
     // The running band peaks over the chunk's meters contributions of `inputs` channels.
-    void trackPeaks (const Chunk& chunk, int inputs, int length) noexcept;
+    [[gnu::always_inline]] inline void trackPeaks (const Chunk& chunk, int inputs, int length) noexcept;
 
     // Mix, output gain, bypass and the finite check of one channel; true if a sample reached the clip
     // threshold.
-    bool writeChannel (const Chunk& chunk, int channel, float* destination, int length) noexcept;
+    [[gnu::always_inline]] inline bool writeChannel (const Chunk& chunk, int channel, float* destination,
+                                                     int length) noexcept;
 
     // One chunk's intermediate values between the passes, per sample (and channel); the passes over
     // whole runs of samples read them four at a time.

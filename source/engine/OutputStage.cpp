@@ -18,6 +18,7 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define CORVANILE_OUTPUT_AVX2 1
+#include <immintrin.h>
 #else
 #define CORVANILE_OUTPUT_AVX2 0
 #endif
@@ -167,11 +168,11 @@ template <int fixedChannels>
 void OutputStage::runWithAvx2 (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
                                int inputChannels, int outputChannels, int start, int length) noexcept
 {
-    run<fixedChannels> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+    run<fixedChannels, true> (settings, chunk, channels, inputChannels, outputChannels, start, length);
 }
 #endif
 
-template <int fixedChannels>
+template <int fixedChannels, bool wide>
 void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
                        int inputChannels, int outputChannels, int start, int length) noexcept
 {
@@ -194,11 +195,11 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
         mixAtLastSample = passes.mix[(size_t) length - 1];
 
     if (inputs == 2)
-        runBandsAndLevel<2> (settings, chunk, audibleWeight, inverseChannelCount, length);
+        runBandsAndLevel<2, wide> (settings, chunk, audibleWeight, inverseChannelCount, length);
     else if (inputs == 1)
-        runBandsAndLevel<1> (settings, chunk, audibleWeight, inverseChannelCount, length);
+        runBandsAndLevel<1, wide> (settings, chunk, audibleWeight, inverseChannelCount, length);
     else
-        runBandsAndLevel<0> (settings, chunk, audibleWeight, inverseChannelCount, length);
+        runBandsAndLevel<0, wide> (settings, chunk, audibleWeight, inverseChannelCount, length);
 
     // Each band's weight in the output as the mix and output gain set it, for the meters.
     const float* mix = passes.mix.data();
@@ -250,7 +251,7 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
     clipped = clipped || reachedThreshold;
 }
 
-template <int channelCount>
+template <int channelCount, bool wide>
 void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& chunk,
                                     const BandFloats& weight, double inverseChannelCount, int length) noexcept
 {
@@ -313,6 +314,13 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
         referenceInput[i] = sum * inverseChannelCount;
     }
 
+    int i = 0;
+
+#if CORVANILE_OUTPUT_AVX2
+    if constexpr (wide && channelCount == 2)
+        i = runStereoRunsWithAvx2 (settings, chunk, weight, inverseChannelCount, length);
+#endif
+
     // The recursions run on locals: as members, every step would wait for the previous step's store
     // to come back. They share one loop so that their latencies overlap.
     double reference = referenceEnergy;
@@ -324,11 +332,11 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
     const float maximumMakeup = settings.maximumMakeup;
     float* makeup = passes.makeup.data();
 
-    auto levelStep = [&] (int i, double shapedInput) CORVANILE_LAMBDA
+    auto levelStep = [&] (int sample, double shapedInput) CORVANILE_LAMBDA
     {
         if constexpr (channelCount > 0)
         {
-            reference += (referenceInput[i] - reference) * energyStep;
+            reference += (referenceInput[sample] - reference) * energyStep;
             shaped += (shapedInput - shaped) * energyStep;
         }
 
@@ -341,7 +349,7 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
         }
 
         follower += (makeupTarget - follower) * followerStep;
-        makeup[i] = autoLevel ? follower : 1.0f;
+        makeup[sample] = autoLevel ? follower : 1.0f;
     };
 
 #if defined(__SSE2__)
@@ -357,17 +365,15 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
 
     // One sample of one channel: advances its gains, stores the gated bands and gives the audible
     // bands weighted by the shape gains.
-    auto bandStep = [&] (size_t c, size_t i, __m128& gated) CORVANILE_LAMBDA
+    auto bandStep = [&] (size_t c, size_t n, __m128& gated) CORVANILE_LAMBDA
     {
-        gain[c] = smoothBands (gain[c], chunk.gainTarget[c][i], coefficient);
-        shape[c] = smoothBands (shape[c], chunk.shapeTarget[c][i], coefficient);
-        const __m128 x = _mm_loadu_ps (chunk.bands[c][i].band.data());
+        gain[c] = smoothBands (gain[c], chunk.gainTarget[c][n], coefficient);
+        shape[c] = smoothBands (shape[c], chunk.shapeTarget[c][n], coefficient);
+        const __m128 x = _mm_loadu_ps (chunk.bands[c][n].band.data());
         gated = _mm_mul_ps (x, gain[c]);
-        _mm_storeu_ps (passes.gated[c][i].data(), gated);
+        _mm_storeu_ps (passes.gated[c][n].data(), gated);
         return _mm_mul_ps (_mm_mul_ps (w, x), shape[c]);
     };
-
-    int i = 0;
 
     for (; i + 4 <= length; i += 4)
     {
@@ -445,7 +451,7 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
 #else
     const float k = bandCoefficient;
 
-    for (int i = 0; i < length; ++i)
+    for (; i < length; ++i)
     {
         const auto n = (size_t) i;
         double shapedInput = 0.0;
@@ -479,6 +485,149 @@ void OutputStage::runBandsAndLevel (const BlockSettings& settings, const Chunk& 
     shapedEnergy = shaped;
     makeupGain = follower;
 }
+
+#if CORVANILE_OUTPUT_AVX2
+namespace
+{
+// sumsOfBands on both 128-bit halves at once: four samples of channel 0 in the low half, of channel 1
+// in the high half.
+[[gnu::target ("avx2")]] inline __m256 sumsOfBandsInHalves (__m256 first, __m256 second, __m256 third,
+                                                            __m256 fourth) noexcept
+{
+    const __m256 firstPair = _mm256_add_ps (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (1, 0, 1, 0)),
+                                            _mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 2, 3, 2)));
+    const __m256 secondPair = _mm256_add_ps (_mm256_shuffle_ps (third, fourth, _MM_SHUFFLE (1, 0, 1, 0)),
+                                             _mm256_shuffle_ps (third, fourth, _MM_SHUFFLE (3, 2, 3, 2)));
+    return _mm256_add_ps (_mm256_shuffle_ps (firstPair, secondPair, _MM_SHUFFLE (2, 0, 2, 0)),
+                          _mm256_shuffle_ps (firstPair, secondPair, _MM_SHUFFLE (3, 1, 3, 1)));
+}
+
+// Channel 0's four bands in the low half, channel 1's in the high half.
+[[gnu::target ("avx2")]] inline __m256 bothChannels (const float* channel0, const float* channel1) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (channel0)), _mm_loadu_ps (channel1),
+                                 1);
+}
+} // namespace
+
+int OutputStage::runStereoRunsWithAvx2 (const BlockSettings& settings, const Chunk& chunk,
+                                        const BandFloats& weight, double inverseChannelCount,
+                                        int length) noexcept
+{
+    const int runs = length / 4;
+    const __m256 w = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (weight.data()));
+    const __m256 coefficient = _mm256_set1_ps (bandCoefficient);
+    const __m256d inverse = _mm256_set1_pd (inverseChannelCount);
+    const __m256d referenceFloor = _mm256_set1_pd (1.0e-9);
+    const __m256d shapedFloor = _mm256_set1_pd (1.0e-11);
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 maximumMakeup = _mm_set1_ps (settings.maximumMakeup);
+    const bool autoLevel = settings.autoLevel;
+    const double energyStep = energyCoefficient;
+    const float followerStep = makeupCoefficient;
+    const double* referenceInput = passes.referenceInput.data();
+    float* makeup = passes.makeup.data();
+
+    __m256 gain = bothChannels (bandGainState[0].data(), bandGainState[1].data());
+    __m256 shape = bothChannels (shapeGainState[0].data(), shapeGainState[1].data());
+    double reference = referenceEnergy;
+    double shaped = shapedEnergy;
+    float follower = makeupGain;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        const auto first = (size_t) (4 * run);
+        __m256 gated[4], weighted[4];
+
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const auto n = first + j;
+            gain = _mm256_add_ps (gain,
+                                  _mm256_mul_ps (_mm256_sub_ps (bothChannels (chunk.gainTarget[0][n].data(),
+                                                                              chunk.gainTarget[1][n].data()),
+                                                                gain),
+                                                 coefficient));
+            shape = _mm256_add_ps (
+                shape, _mm256_mul_ps (_mm256_sub_ps (bothChannels (chunk.shapeTarget[0][n].data(),
+                                                                   chunk.shapeTarget[1][n].data()),
+                                                     shape),
+                                      coefficient));
+            const __m256 x = bothChannels (chunk.bands[0][n].band.data(), chunk.bands[1][n].band.data());
+            gated[j] = _mm256_mul_ps (x, gain);
+            _mm_storeu_ps (passes.gated[0][n].data(), _mm256_castps256_ps128 (gated[j]));
+            _mm_storeu_ps (passes.gated[1][n].data(), _mm256_extractf128_ps (gated[j], 1));
+            weighted[j] = _mm256_mul_ps (_mm256_mul_ps (w, x), shape);
+        }
+
+        const __m256 wet = sumsOfBandsInHalves (gated[0], gated[1], gated[2], gated[3]);
+        _mm_storeu_ps (passes.wet[0].data() + first, _mm256_castps256_ps128 (wet));
+        _mm_storeu_ps (passes.wet[1].data() + first, _mm256_extractf128_ps (wet, 1));
+
+        // 0 + channel 0 squared + channel 1 squared, then the inverse channel count, as one sample at a
+        // time adds them.
+        const __m256 shapedSums = sumsOfBandsInHalves (weighted[0], weighted[1], weighted[2], weighted[3]);
+        const __m256d left = _mm256_cvtps_pd (_mm256_castps256_ps128 (shapedSums));
+        const __m256d right = _mm256_cvtps_pd (_mm256_extractf128_ps (shapedSums, 1));
+        alignas (32) double shapedInputs[4];
+        _mm256_store_pd (
+            shapedInputs,
+            _mm256_mul_pd (_mm256_add_pd (_mm256_add_pd (_mm256_setzero_pd(), _mm256_mul_pd (left, left)),
+                                          _mm256_mul_pd (right, right)),
+                           inverse));
+
+        double references[4], shapedAverages[4];
+
+        for (size_t j = 0; j < 4; ++j)
+        {
+            reference += (referenceInput[first + j] - reference) * energyStep;
+            shaped += (shapedInputs[j] - shaped) * energyStep;
+            references[j] = reference;
+            shapedAverages[j] = shaped;
+        }
+
+        alignas (16) float targets[4];
+
+        if (autoLevel)
+        {
+            // Gathered from registers: a wide load of four separate stores would wait for all of them.
+            const __m256d referenceAverages =
+                _mm256_set_pd (references[3], references[2], references[1], references[0]);
+            const __m256d shapedValues =
+                _mm256_set_pd (shapedAverages[3], shapedAverages[2], shapedAverages[1], shapedAverages[0]);
+            const __m128 ratio =
+                _mm256_cvtpd_ps (_mm256_sqrt_pd (_mm256_div_pd (referenceAverages, shapedValues)));
+            const __m256 valid = _mm256_castpd_ps (
+                _mm256_and_pd (_mm256_cmp_pd (referenceAverages, referenceFloor, _CMP_GT_OQ),
+                               _mm256_cmp_pd (shapedValues, shapedFloor, _CMP_GT_OQ)));
+            const __m128 enabled = _mm_shuffle_ps (
+                _mm256_castps256_ps128 (valid), _mm256_extractf128_ps (valid, 1), _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 limited = _mm_min_ps (maximumMakeup, ratio);
+            const __m128 belowOne = _mm_cmplt_ps (ratio, one);
+            const __m128 target = _mm_or_ps (_mm_and_ps (belowOne, one), _mm_andnot_ps (belowOne, limited));
+            _mm_store_ps (targets, _mm_or_ps (_mm_and_ps (enabled, target), _mm_andnot_ps (enabled, one)));
+        }
+        else
+        {
+            _mm_store_ps (targets, one);
+        }
+
+        for (size_t j = 0; j < 4; ++j)
+        {
+            follower += (targets[j] - follower) * followerStep;
+            makeup[first + j] = autoLevel ? follower : 1.0f;
+        }
+    }
+
+    _mm_storeu_ps (bandGainState[0].data(), _mm256_castps256_ps128 (gain));
+    _mm_storeu_ps (bandGainState[1].data(), _mm256_extractf128_ps (gain, 1));
+    _mm_storeu_ps (shapeGainState[0].data(), _mm256_castps256_ps128 (shape));
+    _mm_storeu_ps (shapeGainState[1].data(), _mm256_extractf128_ps (shape, 1));
+    referenceEnergy = reference;
+    shapedEnergy = shaped;
+    makeupGain = follower;
+    return 4 * runs;
+}
+#endif
 
 void OutputStage::trackPeaks (const Chunk& chunk, int inputs, int length) noexcept
 {

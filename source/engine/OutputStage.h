@@ -31,7 +31,8 @@ public:
     float makeupDb (bool autoLevel) const noexcept;
 
 private:
-    template <int fixedChannels>
+    // wide: the stereo band stage may use 256-bit registers (in the AVX2 form only).
+    template <int fixedChannels, bool wide = false>
     [[gnu::always_inline]] inline void run (const BlockSettings& settings, const Chunk& chunk,
                                             float* const* channels, int inputChannels, int outputChannels,
                                             int start, int length) noexcept;
@@ -46,10 +47,17 @@ private:
 
     // The recursions of the chunk in one loop: the band and shape gains, the energy averages and the
     // makeup follower; fills gated, wet and makeup.
-    template <int channelCount>
+    template <int channelCount, bool wide>
     [[gnu::always_inline]] inline void runBandsAndLevel (const BlockSettings& settings, const Chunk& chunk,
                                                          const BandFloats& weight, double inverseChannelCount,
                                                          int length) noexcept;
+
+    // The whole runs of four samples of the stereo band stage and level compensation, both channels
+    // in each 256-bit register; the same steps in the same order as the loop of runBandsAndLevel.
+    // Returns the number of samples done.
+    [[gnu::target ("avx2")]] int runStereoRunsWithAvx2 (const BlockSettings& settings, const Chunk& chunk,
+                                                        const BandFloats& weight, double inverseChannelCount,
+                                                        int length) noexcept;
 
     // The running band peaks over the chunk's meters contributions of `inputs` channels.
     [[gnu::always_inline]] inline void trackPeaks (const Chunk& chunk, int inputs, int length) noexcept;

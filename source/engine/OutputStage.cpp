@@ -16,7 +16,7 @@
 #define CORVANILE_LAMBDA
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
 #define CORVANILE_OUTPUT_AVX2 1
 #include <immintrin.h>
 #else
@@ -234,7 +234,12 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
         }
     }
 
-    trackPeaks (chunk, inputs, length);
+#if CORVANILE_OUTPUT_AVX2
+    if constexpr (wide)
+        trackPeaksWithAvx2 (chunk, inputs, length);
+    else
+#endif
+        trackPeaks (chunk, inputs, length);
 
     bool reachedThreshold = false;
 
@@ -692,14 +697,88 @@ void OutputStage::trackPeaks (const Chunk& chunk, int inputs, int length) noexce
     }
 #endif
 
+    trackPeaksInOrder (chunk, inputs, length);
+}
+
+void OutputStage::trackPeaksInOrder (const Chunk& chunk, int inputs, int length) noexcept
+{
     BandFloats peaks = bandPeak;
 
     for (size_t c = 0; c < (size_t) inputs; ++c)
         for (size_t i = 0; i < (size_t) length; ++i)
-            trackBandPeaks (chunk.bands[c][i].band, passes.gated[c][i], dryPart[i], wetPart[i], peaks);
+            trackBandPeaks (chunk.bands[c][i].band, passes.gated[c][i], passes.dryPart[i], passes.wetPart[i],
+                            peaks);
 
     bandPeak = peaks;
 }
+
+#if CORVANILE_OUTPUT_AVX2
+void OutputStage::trackPeaksWithAvx2 (const Chunk& chunk, int inputs, int length) noexcept
+{
+    if (inputs <= 0 || length <= 0)
+        return;
+
+    // As in trackPeaks: running maxima side by side, and the contributions' sum as the NaN probe; a
+    // NaN among the previous peaks sends the chunk the sequential way as well.
+    const __m128 previous = _mm_loadu_ps (bandPeak.data());
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256i lowPair = _mm256_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i highPair = _mm256_setr_epi32 (2, 2, 2, 2, 3, 3, 3, 3);
+    __m256 runningPeaks[2]{ _mm256_setzero_ps(), _mm256_setzero_ps() };
+    __m256 probe = _mm256_insertf128_ps (_mm256_setzero_ps(), previous, 0);
+    const int fullRuns = length & ~3;
+
+    for (size_t c = 0; c < (size_t) inputs; ++c)
+    {
+        const float* bands = chunk.bands[c][0].band.data();
+        const float* gated = passes.gated[c][0].data();
+        int i = 0;
+
+        for (; i < fullRuns; i += 4)
+        {
+            const __m256 dry = _mm256_castps128_ps256 (_mm_loadu_ps (passes.dryPart.data() + i));
+            const __m256 wet = _mm256_castps128_ps256 (_mm_loadu_ps (passes.wetPart.data() + i));
+            const __m256 dryParts[2]{ _mm256_permutevar8x32_ps (dry, lowPair),
+                                      _mm256_permutevar8x32_ps (dry, highPair) };
+            const __m256 wetParts[2]{ _mm256_permutevar8x32_ps (wet, lowPair),
+                                      _mm256_permutevar8x32_ps (wet, highPair) };
+
+            for (int pair = 0; pair < 2; ++pair)
+            {
+                const int n = 4 * (i + 2 * pair);
+                const __m256 level =
+                    _mm256_add_ps (_mm256_mul_ps (dryParts[pair], _mm256_loadu_ps (bands + n)),
+                                   _mm256_mul_ps (wetParts[pair], _mm256_loadu_ps (gated + n)));
+                probe = _mm256_add_ps (probe, level);
+                runningPeaks[pair] = _mm256_max_ps (runningPeaks[pair], _mm256_andnot_ps (signBit, level));
+            }
+        }
+
+        for (; i < length; ++i)
+        {
+            const __m128 level = _mm_add_ps (
+                _mm_mul_ps (_mm_set1_ps (passes.dryPart[(size_t) i]), _mm_loadu_ps (bands + 4 * i)),
+                _mm_mul_ps (_mm_set1_ps (passes.wetPart[(size_t) i]), _mm_loadu_ps (gated + 4 * i)));
+            probe = _mm256_add_ps (probe, _mm256_insertf128_ps (_mm256_setzero_ps(), level, 0));
+            runningPeaks[0] = _mm256_max_ps (
+                runningPeaks[0],
+                _mm256_insertf128_ps (_mm256_setzero_ps(), _mm_andnot_ps (_mm_set1_ps (-0.0f), level), 0));
+        }
+    }
+
+    const __m128 probeHalves = _mm_add_ps (_mm256_castps256_ps128 (probe), _mm256_extractf128_ps (probe, 1));
+
+    if (_mm_movemask_ps (_mm_cmpunord_ps (probeHalves, probeHalves)) != 0)
+    {
+        trackPeaksInOrder (chunk, inputs, length);
+        return;
+    }
+
+    const __m256 both = _mm256_max_ps (runningPeaks[0], runningPeaks[1]);
+    const __m128 halves = _mm_max_ps (_mm256_castps256_ps128 (both), _mm256_extractf128_ps (both, 1));
+    _mm_storeu_ps (bandPeak.data(), _mm_max_ps (previous, halves));
+}
+#endif
 
 bool OutputStage::writeChannel (const Chunk& chunk, int channel, float* destination, int length) noexcept
 {

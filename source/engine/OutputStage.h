@@ -62,6 +62,12 @@ private:
     // The running band peaks over the chunk's meters contributions of `inputs` channels.
     [[gnu::always_inline]] inline void trackPeaks (const Chunk& chunk, int inputs, int length) noexcept;
 
+    // The same peaks two samples to a 256-bit register, for the AVX2 form.
+    [[gnu::target ("avx2")]] void trackPeaksWithAvx2 (const Chunk& chunk, int inputs, int length) noexcept;
+
+    // The peaks one contribution after the other, the order that decides where NaNs are.
+    void trackPeaksInOrder (const Chunk& chunk, int inputs, int length) noexcept;
+
     // Mix, output gain, bypass and the finite check of one channel; true if a sample reached the clip
     // threshold.
     [[gnu::always_inline]] inline bool writeChannel (const Chunk& chunk, int channel, float* destination,

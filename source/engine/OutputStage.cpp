@@ -539,87 +539,106 @@ int OutputStage::runStereoRunsWithAvx2 (const BlockSettings& settings, const Chu
     double shaped = shapedEnergy;
     float follower = makeupGain;
 
-    for (int run = 0; run < runs; ++run)
+    // Three stages, each a run of four samples behind the one before: the bands, the energy averages
+    // with the makeup targets, the follower. Each stage then finds its inputs computed long before
+    // (the division and square root above all), so the recursions advance side by side.
+    alignas (32) double shapedInputs[4];
+    alignas (16) float targets[4];
+
+    for (int run = 0; run < runs + 2; ++run)
     {
-        const auto first = (size_t) (4 * run);
-        __m256 gated[4], weighted[4];
-
-        for (size_t j = 0; j < 4; ++j)
+        if (run >= 2)
         {
-            const auto n = first + j;
-            gain = _mm256_add_ps (gain,
-                                  _mm256_mul_ps (_mm256_sub_ps (bothChannels (chunk.gainTarget[0][n].data(),
-                                                                              chunk.gainTarget[1][n].data()),
-                                                                gain),
-                                                 coefficient));
-            shape = _mm256_add_ps (
-                shape, _mm256_mul_ps (_mm256_sub_ps (bothChannels (chunk.shapeTarget[0][n].data(),
-                                                                   chunk.shapeTarget[1][n].data()),
-                                                     shape),
-                                      coefficient));
-            const __m256 x = bothChannels (chunk.bands[0][n].band.data(), chunk.bands[1][n].band.data());
-            gated[j] = _mm256_mul_ps (x, gain);
-            _mm_storeu_ps (passes.gated[0][n].data(), _mm256_castps256_ps128 (gated[j]));
-            _mm_storeu_ps (passes.gated[1][n].data(), _mm256_extractf128_ps (gated[j], 1));
-            weighted[j] = _mm256_mul_ps (_mm256_mul_ps (w, x), shape);
+            const auto first = (size_t) (4 * (run - 2));
+
+            for (size_t j = 0; j < 4; ++j)
+            {
+                follower += (targets[j] - follower) * followerStep;
+                makeup[first + j] = autoLevel ? follower : 1.0f;
+            }
         }
 
-        const __m256 wet = sumsOfBandsInHalves (gated[0], gated[1], gated[2], gated[3]);
-        _mm_storeu_ps (passes.wet[0].data() + first, _mm256_castps256_ps128 (wet));
-        _mm_storeu_ps (passes.wet[1].data() + first, _mm256_extractf128_ps (wet, 1));
-
-        // 0 + channel 0 squared + channel 1 squared, then the inverse channel count, as one sample at a
-        // time adds them.
-        const __m256 shapedSums = sumsOfBandsInHalves (weighted[0], weighted[1], weighted[2], weighted[3]);
-        const __m256d left = _mm256_cvtps_pd (_mm256_castps256_ps128 (shapedSums));
-        const __m256d right = _mm256_cvtps_pd (_mm256_extractf128_ps (shapedSums, 1));
-        alignas (32) double shapedInputs[4];
-        _mm256_store_pd (
-            shapedInputs,
-            _mm256_mul_pd (_mm256_add_pd (_mm256_add_pd (_mm256_setzero_pd(), _mm256_mul_pd (left, left)),
-                                          _mm256_mul_pd (right, right)),
-                           inverse));
-
-        double references[4], shapedAverages[4];
-
-        for (size_t j = 0; j < 4; ++j)
+        if (run >= 1 && run <= runs)
         {
-            reference += (referenceInput[first + j] - reference) * energyStep;
-            shaped += (shapedInputs[j] - shaped) * energyStep;
-            references[j] = reference;
-            shapedAverages[j] = shaped;
+            const auto first = (size_t) (4 * (run - 1));
+            double references[4], shapedAverages[4];
+
+            for (size_t j = 0; j < 4; ++j)
+            {
+                reference += (referenceInput[first + j] - reference) * energyStep;
+                shaped += (shapedInputs[j] - shaped) * energyStep;
+                references[j] = reference;
+                shapedAverages[j] = shaped;
+            }
+
+            if (autoLevel)
+            {
+                // Gathered from registers: a wide load of four separate stores would wait for them.
+                const __m256d referenceAverages =
+                    _mm256_set_pd (references[3], references[2], references[1], references[0]);
+                const __m256d shapedValues = _mm256_set_pd (shapedAverages[3], shapedAverages[2],
+                                                            shapedAverages[1], shapedAverages[0]);
+                const __m128 ratio =
+                    _mm256_cvtpd_ps (_mm256_sqrt_pd (_mm256_div_pd (referenceAverages, shapedValues)));
+                const __m256 valid = _mm256_castpd_ps (
+                    _mm256_and_pd (_mm256_cmp_pd (referenceAverages, referenceFloor, _CMP_GT_OQ),
+                                   _mm256_cmp_pd (shapedValues, shapedFloor, _CMP_GT_OQ)));
+                const __m128 enabled =
+                    _mm_shuffle_ps (_mm256_castps256_ps128 (valid), _mm256_extractf128_ps (valid, 1),
+                                    _MM_SHUFFLE (2, 0, 2, 0));
+                const __m128 limited = _mm_min_ps (maximumMakeup, ratio);
+                const __m128 belowOne = _mm_cmplt_ps (ratio, one);
+                const __m128 target =
+                    _mm_or_ps (_mm_and_ps (belowOne, one), _mm_andnot_ps (belowOne, limited));
+                _mm_store_ps (targets,
+                              _mm_or_ps (_mm_and_ps (enabled, target), _mm_andnot_ps (enabled, one)));
+            }
+            else
+            {
+                _mm_store_ps (targets, one);
+            }
         }
 
-        alignas (16) float targets[4];
+        if (run < runs)
+        {
+            const auto first = (size_t) (4 * run);
+            __m256 gated[4], weighted[4];
 
-        if (autoLevel)
-        {
-            // Gathered from registers: a wide load of four separate stores would wait for all of them.
-            const __m256d referenceAverages =
-                _mm256_set_pd (references[3], references[2], references[1], references[0]);
-            const __m256d shapedValues =
-                _mm256_set_pd (shapedAverages[3], shapedAverages[2], shapedAverages[1], shapedAverages[0]);
-            const __m128 ratio =
-                _mm256_cvtpd_ps (_mm256_sqrt_pd (_mm256_div_pd (referenceAverages, shapedValues)));
-            const __m256 valid = _mm256_castpd_ps (
-                _mm256_and_pd (_mm256_cmp_pd (referenceAverages, referenceFloor, _CMP_GT_OQ),
-                               _mm256_cmp_pd (shapedValues, shapedFloor, _CMP_GT_OQ)));
-            const __m128 enabled = _mm_shuffle_ps (
-                _mm256_castps256_ps128 (valid), _mm256_extractf128_ps (valid, 1), _MM_SHUFFLE (2, 0, 2, 0));
-            const __m128 limited = _mm_min_ps (maximumMakeup, ratio);
-            const __m128 belowOne = _mm_cmplt_ps (ratio, one);
-            const __m128 target = _mm_or_ps (_mm_and_ps (belowOne, one), _mm_andnot_ps (belowOne, limited));
-            _mm_store_ps (targets, _mm_or_ps (_mm_and_ps (enabled, target), _mm_andnot_ps (enabled, one)));
-        }
-        else
-        {
-            _mm_store_ps (targets, one);
-        }
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const auto n = first + j;
+                gain = _mm256_add_ps (
+                    gain, _mm256_mul_ps (_mm256_sub_ps (bothChannels (chunk.gainTarget[0][n].data(),
+                                                                      chunk.gainTarget[1][n].data()),
+                                                        gain),
+                                         coefficient));
+                shape = _mm256_add_ps (
+                    shape, _mm256_mul_ps (_mm256_sub_ps (bothChannels (chunk.shapeTarget[0][n].data(),
+                                                                       chunk.shapeTarget[1][n].data()),
+                                                         shape),
+                                          coefficient));
+                const __m256 x = bothChannels (chunk.bands[0][n].band.data(), chunk.bands[1][n].band.data());
+                gated[j] = _mm256_mul_ps (x, gain);
+                _mm_storeu_ps (passes.gated[0][n].data(), _mm256_castps256_ps128 (gated[j]));
+                _mm_storeu_ps (passes.gated[1][n].data(), _mm256_extractf128_ps (gated[j], 1));
+                weighted[j] = _mm256_mul_ps (_mm256_mul_ps (w, x), shape);
+            }
 
-        for (size_t j = 0; j < 4; ++j)
-        {
-            follower += (targets[j] - follower) * followerStep;
-            makeup[first + j] = autoLevel ? follower : 1.0f;
+            const __m256 wet = sumsOfBandsInHalves (gated[0], gated[1], gated[2], gated[3]);
+            _mm_storeu_ps (passes.wet[0].data() + first, _mm256_castps256_ps128 (wet));
+            _mm_storeu_ps (passes.wet[1].data() + first, _mm256_extractf128_ps (wet, 1));
+
+            // 0 + channel 0 squared + channel 1 squared, then the inverse channel count, as one sample
+            // at a time adds them.
+            const __m256 shapedSums =
+                sumsOfBandsInHalves (weighted[0], weighted[1], weighted[2], weighted[3]);
+            const __m256d left = _mm256_cvtps_pd (_mm256_castps256_ps128 (shapedSums));
+            const __m256d right = _mm256_cvtps_pd (_mm256_extractf128_ps (shapedSums, 1));
+            _mm256_store_pd (
+                shapedInputs,
+                _mm256_mul_pd (_mm256_add_pd (_mm256_add_pd (_mm256_setzero_pd(), _mm256_mul_pd (left, left)),
+                                              _mm256_mul_pd (right, right)),
+                               inverse));
         }
     }
 

@@ -31,16 +31,57 @@ public:
     float makeupDb (bool autoLevel) const noexcept;
 
 private:
-    template <int fixedChannels>
-    void run (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
-              int outputChannels, int start, int length) noexcept;
+    // wide: the stereo band stage may use 256-bit registers (in the AVX2 form only).
+    template <int fixedChannels, bool wide = false>
+    [[gnu::always_inline]] inline void run (const BlockSettings& settings, const Chunk& chunk,
+                                            float* const* channels, int inputChannels, int outputChannels,
+                                            int start, int length) noexcept;
 
-    // One chunk's intermediate values between the passes, per sample (and channel).
+    // The same steps compiled for AVX2 (without FMA, so every product still rounds on its own): the
+    // three-operand forms of the same instructions save the register copies. x86-64 only, where the
+    // crossovers run their AVX2 kernels.
+    template <int fixedChannels>
+    [[gnu::target ("avx2"), gnu::flatten]] void
+    runWithAvx2 (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
+                 int outputChannels, int start, int length) noexcept;
+
+    // The recursions of the chunk in one loop: the band and shape gains, the energy averages and the
+    // makeup follower; fills gated, wet and makeup.
+    template <int channelCount, bool wide>
+    [[gnu::always_inline]] inline void runBandsAndLevel (const BlockSettings& settings, const Chunk& chunk,
+                                                         const BandFloats& weight, double inverseChannelCount,
+                                                         int length) noexcept;
+
+    // The whole runs of four samples of the stereo band stage and level compensation, both channels
+    // in each 256-bit register; the same steps in the same order as the loop of runBandsAndLevel.
+    // Returns the number of samples done.
+    [[gnu::target ("avx2")]] int runStereoRunsWithAvx2 (const BlockSettings& settings, const Chunk& chunk,
+                                                        const BandFloats& weight, double inverseChannelCount,
+                                                        int length) noexcept;
+
+    // The running band peaks over the chunk's meters contributions of `inputs` channels.
+    [[gnu::always_inline]] inline void trackPeaks (const Chunk& chunk, int inputs, int length) noexcept;
+
+    // The same peaks two samples to a 256-bit register, for the AVX2 form.
+    [[gnu::target ("avx2")]] void trackPeaksWithAvx2 (const Chunk& chunk, int inputs, int length) noexcept;
+
+    // The peaks one contribution after the other, the order that decides where NaNs are.
+    void trackPeaksInOrder (const Chunk& chunk, int inputs, int length) noexcept;
+
+    // Mix, output gain, bypass and the finite check of one channel; true if a sample reached the clip
+    // threshold.
+    [[gnu::always_inline]] inline bool writeChannel (const Chunk& chunk, int channel, float* destination,
+                                                     int length) noexcept;
+
+    // One chunk's intermediate values between the passes, per sample (and channel); the passes over
+    // whole runs of samples read them four at a time.
     struct Passes
     {
-        std::array<float, Chunk::length> mix{}, outputGain{}, bypassAmount{}, makeup{};
-        std::array<std::array<BandStageResult, Chunk::length>, 2> sums{};
-        std::array<std::array<BandFloats, Chunk::length>, 2> gated{};
+        alignas (16) std::array<float, Chunk::length> mix{}, outputGain{}, bypassAmount{}, makeup{};
+        alignas (16) std::array<float, Chunk::length> dryPart{}, wetPart{};
+        alignas (16) std::array<double, Chunk::length> referenceInput{};
+        alignas (16) std::array<std::array<float, Chunk::length>, 2> wet{};
+        alignas (16) std::array<std::array<BandFloats, Chunk::length>, 2> gated{};
     };
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother, outputSmoother, bypassSmoother;

@@ -145,8 +145,9 @@ void OutputStage::process (const BlockSettings& settings, const Chunk& chunk, fl
     // unroll.
     const bool stereo = inputChannels == 2 && outputChannels == 2;
 #if CORVANILE_OUTPUT_AVX2
-    // The crossovers' choice of instruction set, so that forcing the baseline forces it here too.
-    if (simd::activeVariant() == simd::Variant::avx2)
+    // The crossovers' choice of instruction set (AVX2 or wider), so that forcing the baseline forces
+    // it here too.
+    if (simd::activeVariant() != simd::Variant::baseline)
     {
         if (stereo)
             runWithAvx2<2> (settings, chunk, channels, inputChannels, outputChannels, start, length);

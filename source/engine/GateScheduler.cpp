@@ -347,8 +347,7 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
 // differences formed once, in registers for the whole run.
 struct RampedFrames
 {
-    RampedFrames (const MotionFrame& from, const MotionFrame& to, int gateChannels) noexcept
-        : channels (gateChannels)
+    RampedFrames (const MotionFrame& from, const MotionFrame& to) noexcept
     {
         for (size_t c = 0; c < 2; ++c)
             for (size_t b = 0; b < (size_t) numBands; ++b)
@@ -360,30 +359,29 @@ struct RampedFrames
             }
     }
 
+    template <int channels>
     void write (float ramp, Chunk& chunk, size_t n) const noexcept
     {
-        for (int c = 0; c < channels; ++c)
+        for (size_t c = 0; c < (size_t) channels; ++c)
         {
-            const auto ch = (size_t) c;
 #if defined(__SSE2__)
             const __m128 t = _mm_set1_ps (ramp);
-            _mm_storeu_ps (chunk.gainTarget[ch][n].data(),
-                           _mm_add_ps (_mm_loadu_ps (startGain[ch].data()),
-                                       _mm_mul_ps (_mm_loadu_ps (stepGain[ch].data()), t)));
-            _mm_storeu_ps (chunk.shapeTarget[ch][n].data(),
-                           _mm_add_ps (_mm_loadu_ps (startShape[ch].data()),
-                                       _mm_mul_ps (_mm_loadu_ps (stepShape[ch].data()), t)));
+            _mm_storeu_ps (chunk.gainTarget[c][n].data(),
+                           _mm_add_ps (_mm_loadu_ps (startGain[c].data()),
+                                       _mm_mul_ps (_mm_loadu_ps (stepGain[c].data()), t)));
+            _mm_storeu_ps (chunk.shapeTarget[c][n].data(),
+                           _mm_add_ps (_mm_loadu_ps (startShape[c].data()),
+                                       _mm_mul_ps (_mm_loadu_ps (stepShape[c].data()), t)));
 #else
             for (size_t b = 0; b < (size_t) numBands; ++b)
             {
-                chunk.gainTarget[ch][n][b] = startGain[ch][b] + stepGain[ch][b] * ramp;
-                chunk.shapeTarget[ch][n][b] = startShape[ch][b] + stepShape[ch][b] * ramp;
+                chunk.gainTarget[c][n][b] = startGain[c][b] + stepGain[c][b] * ramp;
+                chunk.shapeTarget[c][n][b] = startShape[c][b] + stepShape[c][b] * ramp;
             }
 #endif
         }
     }
 
-    int channels;
     std::array<BandFloats, 2> startGain, startShape, stepGain, stepShape;
 };
 } // namespace
@@ -679,17 +677,27 @@ void GateScheduler::fillMotionGates (const BlockSettings& settings, const BlockC
         const int run = std::min (motionCountdown, length - i);
         int countdown = motionCountdown;
         double lastGatePosition = block.lastGatePosition;
-        const RampedFrames ramped (motionFrom, motionTo, interpolatedChannels);
+        const RampedFrames ramped (motionFrom, motionTo);
+        const int interval = motionInterval;
+        const float inverse = inverseInterval;
+        const double beatsPerSample = clock.beatsPerSample;
 
         for (int k = 0; k < run; ++k)
         {
             if (k > 0 && amountsMoving)
                 smoothConversationAmounts (amountsMoving);
 
-            ramped.write ((float) (motionInterval - countdown) * inverseInterval, chunk, (size_t) (i + k));
+            const float ramp = (float) (interval - countdown) * inverse;
+            const auto n = (size_t) (i + k);
+
+            if (interpolatedChannels == 1)
+                ramped.write<1> (ramp, chunk, n);
+            else
+                ramped.write<2> (ramp, chunk, n);
+
             --countdown;
             lastGatePosition = position - latencyBeats;
-            position += clock.beatsPerSample;
+            position += beatsPerSample;
         }
 
         motionCountdown = countdown;

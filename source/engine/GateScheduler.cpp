@@ -286,13 +286,11 @@ void interleaveBands (const float (*perBand)[laneRoom], int length, BandFloats* 
     }
 }
 
-std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, const BlockClock& clock,
-                                              const ConversationOptions& options,
-                                              const ConversationTime& time, GateValues& gates,
-                                              double gatePosition, int channel,
-                                              EvolvedVelocities& evolved) noexcept
+// Writes every field of every voice.
+void buildVoices (const BlockSettings& settings, const BlockClock& clock, const ConversationOptions& options,
+                  const ConversationTime& time, GateValues& gates, double gatePosition, int channel,
+                  EvolvedVelocities& evolved, std::array<ConversationVoice, 4>& voices) noexcept
 {
-    std::array<ConversationVoice, 4> voices;
     const double barBeats = time.barPosition * clock.beatsPerBar;
     const bool contrastSpeaker = options.relayAmount > 0.0f && options.relayStyle == 1;
     const int previous = time.previousSpeaker;
@@ -309,6 +307,9 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
         auto& voice = voices[(size_t) b];
         int motifStep = gates.step[(size_t) b];
 
+        voice.borrowedVelocity = 0.0f;
+        voice.accentEnvelope = 0.0f;
+        voice.delayedEnvelope = 0.0f;
         voice.level = band.audible ? gates.value[(size_t) b] : 0.0f;
         voice.envelope = gates.envelope[(size_t) b];
         voice.velocity = gates.velocity[(size_t) b];
@@ -339,8 +340,6 @@ std::array<ConversationVoice, 4> buildVoices (const BlockSettings& settings, con
         if (barBeats < 0.25)
             voice.accentEnvelope = band.accentShape.at (barBeats * 60.0 / clock.tempo);
     }
-
-    return voices;
 }
 
 // The gain and shape targets between two control points: from + (to − from) × ramp per band, the
@@ -753,7 +752,8 @@ void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const Bl
 
         if (conversationRuns)
         {
-            const auto voices = buildVoices (settings, clock, options, time, gates, gatePosition, c, evolved);
+            auto& voices = frameVoices;
+            buildVoices (settings, clock, options, time, gates, gatePosition, c, evolved, voices);
             const auto conversed = converse (options, time, voices);
 
             for (int b = 0; b < numBands; ++b)
@@ -773,15 +773,18 @@ void GateScheduler::evaluateMotionFrame (const BlockSettings& settings, const Bl
         for (int b = 0; b < numBands; ++b)
         {
             const auto& band = settings.bands[(size_t) b];
-            frame.gain[(size_t) c][(size_t) b] = band.audible ? band.gain * gateValue[(size_t) b] : 0.0f;
-            frame.shape[(size_t) c][(size_t) b] = band.audible ? gates.shape[(size_t) b] : 0.0f;
-        }
-    }
+            const float gain = band.audible ? band.gain * gateValue[(size_t) b] : 0.0f;
+            const float shape = band.audible ? gates.shape[(size_t) b] : 0.0f;
+            frame.gain[(size_t) c][(size_t) b] = gain;
+            frame.shape[(size_t) c][(size_t) b] = shape;
 
-    if (block.gateChannels == 1)
-    {
-        frame.gain[1] = frame.gain[0];
-        frame.shape[1] = frame.shape[0];
+            // One gate channel serves both.
+            if (block.gateChannels == 1)
+            {
+                frame.gain[1][(size_t) b] = gain;
+                frame.shape[1][(size_t) b] = shape;
+            }
+        }
     }
 
     motionTime = time;

@@ -87,12 +87,13 @@ private:
     std::array<float, 5> conversationAmounts{};
 
     MotionFrame motionFrom, motionTo;
-    ConversationTime motionTime;                // at the latest point
-    std::array<float, numBands> motionLevels{}; // conversation levels there
-    double motionNextPosition = 0.0;            // gate position of motionTo, beats
-    int motionCountdown = 0;                    // samples until motionTo's point
-    int motionInterval = 16;                    // samples
-    bool motionPrimed = false;                  // motionTo holds a usable point
+    std::array<ConversationVoice, 4> frameVoices; // each frame's voices, written in full every frame
+    ConversationTime motionTime;                  // at the latest point
+    std::array<float, numBands> motionLevels{};   // conversation levels there
+    double motionNextPosition = 0.0;              // gate position of motionTo, beats
+    int motionCountdown = 0;                      // samples until motionTo's point
+    int motionInterval = 16;                      // samples
+    bool motionPrimed = false;                    // motionTo holds a usable point
 };
 
 // The right channel's phase offset within band b's cycle comes from the stereo setting, in steps.

@@ -23,6 +23,15 @@ function(soravik_add_product_library target source_root)
         include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../cmake/EmbeddedFonts.cmake")
     endif()
 
+    # The crossovers' AVX2 and AVX-512 files, built for their instruction sets as in the product's
+    # own tree (their code runs only after the processor check).
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+        set_property(SOURCE "${source_root}/crossover/CrossoverKernelsAvx2.cpp"
+                     APPEND PROPERTY COMPILE_OPTIONS -mavx2 -mfma)
+        set_property(SOURCE "${source_root}/crossover/CrossoverKernelsAvx512.cpp"
+                     APPEND PROPERTY COMPILE_OPTIONS -mavx512f -mavx2 -mfma)
+    endif()
+
     # Drawing and window code never runs in these trees; left plain, it no longer dominates the
     # build (the instrumented GUI module alone takes minutes).
     foreach(module juce_graphics juce_gui_basics juce_gui_extra)

@@ -3,6 +3,7 @@
 // stage with each crossover and the output stage, each over a 512-sample stereo block at 48 kHz in
 // 64-sample chunks. x_realtime as in the processor benchmarks.
 
+#include "crossover/CrossoverKernels.h"
 #include "engine/GateScheduler.h"
 #include "engine/InputStage.h"
 #include "engine/OutputStage.h"
@@ -67,11 +68,10 @@ void reportRealTime (benchmark::State& state)
         benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void runBasicGates (benchmark::State& state, bool allowAvx2)
+void runBasicGates (benchmark::State& state)
 {
     corvanile::GateScheduler gates;
     gates.prepare (sampleRate);
-    gates.allowAvx2 (allowAvx2);
     corvanile::Chunk chunk;
     corvanile::EngineStatus status;
     double position = 0.0;
@@ -95,13 +95,16 @@ void runBasicGates (benchmark::State& state, bool allowAvx2)
 
 void gateSchedulerBasicGates (benchmark::State& state)
 {
-    runBasicGates (state, true);
+    runBasicGates (state);
 }
 
 // The same on a processor without AVX2: every rising and falling sample evaluated on its own.
 void gateSchedulerBasicGatesScalar (benchmark::State& state)
 {
-    runBasicGates (state, false);
+    const auto chosen = corvanile::simd::activeVariant();
+    corvanile::simd::setForcedVariant (corvanile::simd::Variant::baseline);
+    runBasicGates (state);
+    corvanile::simd::setForcedVariant (chosen);
 }
 
 void inputStage (benchmark::State& state)

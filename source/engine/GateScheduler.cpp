@@ -1,5 +1,7 @@
 #include "engine/GateScheduler.h"
 
+#include "crossover/CrossoverKernels.h"
+
 #include "rhythm/Relations.h"
 
 #include <algorithm>
@@ -452,16 +454,6 @@ void computeGates (const BlockSettings& settings, const BlockClock& clock, doubl
     }
 }
 
-bool GateScheduler::avx2Supported() noexcept
-{
-#if CORVANILE_GATE_AVX2
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
-#endif
-}
-
 void GateScheduler::prepare (double sampleRate) noexcept
 {
     // About a third of a millisecond between the control points.
@@ -560,7 +552,9 @@ void GateScheduler::fillChunk (const BlockSettings& settings, const BlockClock& 
 void GateScheduler::fillBasicGates (const BlockSettings& settings, const BlockClock& clock, int length,
                                     Chunk& chunk, EngineStatus& status) noexcept
 {
-    const bool avx2 = avx2Allowed && avx2Available;
+    // The crossovers' choice of instruction set (AVX2 or wider), so that forcing the baseline forces
+    // it here too.
+    const bool avx2 = CORVANILE_GATE_AVX2 && simd::activeVariant() != simd::Variant::baseline;
     alignas (16) float gains[numBands][laneRoom];
     alignas (16) float shapes[numBands][laneRoom];
 

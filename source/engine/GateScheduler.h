@@ -13,7 +13,9 @@ namespace corvanile
 // millisecond apart, and the targets ramp linearly from one point to the next. The points run on
 // from wherever the motion path started, so every host block size meets the same points. The gate
 // position of a sample lies the latency behind its input position, so the gates meet the delayed
-// bands. Audio thread, except prepare.
+// bands. The basic gates evaluate their rising and falling samples four at a time in an AVX2 form
+// wherever the crossovers' kernels run AVX2 or wider (simd::activeVariant), else one at a time; both
+// forms give the same bits. Audio thread, except prepare.
 class GateScheduler
 {
 public:
@@ -34,13 +36,6 @@ public:
 
     // The conversation's outcome at the latest control point, or idle, into the status.
     void publishConversation (bool idle, EngineStatus& status) const noexcept;
-
-    // The basic gates evaluate their rising and falling samples four at a time where the processor
-    // has AVX2, else one at a time; both forms give the same bits. Tests and benchmarks can keep a
-    // scheduler on the scalar form. Not while audio runs.
-    static bool avx2Supported() noexcept;
-    void allowAvx2 (bool allowed) noexcept { avx2Allowed = allowed; }
-    bool usesAvx2() const noexcept { return avx2Allowed && avx2Available; }
 
     bool conversationRuns() const noexcept { return block.conversationRuns; }
     // Input beats of the next sample, and gate beats of the last sample.
@@ -78,8 +73,6 @@ private:
                               double gatePosition, MotionFrame& frame, EngineStatus& status) noexcept;
 
     BlockPlan block;
-    bool avx2Available = avx2Supported();
-    bool avx2Allowed = true;
 
     float conversationCoefficient = 0.0f;
     float inverseInterval = 1.0f / 16.0f;

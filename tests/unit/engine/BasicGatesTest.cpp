@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "crossover/CrossoverKernels.h"
 #include "engine/GateScheduler.h"
 
 #include <cmath>
@@ -147,12 +148,11 @@ struct Disagreement
 };
 
 // Renders the case's duration block by block in chunks through the scheduler and the reference.
-Disagreement compare (const GateCase& gateCase, bool allowAvx2)
+Disagreement compare (const GateCase& gateCase)
 {
     const auto settings = settingsFor (gateCase);
     GateScheduler gates;
     gates.prepare (gateCase.sampleRate);
-    gates.allowAvx2 (allowAvx2);
     ReferenceGates reference;
     Chunk chunk;
     EngineStatus status;
@@ -380,12 +380,16 @@ class BasicGates : public testing::TestWithParam<GateCase>
 
 TEST_P (BasicGates, TargetsMatchThePerSampleEvaluationInBothForms)
 {
-    for (const bool allowAvx2 : { false, true })
+    namespace simd = corvanile::simd;
+
+    for (const auto variant : { simd::Variant::baseline, simd::Variant::automatic })
     {
-        const auto result = compare (GetParam(), allowAvx2);
+        simd::setForcedVariant (variant);
+        const auto result = compare (GetParam());
+        simd::setForcedVariant (simd::Variant::automatic);
         EXPECT_GT (result.samples, 0);
-        EXPECT_EQ (result.differing, 0)
-            << (allowAvx2 ? "AVX2" : "baseline") << " form, first at " << result.first;
+        EXPECT_EQ (result.differing, 0) << (variant == simd::Variant::baseline ? "baseline" : "processor's")
+                                        << " form, first at " << result.first;
     }
 }
 
@@ -402,11 +406,4 @@ TEST (BasicGatesCases, NamedSoundsOpenAndCloseTheirGates)
         EXPECT_TRUE (gatesMove (gateCase)) << gateCase.name;
 }
 
-TEST (BasicGatesCases, AvxFormIsChosenWhereTheProcessorHasIt)
-{
-    GateScheduler gates;
-    EXPECT_EQ (gates.usesAvx2(), GateScheduler::avx2Supported());
-    gates.allowAvx2 (false);
-    EXPECT_FALSE (gates.usesAvx2());
-}
 } // namespace

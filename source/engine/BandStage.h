@@ -50,19 +50,6 @@ inline __m128 smoothBands (__m128 state, const BandFloats& target, __m128 coeffi
 }
 #endif
 
-// out = from + (to − from) × t for the four bands.
-inline void interpolateBands (const BandFloats& from, const BandFloats& to, float t, BandFloats& out) noexcept
-{
-#if defined(__SSE2__)
-    const __m128 a = _mm_loadu_ps (from.data());
-    _mm_storeu_ps (out.data(),
-                   _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (to.data()), a), _mm_set1_ps (t))));
-#else
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-        out[b] = from[b] + (to[b] - from[b]) * t;
-#endif
-}
-
 // Running block peak of each band's contribution: |dryPart × band + wetPart × gated band|. With SSE, a
 // NaN contribution becomes the peak and the next contribution replaces it.
 inline void trackBandPeaks (const BandFloats& samples, const BandFloats& gated, float dryPart, float wetPart,

@@ -345,7 +345,12 @@ void bankWarm (benchmark::State& state)
 BENCHMARK (legacySplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (precisionSplit)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacySplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
-BENCHMARK (precisionSplitBlock)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (precisionSplitBlock)
+    ->ArgName ("moving")
+    ->Arg (0)
+    ->Arg (1)
+    ->Arg (3)
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (precisionSplitPair)->ArgName ("moving")->Arg (0)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (legacyFoldedKernel)->ArgNames ({ "avx2", "glide" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
 BENCHMARK (legacyBlockKernel)->ArgNames ({ "variant", "glide" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });

@@ -43,7 +43,7 @@ struct Fixture
 
     void expectUnchanged (const char* operation)
     {
-        if (! (testing_support::snapshot (processor) == before))
+        if (!(testing_support::snapshot (processor) == before))
             invariantBroken (operation);
     }
 

@@ -32,16 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (fixture.processor.loadPresetXml (text, error, {}))
     {
-        if (error.isNotEmpty() || fixture.processor.presetIndex.load() != -1
-            || fixture.processor.presetModified.load()
-            || fixture.processor.uiScale.load() != fixture.before.scale)
+        if (error.isNotEmpty() || fixture.processor.presetIndex.load() != -1 ||
+            fixture.processor.presetModified.load() ||
+            fixture.processor.uiScale.load() != fixture.before.scale)
             soravik::fuzz::invariantBroken ("an accepted preset left the wrong metadata");
 
         fixture.accept();
         return 0;
     }
 
-    if (! isProductMessage (error))
+    if (!isProductMessage (error))
         soravik::fuzz::invariantBroken ("a refused preset gave no product message");
 
     fixture.expectUnchanged ("a refused preset changed the processor");

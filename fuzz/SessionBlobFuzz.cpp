@@ -10,9 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     switch (fixture.processor.recallStatus.load())
     {
         case 0:
-        case 1: fixture.accept(); break;
-        case 2: fixture.expectUnchanged ("a refused session changed the processor"); break;
-        default: soravik::fuzz::invariantBroken ("recall status out of range");
+        case 1:
+            fixture.accept();
+            break;
+        case 2:
+            fixture.expectUnchanged ("a refused session changed the processor");
+            break;
+        default:
+            soravik::fuzz::invariantBroken ("recall status out of range");
     }
 
     return 0;

@@ -12,7 +12,7 @@ void measure (const juce::XmlElement& element, int depth, int& deepest, int& ele
     ++elements;
 
     for (auto* child : element.getChildIterator())
-        if (! child->isTextElement())
+        if (!child->isTextElement())
             measure (*child, depth + 1, deepest, elements);
 }
 } // namespace
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
-    if (! corvanile::safeStateXml (text))
+    if (!corvanile::safeStateXml (text))
         return 0;
 
     if (text.getNumBytesAsUTF8() > (size_t) corvanile::maxStateTextBytes)

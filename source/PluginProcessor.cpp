@@ -11,7 +11,7 @@ constexpr int legacyTailSamples = corvanile::Splitter::taps;
 
 double settledSampleRate (double requested) noexcept
 {
-    if (! (requested > 0.0) || ! std::isfinite (requested))
+    if (!(requested > 0.0) || !std::isfinite (requested))
         return 48000.0;
 
     return juce::jlimit (8000.0, 384000.0, requested);
@@ -23,7 +23,8 @@ CorvanileProcessor::CorvanileProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , tree (*this, nullptr, "CorvanileState", layout())
-    , hostBypass (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "hostBypass", 1 }, "Bypass", false))
+    , hostBypass (
+          std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "hostBypass", 1 }, "Bypass", false))
 {
     hostCompensatesLatency = juce::PluginHostType().isArdour();
 
@@ -34,9 +35,8 @@ CorvanileProcessor::CorvanileProcessor()
 
     setPresetMetadata (-1, "Init / Custom", false);
 
-    forEachRangedParameter ([this] (juce::RangedAudioParameter& parameter) {
-        tree.addParameterListener (parameter.paramID, this);
-    });
+    forEachRangedParameter ([this] (juce::RangedAudioParameter& parameter)
+                            { tree.addParameterListener (parameter.paramID, this); });
 
     preset (0);
     editHistory.attach (*this);
@@ -44,12 +44,12 @@ CorvanileProcessor::CorvanileProcessor()
 
 CorvanileProcessor::~CorvanileProcessor()
 {
-    forEachRangedParameter ([this] (juce::RangedAudioParameter& parameter) {
-        tree.removeParameterListener (parameter.paramID, this);
-    });
+    forEachRangedParameter ([this] (juce::RangedAudioParameter& parameter)
+                            { tree.removeParameterListener (parameter.paramID, this); });
 }
 
-void CorvanileProcessor::forEachRangedParameter (const std::function<void (juce::RangedAudioParameter&)>& visit)
+void CorvanileProcessor::forEachRangedParameter (
+    const std::function<void (juce::RangedAudioParameter&)>& visit)
 {
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -139,7 +139,8 @@ void CorvanileProcessor::cacheParameterPointers()
             band.lock[(size_t) j] = pointerFor (id ("lock" + juce::String (j)));
 
             for (size_t n = 0; n < corvanile::stageStepNames.size(); ++n)
-                band.stageSteps[n][(size_t) j] = pointerFor (id (corvanile::stageStepNames[n] + juce::String (j)));
+                band.stageSteps[n][(size_t) j] =
+                    pointerFor (id (corvanile::stageStepNames[n] + juce::String (j)));
 
             evolvedVelocity[(size_t) b][(size_t) j] = band.velocity[(size_t) j]->load();
         }
@@ -161,9 +162,9 @@ juce::AudioProcessorParameter* CorvanileProcessor::getBypassParameter() const
 
 bool CorvanileProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1
-           && layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-           && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1 &&
+           layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo() &&
+           layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
 void CorvanileProcessor::prepareToPlay (double requestedSampleRate, int)
@@ -171,8 +172,8 @@ void CorvanileProcessor::prepareToPlay (double requestedSampleRate, int)
     sampleRate = settledSampleRate (requestedSampleRate);
     currentSampleRate = (float) sampleRate;
 
-    const std::array<double, 3> cutoffs { corvanile::read (globals.cut[0]), corvanile::read (globals.cut[1]),
-                                          corvanile::read (globals.cut[2]) };
+    const std::array<double, 3> cutoffs{ corvanile::read (globals.cut[0]), corvanile::read (globals.cut[1]),
+                                         corvanile::read (globals.cut[2]) };
     engine.prepare (sampleRate, cutoffs, corvanile::read (globals.mix),
                     corvanile::decibelsToGain (corvanile::read (globals.output)));
     precisionLatency = engine.latency (corvanile::Crossover::precision);
@@ -255,7 +256,8 @@ std::optional<corvanile::HostPosition> CorvanileProcessor::followHostTransport (
         if (const auto position = hostPlayHead->getPosition())
         {
             // juce::Optional and std::optional do not convert into each other.
-            const auto copy = [] (const auto& from, auto& to) {
+            const auto copy = [] (const auto& from, auto& to)
+            {
                 if (from.hasValue())
                     to = *from;
             };
@@ -285,7 +287,7 @@ juce::AudioProcessorEditor* CorvanileProcessor::createEditor()
 
 void CorvanileProcessor::set (const juce::String& id, float value)
 {
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return;
 
     if (auto* parameter = tree.getParameter (id))

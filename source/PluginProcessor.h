@@ -98,33 +98,33 @@ public:
 
     //==============================================================================
     // Status published by the audio thread for the editor.
-    std::atomic<float> currentTempo { 120.0f };
-    std::atomic<bool> hostSynced { false };
-    std::atomic<bool> hostStopped { false };
-    std::atomic<bool> restartRequest { false };
-    std::atomic<float> currentSampleRate { 48000.0f };
-    std::array<std::atomic<int>, corvanile::numBands> currentStep {};
-    std::array<std::array<std::atomic<float>, corvanile::maxSteps>, corvanile::numBands> evolvedVelocity {};
-    std::atomic<int> phraseBar { 0 };
-    std::atomic<int> phraseLength { 8 };
-    std::array<std::atomic<float>, corvanile::numBands> bandLevel {};
-    std::atomic<float> makeupDb { 0.0f };
-    std::atomic<bool> clipEvent { false };
-    std::atomic<bool> inputActive { false };
-    std::atomic<juce::uint32> lastBlockMs { 0 };
-    std::atomic<int> conversationSpeaker { -1 };
-    std::atomic<int> conversationPrevious { -1 };
-    std::atomic<int> conversationBar { -1 };
-    std::array<std::atomic<float>, corvanile::numBands> conversationLevel {};
+    std::atomic<float> currentTempo{ 120.0f };
+    std::atomic<bool> hostSynced{ false };
+    std::atomic<bool> hostStopped{ false };
+    std::atomic<bool> restartRequest{ false };
+    std::atomic<float> currentSampleRate{ 48000.0f };
+    std::array<std::atomic<int>, corvanile::numBands> currentStep{};
+    std::array<std::array<std::atomic<float>, corvanile::maxSteps>, corvanile::numBands> evolvedVelocity{};
+    std::atomic<int> phraseBar{ 0 };
+    std::atomic<int> phraseLength{ 8 };
+    std::array<std::atomic<float>, corvanile::numBands> bandLevel{};
+    std::atomic<float> makeupDb{ 0.0f };
+    std::atomic<bool> clipEvent{ false };
+    std::atomic<bool> inputActive{ false };
+    std::atomic<juce::uint32> lastBlockMs{ 0 };
+    std::atomic<int> conversationSpeaker{ -1 };
+    std::atomic<int> conversationPrevious{ -1 };
+    std::atomic<int> conversationBar{ -1 };
+    std::array<std::atomic<float>, corvanile::numBands> conversationLevel{};
 
     // Preset metadata and recall status.
-    std::atomic<int> presetIndex { -1 };
-    std::atomic<bool> presetModified { false };
-    std::atomic<int> recallStatus { 0 };
-    std::atomic<bool> restoring { false };
-    std::atomic<float> uiScale { 1.0f };
-    std::atomic<bool> uiScaleRestored { false };
-    std::atomic<bool> legacyHeight { false };
+    std::atomic<int> presetIndex{ -1 };
+    std::atomic<bool> presetModified{ false };
+    std::atomic<int> recallStatus{ 0 };
+    std::atomic<bool> restoring{ false };
+    std::atomic<float> uiScale{ 1.0f };
+    std::atomic<bool> uiScaleRestored{ false };
+    std::atomic<bool> legacyHeight{ false };
 
     // The editor's undo history; it outlives editor windows and is dropped by a session restore.
     corvanile::EditHistory editHistory;
@@ -153,11 +153,11 @@ private:
         std::atomic<float>* convJoin = nullptr;
         std::atomic<float>* convProtect = nullptr;
         std::atomic<float>* convPriority = nullptr;
-        std::array<std::atomic<float>*, corvanile::stageBandNameCount> stage {};
-        std::array<std::atomic<float>*, corvanile::maxSteps> velocity {};
-        std::array<std::atomic<float>*, corvanile::maxSteps> lock {};
+        std::array<std::atomic<float>*, corvanile::stageBandNameCount> stage{};
+        std::array<std::atomic<float>*, corvanile::maxSteps> velocity{};
+        std::array<std::atomic<float>*, corvanile::maxSteps> lock{};
         std::array<std::array<std::atomic<float>*, corvanile::maxSteps>, corvanile::stageStepNameCount>
-            stageSteps {};
+            stageSteps{};
     };
 
     struct GlobalPointers
@@ -168,15 +168,15 @@ private:
         std::atomic<float>* output = nullptr;
         std::atomic<float>* stereo = nullptr;
         std::atomic<float>* swing = nullptr;
-        std::array<std::atomic<float>*, 3> cut {};
+        std::array<std::atomic<float>*, 3> cut{};
         std::atomic<float>* evolve = nullptr;
         std::atomic<float>* seed = nullptr;
         std::atomic<float>* returnBars = nullptr;
         std::atomic<float>* motion = nullptr;
         std::atomic<float>* autoLevel = nullptr;
         std::atomic<float>* makeupMax = nullptr;
-        std::array<std::atomic<float>*, 5> convOn {};
-        std::array<std::atomic<float>*, 5> convAmount {};
+        std::array<std::atomic<float>*, 5> convOn{};
+        std::array<std::atomic<float>*, 5> convAmount{};
         std::atomic<float>* convStyle = nullptr;
         std::atomic<float>* convCapacity = nullptr;
         std::atomic<float>* convBars = nullptr;
@@ -185,7 +185,7 @@ private:
         std::atomic<float>* convTogether = nullptr;
         std::atomic<float>* convLeader = nullptr;
         std::atomic<float>* convTurn = nullptr;
-        std::array<std::atomic<float>*, corvanile::stageGlobalNameCount> stage {};
+        std::array<std::atomic<float>*, corvanile::stageGlobalNameCount> stage{};
     };
 
     std::atomic<float>* pointerFor (const juce::String& id);
@@ -203,7 +203,7 @@ private:
 
     juce::AudioProcessorValueTreeState tree;
     std::unique_ptr<juce::AudioParameterBool> hostBypass;
-    std::atomic<float> zeroValue { 0.0f };
+    std::atomic<float> zeroValue{ 0.0f };
     GlobalPointers globals;
     std::array<BandPointers, corvanile::numBands> bands;
 
@@ -219,10 +219,10 @@ private:
 
     juce::CriticalSection latencyLock;
     juce::CriticalSection titleLock;
-    juce::String presetTitle { "Init / Custom" };
+    juce::String presetTitle{ "Init / Custom" };
 
-    std::atomic<int> processingRevision { 2 };
-    std::atomic<int> precisionLatency { 1088 };
+    std::atomic<int> processingRevision{ 2 };
+    std::atomic<int> precisionLatency{ 1088 };
     int previousBlockRevision = 2;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvanileProcessor)

@@ -5,7 +5,8 @@
 // The processor's side of each block: parameters and the play head become the engine's settings
 // and clock, and the engine's status becomes the published atomics. Audio thread.
 
-corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile::BlockClock& clock) const noexcept
+corvanile::BlockSettings
+CorvanileProcessor::readBlockSettings (const corvanile::BlockClock& clock) const noexcept
 {
     using namespace corvanile;
 
@@ -42,7 +43,7 @@ corvanile::BlockSettings CorvanileProcessor::readBlockSettings (const corvanile:
         band.releaseMs = read (pointers.release);
         band.depth = read (pointers.depth);
         band.gain = decibelsToGain (read (pointers.gain));
-        band.audible = ! readSwitch (pointers.mute) && (! anySolo || readSwitch (pointers.solo));
+        band.audible = !readSwitch (pointers.mute) && (!anySolo || readSwitch (pointers.solo));
 
         for (int j = 0; j < maxSteps; ++j)
         {
@@ -90,8 +91,8 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
     // The transport is followed even while sync is off, so that switching sync on finds it.
     const auto host = followHostTransport (numSamples);
     const bool followsHost = host.has_value() && readSwitch (globals.sync);
-    const auto clock = resolveBlockClock (engine.beatPosition(), read (globals.bpm), followsHost ? &*host : nullptr,
-                                          sampleRate);
+    const auto clock = resolveBlockClock (engine.beatPosition(), read (globals.bpm),
+                                          followsHost ? &*host : nullptr, sampleRate);
     currentTempo = (float) clock.tempo;
     hostSynced = clock.hostSynced;
     hostStopped = clock.hostStopped;
@@ -144,13 +145,14 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status) n
 
 std::array<float, 5> CorvanileProcessor::conversationTargets (bool motion) const noexcept
 {
-    std::array<float, 5> targets {};
+    std::array<float, 5> targets{};
 
-    if (! motion)
+    if (!motion)
         return targets;
 
     for (size_t s = 0; s < targets.size(); ++s)
-        targets[s] = corvanile::readSwitch (globals.convOn[s]) ? corvanile::read (globals.convAmount[s]) : 0.0f;
+        targets[s] =
+            corvanile::readSwitch (globals.convOn[s]) ? corvanile::read (globals.convAmount[s]) : 0.0f;
 
     return targets;
 }
@@ -159,8 +161,8 @@ corvanile::ConversationOptions CorvanileProcessor::readConversationOptions() con
 {
     using namespace corvanile;
 
-    constexpr int phraseBarChoices[] { 2, 4, 8 };
-    constexpr double turnChoices[] { 0.5, 1.0, 2.0 };
+    constexpr int phraseBarChoices[]{ 2, 4, 8 };
+    constexpr double turnChoices[]{ 0.5, 1.0, 2.0 };
 
     ConversationOptions options;
     options.relayStyle = readWhole (globals.convStyle, 0, 2);
@@ -173,4 +175,3 @@ corvanile::ConversationOptions CorvanileProcessor::readConversationOptions() con
     options.turnBars = turnChoices[readWhole (globals.convTurn, 0, 2)];
     return options;
 }
-

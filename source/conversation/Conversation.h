@@ -32,7 +32,7 @@ struct ConversationTime
     float phrasePosition = 0.0f;
     float barPosition = 0.0f;
     float turnPosition = 0.0f;
-    std::array<float, 4> handoffWeight {};
+    std::array<float, 4> handoffWeight{};
 };
 
 // One band's inputs to the engine, rebuilt every sample and channel.
@@ -49,7 +49,7 @@ struct ConversationVoice
     bool keepRhythm = false;
     bool stepProtected = false;
 
-    bool takesPart() const noexcept { return joined && ! keepRhythm && ! stepProtected; }
+    bool takesPart() const noexcept { return joined && !keepRhythm && !stepProtected; }
 };
 
 // position and beatsPerBar in quarter-note beats.

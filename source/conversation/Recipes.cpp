@@ -31,11 +31,11 @@ struct Recipe
 
 // Sections a recipe leaves off keep the layout's default amounts, so switching one on later
 // starts from a sensible strength.
-constexpr Section relayOff { false, 0.7f };
-constexpr Section pocketOff { false, 0.6f };
-constexpr Section phraseOff { false, 0.5f };
-constexpr Section handoffOff { false, 0.6f };
-constexpr Section ensembleOff { false, 0.5f };
+constexpr Section relayOff{ false, 0.7f };
+constexpr Section pocketOff{ false, 0.6f };
+constexpr Section phraseOff{ false, 0.5f };
+constexpr Section handoffOff{ false, 0.6f };
+constexpr Section ensembleOff{ false, 0.5f };
 
 // Choice indices, in the order of each parameter's choices.
 constexpr int echo = 0;
@@ -49,51 +49,96 @@ constexpr int accentsAndBreath = 2;
 constexpr int body = 1;
 constexpr int oneBar = 1;
 
-constexpr std::array<float, 4> evenPriority { 0.5f, 0.5f, 0.5f, 0.5f };
+constexpr std::array<float, 4> evenPriority{ 0.5f, 0.5f, 0.5f, 0.5f };
 
-const std::array<Recipe, 6> recipes { {
+const std::array<Recipe, 6> recipes{ {
     // Body opens an Echo relay, one bar per voice; light unison accents keep the downbeat shared.
     { "Relay / Borrowed voices",
       { { { true, 0.75f }, pocketOff, phraseOff, handoffOff, { true, 0.25f } } },
-      echo, twoVoices, fourBars, buildAndFill, forward, unisonAccents, body, oneBar, evenPriority },
+      echo,
+      twoVoices,
+      fourBars,
+      buildAndFill,
+      forward,
+      unisonAccents,
+      body,
+      oneBar,
+      evenPriority },
 
     // Two voices' worth of gate strength, bass first, the top of the spectrum yielding.
     { "Pocket / More breathing room",
       { { relayOff, { true, 0.8f }, phraseOff, handoffOff, ensembleOff } },
-      echo, twoVoices, fourBars, buildAndFill, forward, accentsAndBreath, body, oneBar,
+      echo,
+      twoVoices,
+      fourBars,
+      buildAndFill,
+      forward,
+      accentsAndBreath,
+      body,
+      oneBar,
       { 0.9f, 0.65f, 0.45f, 0.3f } },
 
     // Four bars growing from a sparse opening to a full last bar with a fill led by the mids.
     { "Phrase / Four-bar story",
       { { relayOff, pocketOff, { true, 0.7f }, handoffOff, ensembleOff } },
-      echo, twoVoices, fourBars, buildAndFill, forward, accentsAndBreath, body, oneBar,
+      echo,
+      twoVoices,
+      fourBars,
+      buildAndFill,
+      forward,
+      accentsAndBreath,
+      body,
+      oneBar,
       { 0.5f, 0.7f, 0.6f, 0.4f } },
 
     // Prominence travels upward from Body through every band over four bars and comes home.
     { "Handoff / Timbre wave",
       { { relayOff, pocketOff, phraseOff, { true, 0.65f }, ensembleOff } },
-      echo, twoVoices, fourBars, buildAndFill, forward, accentsAndBreath, body, oneBar, evenPriority },
+      echo,
+      twoVoices,
+      fourBars,
+      buildAndFill,
+      forward,
+      accentsAndBreath,
+      body,
+      oneBar,
+      evenPriority },
 
     // Shared bar-opening accents and a common breath at the end of the phrase, over a gentle swell.
     { "Ensemble / Breathe together",
       { { relayOff, pocketOff, { true, 0.3f }, handoffOff, { true, 0.6f } } },
-      echo, twoVoices, fourBars, riseAndReset, forward, accentsAndBreath, body, oneBar, evenPriority },
+      echo,
+      twoVoices,
+      fourBars,
+      riseAndReset,
+      forward,
+      accentsAndBreath,
+      body,
+      oneBar,
+      evenPriority },
 
     // All five at once, none dominating: unison accents rather than a breath, so the fill survives.
     { "Full Conversation",
       { { { true, 0.5f }, { true, 0.4f }, { true, 0.4f }, { true, 0.35f }, { true, 0.35f } } },
-      echo, twoVoices, fourBars, buildAndFill, forward, unisonAccents, body, oneBar,
+      echo,
+      twoVoices,
+      fourBars,
+      buildAndFill,
+      forward,
+      unisonAccents,
+      body,
+      oneBar,
       { 0.8f, 0.6f, 0.5f, 0.35f } },
 } };
 
-constexpr std::array<const char*, 5> sectionSwitchIds { "convRelayOn", "convPocketOn", "convPhraseOn",
-                                                        "convHandoffOn", "convEnsembleOn" };
-constexpr std::array<const char*, 5> sectionAmountIds { "convRelayAmount", "convPocketAmount",
-                                                        "convPhraseAmount", "convHandoffAmount",
-                                                        "convEnsembleAmount" };
-constexpr std::array<const char*, 4> joinIds { "b0_convJoin", "b1_convJoin", "b2_convJoin", "b3_convJoin" };
-constexpr std::array<const char*, 4> priorityIds { "b0_convPriority", "b1_convPriority", "b2_convPriority",
-                                                   "b3_convPriority" };
+constexpr std::array<const char*, 5> sectionSwitchIds{ "convRelayOn", "convPocketOn", "convPhraseOn",
+                                                       "convHandoffOn", "convEnsembleOn" };
+constexpr std::array<const char*, 5> sectionAmountIds{ "convRelayAmount", "convPocketAmount",
+                                                       "convPhraseAmount", "convHandoffAmount",
+                                                       "convEnsembleAmount" };
+constexpr std::array<const char*, 4> joinIds{ "b0_convJoin", "b1_convJoin", "b2_convJoin", "b3_convJoin" };
+constexpr std::array<const char*, 4> priorityIds{ "b0_convPriority", "b1_convPriority", "b2_convPriority",
+                                                  "b3_convPriority" };
 
 const Recipe& recipeAt (int index) noexcept
 {

@@ -18,7 +18,7 @@ const Splitter::Kernel& blackmanWindow()
 {
     static const Splitter::Kernel window = []
     {
-        Splitter::Kernel w {};
+        Splitter::Kernel w{};
         const double span = (double) (Splitter::taps - 1);
 
         for (int n = 0; n < Splitter::taps; ++n)
@@ -46,7 +46,7 @@ Splitter::Kernel Splitter::designBand (double rate, double cutoffHz)
     const double omega = 2.0 * pi * fc;
     const auto& window = blackmanWindow();
 
-    Kernel h {};
+    Kernel h{};
     h[centre] = 2.0 * fc * window[centre];
 
     // sin (omega k) by the recurrence s(k+1) = 2 cos (omega) s(k) - s(k-1): one sine and one cosine.

@@ -8,7 +8,7 @@ namespace corvanile
 // Four bands of one input sample; they always sum to the input delayed by the splitter's latency.
 struct BandSamples
 {
-    std::array<float, 4> band {};
+    std::array<float, 4> band{};
 };
 
 // The low-latency crossover: three linear-phase 513-tap windowed-sinc low-passes ("cut1".."cut3"),
@@ -54,26 +54,26 @@ private:
     void processPiece (int channel, const float* input, int numSamples, BandSamples* output) noexcept;
     double advancedProgress (double t) const noexcept;
 
-    std::array<Kernel, 3> current {};
-    std::array<Kernel, 3> delta {};
-    std::array<Kernel, 3> target {};
+    std::array<Kernel, 3> current{};
+    std::array<Kernel, 3> delta{};
+    std::array<Kernel, 3> target{};
     // Each ring holds two copies of the last 513 samples so the convolution window is contiguous.
-    std::array<std::array<float, 2 * taps>, 2> history {};
-    std::array<int, 2> writePosition {};
-    std::array<double, 2> progress { 1.0, 1.0 };
-    std::array<double, 3> designedCutoffs {};
+    std::array<std::array<float, 2 * taps>, 2> history{};
+    std::array<int, 2> writePosition{};
+    std::array<double, 2> progress{ 1.0, 1.0 };
+    std::array<double, 3> designedCutoffs{};
     double sampleRate = 48000.0;
     double glideIncrement = 1.0 / (0.015 * 48000.0);
     // Per set: the running glide has a non-zero delta, so its taps need interpolating.
-    std::array<bool, 3> moving {};
+    std::array<bool, 3> moving{};
 
     // Block form working memory, reused by both channels in turn (audio thread only): the last 512
     // inputs followed by the piece, in double; each output's glide progress; the three low-passes.
     struct BlockScratch
     {
-        alignas (32) std::array<double, taps - 1 + blockLength> window {};
-        alignas (32) std::array<double, blockLength> progress {};
-        alignas (32) std::array<std::array<double, blockLength>, 3> lowpass {};
+        alignas (32) std::array<double, taps - 1 + blockLength> window{};
+        alignas (32) std::array<double, blockLength> progress{};
+        alignas (32) std::array<std::array<double, blockLength>, 3> lowpass{};
     };
 
     BlockScratch scratch;

@@ -14,7 +14,7 @@ void deriveBandSettings (BlockSettings& settings, double tempo) noexcept
         for (int j = 0; j < band.timing.steps && j < maxSteps; ++j)
         {
             band.hasNotes = band.hasNotes || band.velocity[(size_t) j] > 0.01f;
-            band.hasUnprotectedStep = band.hasUnprotectedStep || ! band.locked[(size_t) j];
+            band.hasUnprotectedStep = band.hasUnprotectedStep || !band.locked[(size_t) j];
         }
     }
 
@@ -27,10 +27,11 @@ void deriveBandSettings (BlockSettings& settings, double tempo) noexcept
         band.shape = GateShape (band.width * band.timing.stepSeconds, band.attackMs, band.releaseMs);
         band.replyShape = GateShape (band.width * source.timing.stepSeconds, band.attackMs, band.releaseMs);
         band.accentShape = GateShape (0.55 * 15.0 / tempo, band.attackMs, band.releaseMs);
-        band.relationActive = band.relation != Relation::independent && band.source != b && source.audible
-                              && band.amount > 0.0f;
+        band.relationActive = band.relation != Relation::independent && band.source != b && source.audible &&
+                              band.amount > 0.0f;
         settings.anyRelation = settings.anyRelation || band.relationActive;
-        band.eligible = band.audible && band.hasNotes && band.hasUnprotectedStep && band.joined && ! band.keepRhythm;
+        band.eligible =
+            band.audible && band.hasNotes && band.hasUnprotectedStep && band.joined && !band.keepRhythm;
     }
 }
 } // namespace corvanile

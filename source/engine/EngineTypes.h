@@ -1,8 +1,8 @@
 #pragma once
 
+#include "crossover/LegacySplitter.h"
 #include "engine/BandStage.h"
 #include "engine/BlockSettings.h"
-#include "crossover/LegacySplitter.h"
 
 #include <array>
 
@@ -12,18 +12,18 @@ namespace corvanile
 // gates were not evaluated) keep the previous block's values.
 struct EngineStatus
 {
-    std::array<float, numBands> bandLevel {};                  // block peak of each band at the output
-    float makeupDb = 0.0f;                                      // 0 while level compensation is off
-    bool clipped = false;                                       // some output sample reached the threshold
-    bool inputActive = false;                                   // input above -120 dBFS within the hold
-    std::array<int, numBands> currentStep {};
-    std::array<std::array<float, maxSteps>, numBands> evolvedVelocity {};
-    int phraseBar = 0;                                          // bar within the return phrase
-    int phraseLength = 8;                                       // bars
-    int conversationSpeaker = -1;                               // -1 while the conversation idles
+    std::array<float, numBands> bandLevel{}; // block peak of each band at the output
+    float makeupDb = 0.0f;                   // 0 while level compensation is off
+    bool clipped = false;                    // some output sample reached the threshold
+    bool inputActive = false;                // input above -120 dBFS within the hold
+    std::array<int, numBands> currentStep{};
+    std::array<std::array<float, maxSteps>, numBands> evolvedVelocity{};
+    int phraseBar = 0;            // bar within the return phrase
+    int phraseLength = 8;         // bars
+    int conversationSpeaker = -1; // -1 while the conversation idles
     int conversationPrevious = -1;
     int conversationBar = -1;
-    std::array<float, numBands> conversationLevel {};
+    std::array<float, numBands> conversationLevel{};
 };
 
 // The per-sample working set of one chunk: the gates' targets, the conditioned input, its bands and
@@ -34,7 +34,7 @@ struct Chunk
     static constexpr int length = 64;
 
     std::array<std::array<BandFloats, length>, 2> gainTarget, shapeTarget;
-    std::array<std::array<float, length>, 2> input {}, dry {};
+    std::array<std::array<float, length>, 2> input{}, dry{};
     std::array<std::array<BandSamples, length>, 2> bands;
 };
 } // namespace corvanile

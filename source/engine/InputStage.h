@@ -28,12 +28,12 @@ public:
     }
 
     const PrecisionSplitter& precision() const noexcept { return precisionSplitter; }
-    bool prepared() const noexcept { return ! dryRing[0].empty(); }
+    bool prepared() const noexcept { return !dryRing[0].empty(); }
 
     // Samples [start, start + length) of the block's channels into the chunk: conditioned input,
     // bands and the dry signal aligned with them.
-    void process (Crossover crossover, const float* const* channels, int processedChannels, int start, int length,
-                  Chunk& chunk) noexcept;
+    void process (Crossover crossover, const float* const* channels, int processedChannels, int start,
+                  int length, Chunk& chunk) noexcept;
 
     // Some input sample within the last hold was above -120 dBFS.
     bool active() const noexcept { return activityCountdown > 0; }
@@ -45,7 +45,7 @@ private:
     PrecisionSplitter precisionSplitter;
     std::array<std::vector<float>, 2> dryRing;
     int dryWritePosition = 0;
-    int activityHold = 3840;      // samples
+    int activityHold = 3840; // samples
     int activityCountdown = 0;
     AnalyzerFeed analyzerFeed;
 };

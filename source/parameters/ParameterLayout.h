@@ -11,22 +11,23 @@ constexpr int maxSteps = 32;
 constexpr int coreParameterCount = 339;
 
 // Choice tables shared by the engine and the editor.
-constexpr std::array<int, 3> denominators { 4, 8, 16 };
-constexpr std::array<int, 4> phraseLengths { 2, 4, 8, 16 };
-constexpr std::array<double, 6> noteBeats { 1.0, 0.5, 0.25, 0.125, 1.0 / 3.0, 1.0 / 6.0 };
-constexpr std::array<double, 4> replySteps { 0.5, 1.0, 2.0, 4.0 };
+constexpr std::array<int, 3> denominators{ 4, 8, 16 };
+constexpr std::array<int, 4> phraseLengths{ 2, 4, 8, 16 };
+constexpr std::array<double, 6> noteBeats{ 1.0, 0.5, 0.25, 0.125, 1.0 / 3.0, 1.0 / 6.0 };
+constexpr std::array<double, 4> replySteps{ 0.5, 1.0, 2.0, 4.0 };
 
 // Conversation sections in the order of their switches and amounts.
-constexpr std::array<const char*, 5> conversationSections { "Relay", "Pocket", "Phrase", "Handoff", "Ensemble" };
+constexpr std::array<const char*, 5> conversationSections{ "Relay", "Pocket", "Phrase", "Handoff",
+                                                           "Ensemble" };
 
 // Identifiers of the spatial Stage subsystem. They are bound by the processor but not declared by the
 // layout, so their cached pointers read as 0.
-constexpr std::array<const char*, 4> stageGlobalNames { "spaceMode", "space3d", "panOnly", "stageMaster" };
-constexpr std::array<const char*, 14> stageBandNames { "renderer",     "tonePreserve", "space",      "spaceRule",
-                                                       "spaceSeed",    "spaceRandom",  "heightEnable", "nearRange",
-                                                       "orbitRadius",  "orbitTilt",    "orbitHeading", "orbitReverse",
-                                                       "panWidth",     "heightOffset" };
-constexpr std::array<const char*, 4> stageStepNames { "x", "z", "y", "e" };
+constexpr std::array<const char*, 4> stageGlobalNames{ "spaceMode", "space3d", "panOnly", "stageMaster" };
+constexpr std::array<const char*, 14> stageBandNames{
+    "renderer",  "tonePreserve", "space",     "spaceRule",    "spaceSeed",    "spaceRandom", "heightEnable",
+    "nearRange", "orbitRadius",  "orbitTilt", "orbitHeading", "orbitReverse", "panWidth",    "heightOffset"
+};
+constexpr std::array<const char*, 4> stageStepNames{ "x", "z", "y", "e" };
 constexpr int stageGlobalNameCount = (int) stageGlobalNames.size();
 constexpr int stageBandNameCount = (int) stageBandNames.size();
 constexpr int stageStepNameCount = (int) stageStepNames.size();

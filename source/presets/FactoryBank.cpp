@@ -283,11 +283,16 @@ std::array<float, 3> factoryCrossovers (int index) noexcept
 {
     switch (index)
     {
-        case 4: return { 160.0f, 900.0f, 5500.0f };
-        case 5: return { 180.0f, 1000.0f, 5500.0f };
-        case 6: return { 140.0f, 900.0f, 5500.0f };
-        case 7: return { 180.0f, 1400.0f, 5500.0f };
-        default: return { 220.0f, 1800.0f, 8000.0f };
+        case 4:
+            return { 160.0f, 900.0f, 5500.0f };
+        case 5:
+            return { 180.0f, 1000.0f, 5500.0f };
+        case 6:
+            return { 140.0f, 900.0f, 5500.0f };
+        case 7:
+            return { 180.0f, 1400.0f, 5500.0f };
+        default:
+            return { 220.0f, 1800.0f, 8000.0f };
     }
 }
 } // namespace corvanile
@@ -309,7 +314,8 @@ void CorvanileProcessor::preset (int index)
             if (parameter->paramID != "sync" && parameter->paramID != "bpm")
                 targets[(size_t) parameter->getParameterIndex()] = parameter->getDefaultValue();
 
-    const auto target = [this, &targets] (const juce::String& id, float value) {
+    const auto target = [this, &targets] (const juce::String& id, float value)
+    {
         if (auto* parameter = tree.getParameter (id))
             targets[(size_t) parameter->getParameterIndex()] = parameter->convertTo0to1 (value);
     };
@@ -408,6 +414,6 @@ juce::String CorvanileProcessor::factoryCategory (int index)
 juce::String CorvanileProcessor::factoryDescription (int index)
 {
     const auto& sound = corvanile::factoryPreset (index);
-    return juce::String (juce::CharPointer_UTF8 (sound.englishDescription)) + "\n"
-           + juce::String (juce::CharPointer_UTF8 (sound.chineseDescription));
+    return juce::String (juce::CharPointer_UTF8 (sound.englishDescription)) + "\n" +
+           juce::String (juce::CharPointer_UTF8 (sound.chineseDescription));
 }

@@ -47,8 +47,8 @@ bool CorvanileProcessor::writePreset (const juce::File& file, juce::String& erro
     // The target is replaced in one step, so an existing file survives any failure intact.
     juce::TemporaryFile temporary (file);
 
-    if (! temporary.getFile().replaceWithText (presetXml(), false, false, "\r\n")
-        || ! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.getFile().replaceWithText (presetXml(), false, false, "\r\n") ||
+        !temporary.overwriteTargetFileWithTemporary())
     {
         error = cannotSave;
         return false;
@@ -61,7 +61,7 @@ bool CorvanileProcessor::readPreset (const juce::File& file, juce::String& error
 {
     error.clear();
 
-    if (! file.existsAsFile() || file.getSize() >= tooLargePresetBytes)
+    if (!file.existsAsFile() || file.getSize() >= tooLargePresetBytes)
     {
         error = missingOrTooLarge;
         return false;
@@ -75,7 +75,7 @@ bool CorvanileProcessor::loadPresetXml (const juce::String& text, juce::String& 
 {
     error.clear();
 
-    if (! corvanile::safeStateXml (text))
+    if (!corvanile::safeStateXml (text))
     {
         error = badStructure;
         return false;
@@ -84,9 +84,8 @@ bool CorvanileProcessor::loadPresetXml (const juce::String& text, juce::String& 
     const auto root = juce::parseXML (text);
     int formatVersion = 0;
 
-    if (root == nullptr || ! root->hasTagName (presetRootTag)
-        || ! corvanile::readWholeNumber (root->getStringAttribute ("formatVersion", "0"), 1, 2,
-                                         formatVersion))
+    if (root == nullptr || !root->hasTagName (presetRootTag) ||
+        !corvanile::readWholeNumber (root->getStringAttribute ("formatVersion", "0"), 1, 2, formatVersion))
     {
         error = notAPreset;
         return false;

@@ -7,15 +7,19 @@ namespace corvanile
 // A gate's shape for one block: gate length and the fitted attack and release, all in seconds.
 struct GateShape
 {
-    GateShape() noexcept : GateShape (0.0, 0.0, 0.0) {}
+    GateShape() noexcept
+        : GateShape (0.0, 0.0, 0.0)
+    {
+    }
     GateShape (double gateSeconds, double attackMs, double releaseMs) noexcept;
 
     float at (double elapsedSeconds) const noexcept
     {
-        if (! (elapsedSeconds < gate))
+        if (!(elapsedSeconds < gate))
             return 0.0f;
 
-        double x = std::min ({ elapsedSeconds * inverseAttack, 1.0, (gate - elapsedSeconds) * inverseRelease });
+        double x =
+            std::min ({ elapsedSeconds * inverseAttack, 1.0, (gate - elapsedSeconds) * inverseRelease });
 
         if (x < 1e-10)
             x = 0.0;

@@ -29,15 +29,16 @@ float evolutionIntensity (const EvolutionSettings& settings, int bar) noexcept
 float evolvedVelocity (const EvolutionSettings& settings, int band, int step, int bar, float baseVelocity,
                        bool isProtected, bool bandHasNotes) noexcept
 {
-    if (settings.amount <= 0.0f || isProtected || bar == 0 || ! bandHasNotes)
+    if (settings.amount <= 0.0f || isProtected || bar == 0 || !bandHasNotes)
         return baseVelocity;
 
-    const uint32_t x = (uint32_t) bar * 104729u + settings.seed * 977u + (uint32_t) band * 7919u + (uint32_t) step * 313u;
+    const uint32_t x =
+        (uint32_t) bar * 104729u + settings.seed * 977u + (uint32_t) band * 7919u + (uint32_t) step * 313u;
     const auto draw = evolutionDraw (x);
     const float u = (float) draw.u16 / 65536.0f;
     const float intensity = evolutionIntensity (settings, bar);
 
-    if (! (0.35f * intensity > u))
+    if (!(0.35f * intensity > u))
         return baseVelocity;
 
     if (baseVelocity > 0.01f)

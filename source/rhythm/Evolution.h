@@ -9,8 +9,8 @@ uint32_t lowbias32 (uint32_t x) noexcept;
 
 struct EvolutionDraw
 {
-    uint32_t u16 = 0;    // uniform 0 .. 65535
-    uint32_t ghost = 0;  // ghost-note byte 0 .. 255
+    uint32_t u16 = 0;   // uniform 0 .. 65535
+    uint32_t ghost = 0; // ghost-note byte 0 .. 255
 };
 
 EvolutionDraw evolutionDraw (uint32_t x) noexcept;

@@ -2,7 +2,8 @@
 
 namespace corvanile
 {
-float relatedGateAmount (Relation relation, float amount, float ownAmount, float sourceGate, float replyGate) noexcept
+float relatedGateAmount (Relation relation, float amount, float ownAmount, float sourceGate,
+                         float replyGate) noexcept
 {
     switch (relation)
     {

@@ -14,5 +14,6 @@ enum class Relation
 // sourceGate the source's first-pass gate value (0 when inaudible), replyGate the Answer reply.
 // The caller leaves bands without a usable relation (itself as source, inaudible source,
 // amount 0, motion off) untouched.
-float relatedGateAmount (Relation relation, float amount, float ownAmount, float sourceGate, float replyGate) noexcept;
+float relatedGateAmount (Relation relation, float amount, float ownAmount, float sourceGate,
+                         float replyGate) noexcept;
 } // namespace corvanile

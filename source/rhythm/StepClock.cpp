@@ -100,7 +100,7 @@ BlockClock resolveBlockClock (double storedPosition, float bpmParameter, const H
 
     clock.tempo = std::clamp (tempo, 1.0, 999.0);
     clock.hostSynced = usable;
-    clock.hostStopped = usable && ! playing;
+    clock.hostStopped = usable && !playing;
     clock.beatsPerSample = clock.tempo / (60.0 * sampleRate);
     return clock;
 }

@@ -13,15 +13,18 @@ double snap (double x) noexcept;
 
 struct StepLocation
 {
-    int index = 0;          // 0 .. steps - 1
-    double fraction = 0.0;  // part of the step elapsed, 0 .. 1
+    int index = 0;         // 0 .. steps - 1
+    double fraction = 0.0; // part of the step elapsed, 0 .. 1
 };
 
 // Locates steps within one band's cycle for a block: the divisions are taken once, so the per-sample
 // work is a few multiplications. Positions are given in cycles (beats / cycle length + phase).
 struct CycleLocator
 {
-    CycleLocator() noexcept : CycleLocator (4.0, 1, 0.0) {}
+    CycleLocator() noexcept
+        : CycleLocator (4.0, 1, 0.0)
+    {
+    }
     CycleLocator (double cycleBeats, int steps, double swing) noexcept;
 
     StepLocation at (double cyclePosition) const noexcept { return fromUnswung (unswungAt (cyclePosition)); }
@@ -42,7 +45,7 @@ namespace detail
 // floor without a libm call at the x86-64 baseline (positions stay far below 2^62).
 inline double fastFloor (double x) noexcept
 {
-    if (! (std::abs (x) < 4.0e18))
+    if (!(std::abs (x) < 4.0e18))
         return std::floor (x);
 
     const double truncated = (double) (int64_t) x;
@@ -74,8 +77,8 @@ inline StepLocation CycleLocator::fromUnswung (double q) const noexcept
         if (even + 1 < steps)
         {
             const double local = q - even;
-            const double swungLocal = local < stretched ? local * inverseStretched
-                                                        : 1.0 + (local - stretched) * inverseSqueezed;
+            const double swungLocal =
+                local < stretched ? local * inverseStretched : 1.0 + (local - stretched) * inverseSqueezed;
             q = even + swungLocal;
         }
     }
@@ -114,7 +117,7 @@ struct BandTiming
     int steps = 1;
     double cycleBeats = 4.0;
     double phase = 0.0;
-    double stepSeconds = 0.0;   // unswung step duration
+    double stepSeconds = 0.0; // unswung step duration
 
     double stepBeats() const noexcept { return cycleBeats / steps; }
 };
@@ -133,12 +136,12 @@ struct HostPosition
 
 struct BlockClock
 {
-    double tempo = 120.0;         // beats per minute, 1 .. 999
-    double beatsPerBar = 4.0;     // quarter-note beats per bar
-    double beatPosition = 0.0;    // position of the block's first sample, beats
+    double tempo = 120.0;      // beats per minute, 1 .. 999
+    double beatsPerBar = 4.0;  // quarter-note beats per bar
+    double beatPosition = 0.0; // position of the block's first sample, beats
     double beatsPerSample = 0.0;
-    bool hostSynced = false;      // host sync on and the host position usable
-    bool hostStopped = false;     // synced, transport stopped
+    bool hostSynced = false;  // host sync on and the host position usable
+    bool hostStopped = false; // synced, transport stopped
 };
 
 // Tempo and position for one block. storedPosition is where the clock left off (already 0 after a

@@ -14,7 +14,7 @@ namespace
 constexpr int minimumBlobBytes = 9;
 
 // Session documents carry the host's bypass as this attribute, 1 when on; absent means off.
-const juce::Identifier hostBypassAttribute { "hostBypass" };
+const juce::Identifier hostBypassAttribute{ "hostBypass" };
 
 // Values inside this margin of a range end are rounding noise, not damage.
 constexpr double rangeSlack = 0.0001;
@@ -22,7 +22,7 @@ constexpr double rangeSlack = 0.0001;
 bool readAttribute (const juce::ValueTree& state, const juce::Identifier& name, int fallback, int minimum,
                     int maximum, int& result)
 {
-    if (! state.hasProperty (name))
+    if (!state.hasProperty (name))
     {
         result = fallback;
         return true;
@@ -54,9 +54,9 @@ void migrateStagePositions (juce::ValueTree& state)
 
     for (int band = 0; band < corvanile::numBands; ++band)
     {
-        if (valueIn (state, CorvanileProcessor::bandId (band, "spaceRule")) == 4.0
-            || valueIn (state, CorvanileProcessor::bandId (band, "spaceRandom")) >= 0.5
-            || valueIn (state, CorvanileProcessor::bandId (band, "orbitReverse")) <= 0.5)
+        if (valueIn (state, CorvanileProcessor::bandId (band, "spaceRule")) == 4.0 ||
+            valueIn (state, CorvanileProcessor::bandId (band, "spaceRandom")) >= 0.5 ||
+            valueIn (state, CorvanileProcessor::bandId (band, "orbitReverse")) <= 0.5)
             continue;
 
         for (int step = 0; step < corvanile::maxSteps; ++step)
@@ -107,7 +107,7 @@ void CorvanileProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (textBytes == 0 || textBytes > (juce::uint32) (sizeInBytes - 8))
         return;
 
-    if (! corvanile::safeStateXml (juce::String::fromUTF8 (bytes + 8, (int) textBytes)))
+    if (!corvanile::safeStateXml (juce::String::fromUTF8 (bytes + 8, (int) textBytes)))
         return;
 
     const auto element = getXmlFromBinary (data, sizeInBytes);
@@ -118,7 +118,7 @@ void CorvanileProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto state = juce::ValueTree::fromXml (*element);
     int bypassed = 0;
 
-    if (! readAttribute (state, hostBypassAttribute, 0, 0, 1, bypassed))
+    if (!readAttribute (state, hostBypassAttribute, 0, 0, 1, bypassed))
         return;
 
     juce::String ignoredMessage;
@@ -130,43 +130,44 @@ void CorvanileProcessor::setStateInformation (const void* data, int sizeInBytes)
 bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce::String& error,
                                              bool fromSession)
 {
-    const auto fail = [&error] (const char* message) {
+    const auto fail = [&error] (const char* message)
+    {
         error = message;
         return false;
     };
 
-    if (! state.hasType ("CorvanileState") || state.getNumChildren() > corvanile::maxStateChildren)
+    if (!state.hasType ("CorvanileState") || state.getNumChildren() > corvanile::maxStateChildren)
         return fail ("Invalid state structure.");
 
-    const bool strict = ! fromSession;
+    const bool strict = !fromSession;
     int stateVersion = 0, processing = 1, storedIndex = -1, factoryBank = 1, height = 0;
 
-    if (! readAttribute (state, "stateVersion", 0, 0, strict ? 2 : 65535, stateVersion)
-        || ! readAttribute (state, "processingRevision", 1, 1, 3, processing)
-        || ! readAttribute (state, "presetIndex", -1, -1, strict ? 41 : 65535, storedIndex))
+    if (!readAttribute (state, "stateVersion", 0, 0, strict ? 2 : 65535, stateVersion) ||
+        !readAttribute (state, "processingRevision", 1, 1, 3, processing) ||
+        !readAttribute (state, "presetIndex", -1, -1, strict ? 41 : 65535, storedIndex))
         return fail ("Unsupported state version.");
 
-    if (! readAttribute (state, "factoryBank", 1, 1, strict ? 6 : 65535, factoryBank))
+    if (!readAttribute (state, "factoryBank", 1, 1, strict ? 6 : 65535, factoryBank))
         return fail ("Unsupported factory bank.");
 
-    bool repaired = stateVersion > corvanile::currentStateVersion
-                    || factoryBank > corvanile::currentFactoryBank || storedIndex > 41;
+    bool repaired = stateVersion > corvanile::currentStateVersion ||
+                    factoryBank > corvanile::currentFactoryBank || storedIndex > 41;
 
     // Only an index written by this edition's bank, whose level offset still matches, names a preset.
     int trustedIndex = storedIndex;
 
-    if (state.getProperty ("edition", "full").toString() != corvanile::currentEdition
-        || trustedIndex >= corvanile::factoryPresetCount)
+    if (state.getProperty ("edition", "full").toString() != corvanile::currentEdition ||
+        trustedIndex >= corvanile::factoryPresetCount)
         trustedIndex = -1;
 
-    if (trustedIndex >= 0 && factoryBank < corvanile::currentFactoryBank
-        && corvanile::factoryHeadroom (trustedIndex) != 0.0f)
+    if (trustedIndex >= 0 && factoryBank < corvanile::currentFactoryBank &&
+        corvanile::factoryHeadroom (trustedIndex) != 0.0f)
         trustedIndex = -1;
 
     if (factoryBank <= 2)
         trustedIndex = -1;
 
-    if (! readAttribute (state, "legacyHeight", stateVersion < 2 ? 1 : 0, 0, 1, height))
+    if (!readAttribute (state, "legacyHeight", stateVersion < 2 ? 1 : 0, 0, 1, height))
         return fail ("Invalid spatial version.");
 
     const auto& parameterList = getParameters();
@@ -183,12 +184,12 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
 
         const auto index = (size_t) parameter->getParameterIndex();
 
-        if (! child.hasType ("PARAM") || child.getNumChildren() > 0 || seen[index])
+        if (!child.hasType ("PARAM") || child.getNumChildren() > 0 || seen[index])
             return fail ("Duplicate or invalid parameter.");
 
         double value = 0.0;
 
-        if (! corvanile::readFiniteNumber (child.getProperty ("value"), value))
+        if (!corvanile::readFiniteNumber (child.getProperty ("value"), value))
             return fail ("Invalid parameter value.");
 
         const double start = parameter->getNormalisableRange().start;
@@ -209,7 +210,7 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
         anySeen = true;
     }
 
-    if (! anySeen)
+    if (!anySeen)
         return fail ("No parameters found.");
 
     // Documents from before the motion switch played relations and evolution unconditionally.
@@ -222,8 +223,8 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (entry);
 
-        if (parameter == nullptr || seen[(size_t) parameter->getParameterIndex()]
-            || tree.getParameter (parameter->paramID) != parameter)
+        if (parameter == nullptr || seen[(size_t) parameter->getParameterIndex()] ||
+            tree.getParameter (parameter->paramID) != parameter)
             continue;
 
         const auto& id = parameter->paramID;
@@ -250,7 +251,7 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
         // Lenient on purpose: a scale that is not a number reads as 0 and is clamped below.
         const double requested = (double) state.getProperty ("uiScale");
 
-        if (! std::isfinite (requested) || std::abs (requested) > (double) std::numeric_limits<float>::max())
+        if (!std::isfinite (requested) || std::abs (requested) > (double) std::numeric_limits<float>::max())
             return fail ("Invalid UI scale.");
 
         scale = juce::jlimit (0.75f, 2.0f, (float) requested);
@@ -310,6 +311,6 @@ juce::String CorvanileProcessor::presetName() const
 
 void CorvanileProcessor::parameterChanged (const juce::String&, float)
 {
-    if (! restoring.load())
+    if (!restoring.load())
         presetModified.store (true);
 }

@@ -57,11 +57,11 @@ bool referencesAreWellFormed (std::string_view bytes, std::string_view::size_typ
     {
         const auto rest = bytes.substr (ampersand + 1, to - ampersand - 1);
 
-        if (startsWith (rest, "amp;") || startsWith (rest, "lt;") || startsWith (rest, "gt;")
-            || startsWith (rest, "quot;") || startsWith (rest, "apos;"))
+        if (startsWith (rest, "amp;") || startsWith (rest, "lt;") || startsWith (rest, "gt;") ||
+            startsWith (rest, "quot;") || startsWith (rest, "apos;"))
             continue;
 
-        if (! startsWith (rest, "#"))
+        if (!startsWith (rest, "#"))
             return false;
 
         const bool hexadecimal = startsWith (rest, "#x");
@@ -119,7 +119,7 @@ bool safeStateXml (const juce::String& text)
 
     // JUCE strings keep malformed UTF-8 from outside as it came, and the XML parser steps over a
     // truncated multi-byte sequence past the end of the text: such text never reaches it.
-    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) byteCount))
+    if (!juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) byteCount))
         return false;
 
     const std::string_view bytes (text.toRawUTF8(), byteCount);
@@ -133,7 +133,7 @@ bool safeStateXml (const juce::String& text)
     {
         const auto open = bytes.find ('<', position);
 
-        if (! referencesAreWellFormed (bytes, position, open == none ? bytes.size() : open))
+        if (!referencesAreWellFormed (bytes, position, open == none ? bytes.size() : open))
             return false;
 
         if (open == none)
@@ -177,7 +177,7 @@ bool safeStateXml (const juce::String& text)
 
         const auto close = findTagEnd (bytes, open + 1);
 
-        if (close == none || tags >= maxStateTags || ! referencesAreWellFormed (bytes, open, close))
+        if (close == none || tags >= maxStateTags || !referencesAreWellFormed (bytes, open, close))
             return false;
 
         if (bytes[open + 1] == '/')
@@ -207,16 +207,26 @@ float factoryHeadroom (int index) noexcept
 {
     switch (index)
     {
-        case 0: return -2.3f;
-        case 1: return -1.3f;
-        case 2: return -3.6f;
-        case 4: return -2.7f;
-        case 6: return -3.6f;
-        case 9: return -1.5f;
-        case 16: return -0.7f;
-        case 19: return -1.6f;
-        case 23: return -0.3f;
-        default: return 0.0f;
+        case 0:
+            return -2.3f;
+        case 1:
+            return -1.3f;
+        case 2:
+            return -3.6f;
+        case 4:
+            return -2.7f;
+        case 6:
+            return -3.6f;
+        case 9:
+            return -1.5f;
+        case 16:
+            return -0.7f;
+        case 19:
+            return -1.6f;
+        case 23:
+            return -0.3f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -224,7 +234,7 @@ bool readWholeNumber (const juce::var& value, int minimum, int maximum, int& res
 {
     double number = 0.0;
 
-    if (! numberFromVar (value, number) || ! std::isfinite (number))
+    if (!numberFromVar (value, number) || !std::isfinite (number))
         return false;
 
     if (number < (double) minimum || number > (double) maximum || number != std::floor (number))

@@ -8,7 +8,10 @@ namespace testing_support
 // layout can be inspected as a host sees it, without the product's processor around it.
 struct LayoutHost : juce::AudioProcessor
 {
-    LayoutHost() : tree (*this, nullptr, "CorvanileState", CorvanileProcessor::layout()) {}
+    LayoutHost()
+        : tree (*this, nullptr, "CorvanileState", CorvanileProcessor::layout())
+    {
+    }
 
     const juce::String getName() const override { return {}; }
     void prepareToPlay (double, int) override {}

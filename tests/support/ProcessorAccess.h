@@ -19,22 +19,24 @@ struct CorvanileProcessorTestAccess
         return processor.readBlockSettings (clock);
     }
 
-    static corvanile::GateValues gates (CorvanileProcessor& processor, const corvanile::BlockSettings& settings,
-                                        double gatePosition, int channel = 0, double tempo = 120.0)
+    static corvanile::GateValues gates (CorvanileProcessor& processor,
+                                        const corvanile::BlockSettings& settings, double gatePosition,
+                                        int channel = 0, double tempo = 120.0)
     {
         corvanile::BlockClock clock;
         clock.tempo = tempo;
-        std::array<corvanile::StepLocation, corvanile::numBands> own {};
+        std::array<corvanile::StepLocation, corvanile::numBands> own{};
 
         for (int b = 0; b < corvanile::numBands; ++b)
         {
             const auto& band = settings.bands[(size_t) b];
-            own[(size_t) b] = corvanile::locateStep (gatePosition, band.timing.cycleBeats, band.timing.steps,
-                                                     corvanile::channelPhase (settings, b, channel),
-                                                     settings.swing);
+            own[(size_t) b] =
+                corvanile::locateStep (gatePosition, band.timing.cycleBeats, band.timing.steps,
+                                       corvanile::channelPhase (settings, b, channel), settings.swing);
         }
 
-        const int bar = corvanile::barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength);
+        const int bar =
+            corvanile::barInPhrase (gatePosition, clock.beatsPerBar, settings.evolution.phraseLength);
         corvanile::GateValues values;
         corvanile::EvolvedVelocities evolved (settings);
         corvanile::computeGates (settings, clock, gatePosition, bar, channel, own, evolved, values);

@@ -12,7 +12,8 @@ namespace testing_support
 struct ProcessorHarness
 {
     explicit ProcessorHarness (double rate = 48000.0, int block = 512, int revision = 2)
-        : sampleRate (rate), blockSize (block)
+        : sampleRate (rate)
+        , blockSize (block)
     {
         processor.setProcessingRevision (revision);
         prepare();
@@ -35,7 +36,8 @@ struct ProcessorHarness
         for (int start = 0; start < output.getNumSamples(); start += blockSize)
         {
             const int length = std::min (blockSize, output.getNumSamples() - start);
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
+                                            length);
 
             if (bypassed)
                 processor.processBlockBypassed (block, midi);
@@ -55,7 +57,7 @@ struct ProcessorHarness
 inline juce::AudioBuffer<float> testSignal (int numSamples, double sampleRate, int channels = 2)
 {
     juce::AudioBuffer<float> buffer (channels, numSamples);
-    const double partials[] { 110.0, 220.0, 261.63, 329.63, 523.25, 1318.5, 3520.0, 9000.0 };
+    const double partials[]{ 110.0, 220.0, 261.63, 329.63, 523.25, 1318.5, 3520.0, 9000.0 };
 
     for (int c = 0; c < channels; ++c)
         for (int n = 0; n < numSamples; ++n)
@@ -63,7 +65,8 @@ inline juce::AudioBuffer<float> testSignal (int numSamples, double sampleRate, i
             double value = 0.0;
 
             for (double frequency : partials)
-                value += std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (n / sampleRate) + c * 0.3);
+                value +=
+                    std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (n / sampleRate) + c * 0.3);
 
             buffer.setSample (c, n, (float) (value * 0.03));
         }
@@ -78,7 +81,8 @@ inline float delayedDifference (const juce::AudioBuffer<float>& input, const juc
 
     for (int c = 0; c < input.getNumChannels(); ++c)
         for (int n = std::max (from, delay); n < output.getNumSamples(); ++n)
-            worst = std::max (worst, std::abs (output.getSample (c, n) - gain * input.getSample (c, n - delay)));
+            worst =
+                std::max (worst, std::abs (output.getSample (c, n) - gain * input.getSample (c, n - delay)));
 
     return worst;
 }

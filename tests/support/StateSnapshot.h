@@ -20,9 +20,9 @@ struct StateSnapshot
 
     bool operator== (const StateSnapshot& other) const
     {
-        return session == other.session && title == other.title && index == other.index
-               && modified == other.modified && scale == other.scale && scaleRestored == other.scaleRestored
-               && restart == other.restart && revision == other.revision;
+        return session == other.session && title == other.title && index == other.index &&
+               modified == other.modified && scale == other.scale && scaleRestored == other.scaleRestored &&
+               restart == other.restart && revision == other.revision;
     }
 };
 

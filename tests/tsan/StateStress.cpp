@@ -54,10 +54,10 @@ struct EditorPoll final : juce::Timer
 
     void timerCallback() override
     {
-        checksum += processor.presetName().length() + processor.presetIndex.load()
-                    + processor.recallStatus.load() + (processor.presetModified.load() ? 1 : 0)
-                    + processor.getProcessingRevision() + (int) processor.uiScale.load()
-                    + processor.currentStep[1].load() + processor.phraseBar.load();
+        checksum += processor.presetName().length() + processor.presetIndex.load() +
+                    processor.recallStatus.load() + (processor.presetModified.load() ? 1 : 0) +
+                    processor.getProcessingRevision() + (int) processor.uiScale.load() +
+                    processor.currentStep[1].load() + processor.phraseBar.load();
         checksum += (int) processor.evolvedVelocity[2][3].load() + (int) processor.bandLevel[0].load();
         processor.uiScaleRestored.exchange (false);
 
@@ -88,59 +88,65 @@ int main()
     std::atomic<bool> stateDone{ false };
     std::atomic<int> blocks{ 0 };
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-
-        while (! stateDone.load())
+    std::thread audio (
+        [&]
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (7);
 
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (buffer, midi);
-            blocks.fetch_add (1);
-        }
-    });
+            while (!stateDone.load())
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
 
-    std::thread host ([&] {
-        for (int round = 0; round < stateRounds; ++round)
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+                blocks.fetch_add (1);
+            }
+        });
+
+    std::thread host (
+        [&]
         {
-            juce::MemoryBlock saved;
-            processor.getStateInformation (saved);
+            for (int round = 0; round < stateRounds; ++round)
+            {
+                juce::MemoryBlock saved;
+                processor.getStateInformation (saved);
 
-            const auto& blob = sessions[(size_t) round % sessions.size()];
-            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+                const auto& blob = sessions[(size_t) round % sessions.size()];
+                processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
-            if (round % 5 == 0)
-                processor.setStateInformation (saved.getData(), (int) saved.getSize());
-        }
+                if (round % 5 == 0)
+                    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            }
 
-        stateDone.store (true);
-    });
+            stateDone.store (true);
+        });
 
     // The preset selector's view of the title, read with no other synchronisation, so an unguarded
     // title is reported however the other threads happen to order themselves.
     std::atomic<long> titleReads{ 0 };
-    std::thread titles ([&] {
-        long length = 0;
-
-        while (! stateDone.load (std::memory_order_relaxed))
+    std::thread titles (
+        [&]
         {
-            length += processor.presetName().length();
-            titleReads.fetch_add (1, std::memory_order_relaxed);
-        }
+            long length = 0;
 
-        titleReads.fetch_add (length % 2, std::memory_order_relaxed);
-    });
+            while (!stateDone.load (std::memory_order_relaxed))
+            {
+                length += processor.presetName().length();
+                titleReads.fetch_add (1, std::memory_order_relaxed);
+            }
+
+            titleReads.fetch_add (length % 2, std::memory_order_relaxed);
+        });
 
     EditorPoll poll (processor);
     int round = 0;
     long checksum = 0;
 
-    while (! stateDone.load() || round < messageRounds)
+    while (!stateDone.load() || round < messageRounds)
     {
         processor.preset (round % 24);
         processor.set ("b1_width", 0.2f + 0.01f * (float) (round % 50));

@@ -29,7 +29,7 @@ bool outputIsWritable (const juce::File& output, juce::String& error)
         return false;
     }
 
-    if (! output.getParentDirectory().isDirectory())
+    if (!output.getParentDirectory().isDirectory())
     {
         error = "cannot write output '" + output.getFullPathName() + "': its folder does not exist";
         return false;
@@ -43,7 +43,7 @@ int run (const juce::StringArray& arguments)
     render::RenderOptions options;
     juce::String error;
 
-    if (! render::parseArguments (arguments, options, error))
+    if (!render::parseArguments (arguments, options, error))
         return fail (render::exitUsage, error);
 
     if (options.help)
@@ -65,7 +65,7 @@ int run (const juce::StringArray& arguments)
     std::unique_ptr<render::SignalSource> source;
     const auto outputFile = render::resolvePath (options.output);
 
-    if (! options.exportOnly())
+    if (!options.exportOnly())
     {
         auto status = render::exitSuccess;
         source = render::openSource (options, error, status);
@@ -73,20 +73,20 @@ int run (const juce::StringArray& arguments)
         if (source == nullptr)
             return fail (status, error);
 
-        if (! outputIsWritable (outputFile, error))
+        if (!outputIsWritable (outputFile, error))
             return fail (render::exitInputOutput, error);
     }
 
     auto status = render::exitSuccess;
 
-    if (! render::configure (processor, options, error, status))
+    if (!render::configure (processor, options, error, status))
         return fail (status, error);
 
     if (options.exportFile.isNotEmpty())
     {
         juce::String message;
 
-        if (! processor.writePreset (render::resolvePath (options.exportFile), message))
+        if (!processor.writePreset (render::resolvePath (options.exportFile), message))
         {
             const auto reason = message.isNotEmpty() ? message : juce::String ("cannot be written");
             return fail (render::exitInputOutput, options.exportFile + ": " + reason);
@@ -98,7 +98,7 @@ int run (const juce::StringArray& arguments)
 
     render::RenderResult result;
 
-    if (! render::renderToFile (processor, *source, options, outputFile, result, error))
+    if (!render::renderToFile (processor, *source, options, outputFile, result, error))
         return fail (render::exitInputOutput, error);
 
     std::cout << render::summaryLine (result, options.reportMemory) << std::endl;

@@ -357,8 +357,8 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
     juce::MidiBuffer midi;
     // Progress is for a person watching: redrawn with carriage returns, it would fill a log file.
     const bool onTerminal = isatty (fileno (stderr)) == 1;
-    ProgressDisplay progress (total, ! options.quiet && (double) total > rate && onTerminal);
-    std::chrono::steady_clock::duration processingTime {};
+    ProgressDisplay progress (total, !options.quiet && (double) total > rate && onTerminal);
+    std::chrono::steady_clock::duration processingTime{};
 
     for (juce::int64 done = 0; done < total;)
     {

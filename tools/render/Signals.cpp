@@ -12,7 +12,7 @@ namespace
 constexpr double twoPi = 6.283185307179586476925286766559;
 
 // A minor triad around middle C: A3, C4, E4 (Hz).
-constexpr std::array<double, 3> chordNotesHz { 220.0, 261.6255653005986, 329.6275569128699 };
+constexpr std::array<double, 3> chordNotesHz{ 220.0, 261.6255653005986, 329.6275569128699 };
 constexpr int chordHarmonics = 6;
 constexpr double chordFadeInSeconds = 0.01;
 constexpr double signalAmplitude = 0.5; // -6 dBFS
@@ -128,7 +128,7 @@ public:
 
         if (available > 0)
         {
-            if (! reader->read (block.getArrayOfWritePointers(), fileChannels, position, available))
+            if (!reader->read (block.getArrayOfWritePointers(), fileChannels, position, available))
             {
                 error = "cannot read the input file at sample " + juce::String (position);
                 return false;
@@ -148,7 +148,7 @@ private:
     juce::int64 position = 0;
 };
 
-const juce::StringArray plainBuiltInNames { "chord", "noise", "impulse", "dc", "silence" };
+const juce::StringArray plainBuiltInNames{ "chord", "noise", "impulse", "dc", "silence" };
 
 bool parseBuiltIn (const juce::String& name, double sampleRate, BuiltInSignal& signal, juce::String& error)
 {
@@ -157,7 +157,7 @@ bool parseBuiltIn (const juce::String& name, double sampleRate, BuiltInSignal& s
         const auto text = name.fromFirstOccurrenceOf (":", false, false);
         signal.kind = BuiltInKind::sine;
 
-        if (! parseNumber (text, signal.frequencyHz) || signal.frequencyHz <= 0.0)
+        if (!parseNumber (text, signal.frequencyHz) || signal.frequencyHz <= 0.0)
         {
             error = "sine frequency '" + text + "' must be a number of Hz above 0";
             return false;
@@ -165,16 +165,16 @@ bool parseBuiltIn (const juce::String& name, double sampleRate, BuiltInSignal& s
 
         if (signal.frequencyHz >= sampleRate / 2.0)
         {
-            error = "sine frequency " + text + " Hz is not below half the sample rate ("
-                    + juce::String (sampleRate / 2.0) + " Hz)";
+            error = "sine frequency " + text + " Hz is not below half the sample rate (" +
+                    juce::String (sampleRate / 2.0) + " Hz)";
             return false;
         }
 
         return true;
     }
 
-    constexpr BuiltInKind kinds[] { BuiltInKind::chord, BuiltInKind::noise, BuiltInKind::impulse,
-                                    BuiltInKind::dc, BuiltInKind::silence };
+    constexpr BuiltInKind kinds[]{ BuiltInKind::chord, BuiltInKind::noise, BuiltInKind::impulse,
+                                   BuiltInKind::dc, BuiltInKind::silence };
     signal.kind = kinds[plainBuiltInNames.indexOf (name)];
     return true;
 }
@@ -183,7 +183,7 @@ std::unique_ptr<SignalSource> openFile (const juce::String& path, juce::String& 
 {
     const auto file = resolvePath (path);
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
     {
         error = "cannot read input '" + path + "': no such file";
         return {};
@@ -205,10 +205,10 @@ std::unique_ptr<SignalSource> openFile (const juce::String& path, juce::String& 
         return {};
     }
 
-    if (! (reader->sampleRate >= minimumSampleRate && reader->sampleRate <= maximumSampleRate))
+    if (!(reader->sampleRate >= minimumSampleRate && reader->sampleRate <= maximumSampleRate))
     {
-        error = "input '" + path + "' has a sample rate of " + juce::String (reader->sampleRate)
-                + " Hz, outside 8000 .. 384000 Hz";
+        error = "input '" + path + "' has a sample rate of " + juce::String (reader->sampleRate) +
+                " Hz, outside 8000 .. 384000 Hz";
         return {};
     }
 
@@ -268,7 +268,7 @@ std::unique_ptr<SignalSource> openSource (const RenderOptions& options, juce::St
         const auto seconds = options.seconds.value_or (defaultSeconds);
         BuiltInSignal signal;
 
-        if (! parseBuiltIn (options.input, rate, signal, error))
+        if (!parseBuiltIn (options.input, rate, signal, error))
         {
             status = exitUsage;
             return {};
@@ -279,8 +279,8 @@ std::unique_ptr<SignalSource> openSource (const RenderOptions& options, juce::St
 
     if (options.sampleRate.has_value() || options.seconds.has_value())
     {
-        error = juce::String (options.sampleRate.has_value() ? "--rate" : "--seconds")
-                + " applies only to built-in signals, not to the input file '" + options.input + "'";
+        error = juce::String (options.sampleRate.has_value() ? "--rate" : "--seconds") +
+                " applies only to built-in signals, not to the input file '" + options.input + "'";
         status = exitUsage;
         return {};
     }

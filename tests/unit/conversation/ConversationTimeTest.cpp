@@ -12,9 +12,9 @@ using corvanile::conversationTime;
 namespace
 {
 constexpr double beatsPerBar = 4.0;
-constexpr std::array<bool, 4> allBands { true, true, true, true };
-constexpr std::array<bool, 4> lowerThree { true, true, true, false };
-constexpr std::array<bool, 4> noBand { false, false, false, false };
+constexpr std::array<bool, 4> allBands{ true, true, true, true };
+constexpr std::array<bool, 4> lowerThree{ true, true, true, false };
+constexpr std::array<bool, 4> noBand{ false, false, false, false };
 
 ConversationOptions relayOptions()
 {
@@ -65,11 +65,11 @@ TEST (ConversationTime, RelayTakesTurnsFromTheLeaderThroughEligibleBands)
     };
 
     // Leader Body, bands 0..2 eligible: the order is 1, 2, 0.
-    const Case cases[] {
-        { 2.0, 1, 0 },           { 6.0, 2, 1 },  { 10.0, 0, 2 }, { 14.0, 1, 0 },
-        { 4.0 - 1.0e-11, 2, 1 }, // a rounding error short of the bar line already counts as the next turn
-        { -2.0, 0, 2 },          // negative positions keep a non-negative turn index
-        { 1.2e10 + 6.0, 2, 1 },  // turn 3e9 + 1, far along the timeline
+    // A rounding error short of the bar line (4.0 - 1e-11) already counts as the next turn; negative
+    // positions keep a non-negative turn index; 1.2e10 + 6 is turn 3e9 + 1, far along the timeline.
+    const Case cases[]{
+        { 2.0, 1, 0 },           { 6.0, 2, 1 },  { 10.0, 0, 2 },         { 14.0, 1, 0 },
+        { 4.0 - 1.0e-11, 2, 1 }, { -2.0, 0, 2 }, { 1.2e10 + 6.0, 2, 1 },
     };
 
     for (const auto& c : cases)
@@ -113,9 +113,9 @@ TEST (ConversationTime, PhraseAndBarFollowThePositionInTheHostMeter)
         float barPosition;
     };
 
-    const Case cases[] {
-        { 7.5, 3.0, 2, 7.5f / 12.0f, 0.5f },  // 3/4
-        { 12.0, 3.0, 0, 0.0f, 0.0f },         // the phrase wraps
+    const Case cases[]{
+        { 7.5, 3.0, 2, 7.5f / 12.0f, 0.5f }, // 3/4
+        { 12.0, 3.0, 0, 0.0f, 0.0f },        // the phrase wraps
         { 15.0, 4.0, 3, 15.0f / 16.0f, 0.75f },
         { -1.0, 4.0, 3, 15.0f / 16.0f, 0.75f }, // before the start counts back from the last bar
         { 16.0 - 1.0e-12, 4.0, 0, 0.0f, 0.0f },
@@ -147,16 +147,16 @@ TEST (ConversationTime, UnusablePositionOrMeterGivesNoSpeakersAndZeroPositions)
         double turnBars;
     };
 
-    const Case cases[] {
-        { nan, 4.0, 4, 1.0 }, { inf, 4.0, 4, 1.0 }, { -inf, 4.0, 4, 1.0 }, { 5.0, 0.0, 4, 1.0 },
-        { 5.0, -4.0, 4, 1.0 }, { 5.0, nan, 4, 1.0 }, { 5.0, inf, 4, 1.0 }, { 5.0, 4.0, 0, 1.0 },
-        { 5.0, 4.0, 4, 0.0 }, { 5.0, 4.0, 4, -1.0 }, { 5.0, 4.0, 4, nan },
+    const Case cases[]{
+        { nan, 4.0, 4, 1.0 },  { inf, 4.0, 4, 1.0 },  { -inf, 4.0, 4, 1.0 }, { 5.0, 0.0, 4, 1.0 },
+        { 5.0, -4.0, 4, 1.0 }, { 5.0, nan, 4, 1.0 },  { 5.0, inf, 4, 1.0 },  { 5.0, 4.0, 0, 1.0 },
+        { 5.0, 4.0, 4, 0.0 },  { 5.0, 4.0, 4, -1.0 }, { 5.0, 4.0, 4, nan },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.position << " " << c.barBeats << " " << c.phraseBars << " "
-                                         << c.turnBars);
+        SCOPED_TRACE (testing::Message()
+                      << c.position << " " << c.barBeats << " " << c.phraseBars << " " << c.turnBars);
         auto options = relayOptions();
         options.handoffAmount = 1.0f;
         options.phraseBars = c.phraseBars;
@@ -183,7 +183,7 @@ TEST (ConversationTime, NoEligibleBandLeavesSpeakersEmptyButKeepsThePhrase)
 
 TEST (ConversationTime, OneEligibleBandGetsNoRelayButFullHandoffWeight)
 {
-    constexpr std::array<bool, 4> presenceOnly { false, false, true, false };
+    constexpr std::array<bool, 4> presenceOnly{ false, false, true, false };
 
     const auto relayOnly = conversationTime (relayOptions(), 6.0, beatsPerBar, presenceOnly);
     EXPECT_EQ (relayOnly.speaker, -1);
@@ -194,7 +194,7 @@ TEST (ConversationTime, OneEligibleBandGetsNoRelayButFullHandoffWeight)
     const auto time = conversationTime (options, 6.0, beatsPerBar, presenceOnly);
     EXPECT_EQ (time.speaker, 2);
     EXPECT_EQ (time.previousSpeaker, 2);
-    EXPECT_EQ (time.handoffWeight, (std::array<float, 4> { 0.0f, 0.0f, 1.0f, 0.0f }));
+    EXPECT_EQ (time.handoffWeight, (std::array<float, 4>{ 0.0f, 0.0f, 1.0f, 0.0f }));
 }
 
 TEST (ConversationTime, HandoffPathsMoveEqualPowerWeightsAlongTheTurnOrder)
@@ -209,7 +209,7 @@ TEST (ConversationTime, HandoffPathsMoveEqualPowerWeightsAlongTheTurnOrder)
     };
 
     // Bands 0..2 eligible, leader Body: the order is 1, 2, 0.
-    const Case cases[] {
+    const Case cases[]{
         { 0, 0.0, { 0.0f, 1.0f, 0.0f, 0.0f } },
         { 0, 1.0 / 6.0, { 0.0f, half, half, 0.0f } },
         { 0, 0.3, { 0.0f, 0.31622777f, 0.94868330f, 0.0f } },
@@ -269,7 +269,7 @@ TEST (ConversationTime, HandoffNamesSpeakersOnlyWhenRelayIsOff)
     };
 
     // Forward over bands 1, 2, 0: the speaker is the band past the midpoint of the crossfade.
-    const Case cases[] { { 0.1, 1, 2 }, { 0.25, 2, 1 }, { 0.45, 2, 0 }, { 0.99, 1, 0 } };
+    const Case cases[]{ { 0.1, 1, 2 }, { 0.25, 2, 1 }, { 0.45, 2, 0 }, { 0.99, 1, 0 } };
 
     for (const auto& c : cases)
     {

@@ -50,7 +50,7 @@ TEST (ConversationConverse, RelayDucksTheOthersAndGivesTheSpeakerTheBorrowedMoti
     ConversationOptions options;
     options.relayStyle = 0;
 
-    Voices voices { takingPart (1.0f), takingPart (0.9f), takingPart (0.5f), takingPart (1.0f) };
+    Voices voices{ takingPart (1.0f), takingPart (0.9f), takingPart (0.5f), takingPart (1.0f) };
     voices[1].borrowedVelocity = 0.6f;
     voices[1].envelope = 0.5f;
     voices[1].delayedEnvelope = 0.1f; // Echo plays on the speaker's own envelope
@@ -78,15 +78,15 @@ TEST (ConversationConverse, RelayStylesShapeTheSpeakersMotif)
     };
 
     // Speaker: own velocity 0.8, envelope 0.6, half-step-earlier envelope 0.5, amount 1.
-    const Case cases[] {
+    const Case cases[]{
         { 0, 0.3f, 0.25f, 0.25f * 0.6f },
         { 1, 0.3f, 0.25f, (0.35f + 0.65f * 0.75f) * (0.55f + 0.45f * 0.8f) * 0.5f }, // Contrast: 0.3810625
         { 1, 0.3f, 1.0f, 0.35f * 0.91f * 0.5f },
-        { 2, 0.25f, 0.9f, 0.8f * 0.6f },         // Complete: its own motif in the first half
-        { 2, 0.6f, 0.9f, 0.8f * 0.65f * 0.6f },  // then a softer own motif...
+        { 2, 0.25f, 0.9f, 0.8f * 0.6f },        // Complete: its own motif in the first half
+        { 2, 0.6f, 0.9f, 0.8f * 0.65f * 0.6f }, // then a softer own motif...
         { 2, 0.85f, 0.9f, 0.8f * 0.65f * 0.6f },
-        { 2, 0.9f, 0.9f, 0.8f * 0.35f * 0.6f },  // ...softer still in the last eighth
-        { 2, 0.9f, 0.1f, 0.8f * 0.9f * 0.6f },   // or the gaps of the borrowed motif where they are stronger
+        { 2, 0.9f, 0.9f, 0.8f * 0.35f * 0.6f }, // ...softer still in the last eighth
+        { 2, 0.9f, 0.1f, 0.8f * 0.9f * 0.6f },  // or the gaps of the borrowed motif where they are stronger
         { 2, 0.6f, 0.0f, 0.8f * 0.6f },
     };
 
@@ -124,7 +124,7 @@ TEST (ConversationConverse, PhraseFormsScaleTheBarsAndFillTheEnd)
     };
 
     // The voice's envelope is 0.8 and its priority 0.6, so the Build + Fill floor is 0.45 × 0.8 × amount.
-    const Case cases[] {
+    const Case cases[]{
         { 0, 4, 0, 0.125f, 0.5f, 1.0f, 1.0f, 0.45f },
         { 0, 4, 1, 0.375f, 0.5f, 1.0f, 1.0f, 0.633333f },
         { 0, 4, 2, 0.625f, 0.5f, 1.0f, 1.0f, 0.816667f },
@@ -199,11 +199,11 @@ TEST (ConversationConverse, EnsembleAccentsTheBarAndBreathesAtThePhraseEnd)
         float expected;
     };
 
-    const Case cases[] {
+    const Case cases[]{
         { 0, 0.03f, 0.5f, 1.0f, 0.1f, 0.8f, 0.68f }, // the shared accent lifts a quiet band
         { 0, 0.03f, 0.5f, 1.0f, 0.9f, 0.8f, 0.9f },
-        { 0, 0.26f, 0.5f, 1.0f, 1.0f, 0.0f, 0.8f },  // first sixteenth of a later beat
-        { 0, 0.4f, 0.5f, 1.0f, 1.0f, 0.0f, 0.45f },  // between the beats
+        { 0, 0.26f, 0.5f, 1.0f, 1.0f, 0.0f, 0.8f }, // first sixteenth of a later beat
+        { 0, 0.4f, 0.5f, 1.0f, 1.0f, 0.0f, 0.45f }, // between the beats
         { 0, 0.4f, 0.5f, 0.5f, 1.0f, 0.0f, 0.725f },
         { 0, 0.875f, 0.97f, 1.0f, 1.0f, 0.0f, 0.45f }, // no breath in Unison accents
         { 1, 0.4f, 0.5f, 1.0f, 1.0f, 0.8f, 1.0f },     // no accents in Shared breath
@@ -217,8 +217,8 @@ TEST (ConversationConverse, EnsembleAccentsTheBarAndBreathesAtThePhraseEnd)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "mode " << c.mode << " bar " << c.barPosition << " phrase "
-                                         << c.phrasePosition);
+        SCOPED_TRACE (testing::Message()
+                      << "mode " << c.mode << " bar " << c.barPosition << " phrase " << c.phrasePosition);
         ConversationOptions options;
         options.ensembleAmount = c.amount;
         options.ensembleMode = c.mode;
@@ -275,11 +275,11 @@ TEST (ConversationConverse, PocketHandsTheBudgetOutByPriority)
         Values expected;
     };
 
-    constexpr Values full { 1.0f, 1.0f, 1.0f, 1.0f };
-    constexpr Values ranked { 0.9f, 0.5f, 0.5f, 0.1f };
-    constexpr Values even { 0.5f, 0.5f, 0.5f, 0.5f };
+    constexpr Values full{ 1.0f, 1.0f, 1.0f, 1.0f };
+    constexpr Values ranked{ 0.9f, 0.5f, 0.5f, 0.1f };
+    constexpr Values even{ 0.5f, 0.5f, 0.5f, 0.5f };
 
-    const Case cases[] {
+    const Case cases[]{
         // Bands 1 and 2 tie on score; the lower index wins.
         { "two voices", 2, 1.0f, -1, full, ranked, -1, { 1.0f, 1.0f, 0.0f, 0.0f } },
         { "half amount", 2, 0.5f, -1, full, ranked, -1, { 1.0f, 1.0f, 0.5f, 0.5f } },
@@ -287,7 +287,13 @@ TEST (ConversationConverse, PocketHandsTheBudgetOutByPriority)
         { "speaker bonus", 2, 1.0f, 2, full, ranked, -1, { 1.0f, 0.0f, 1.0f, 0.0f } },
         { "partial share", 1, 1.0f, -1, { 0.6f, 0.6f, 0.6f, 0.6f }, ranked, -1, { 0.6f, 0.4f, 0.0f, 0.0f } },
         { "enough room", 4, 1.0f, -1, full, ranked, -1, full },
-        { "louder first on equal priority", 1, 1.0f, -1, { 0.2f, 0.3f, 0.9f, 0.0f }, even, -1,
+        { "louder first on equal priority",
+          1,
+          1.0f,
+          -1,
+          { 0.2f, 0.3f, 0.9f, 0.0f },
+          even,
+          -1,
           { 0.0f, 0.1f, 0.9f, 0.0f } },
     };
 
@@ -347,9 +353,9 @@ TEST (ConversationConverse, VoicesThatDoNotTakePartComeBackUnchanged)
         bool stepProtected;
     };
 
-    const Case cases[] { { "not joined", false, false, false },
-                         { "keeps rhythm", true, true, false },
-                         { "protected step", true, false, true } };
+    const Case cases[]{ { "not joined", false, false, false },
+                        { "keeps rhythm", true, true, false },
+                        { "protected step", true, false, true } };
 
     for (const auto& c : cases)
     {
@@ -383,8 +389,11 @@ TEST (ConversationConverse, ResultsOfTakingPartBandsStayInsideZeroToOne)
         float expected;
     };
 
-    const Case cases[] {
-        { 1.7f, 0.0f, 1.0f }, { -0.3f, 0.0f, 0.0f }, { nan, 0.0f, 0.0f }, { 0.0f, 1.5f, 1.0f },
+    const Case cases[]{
+        { 1.7f, 0.0f, 1.0f },
+        { -0.3f, 0.0f, 0.0f },
+        { nan, 0.0f, 0.0f },
+        { 0.0f, 1.5f, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -430,20 +439,16 @@ TEST (ConversationMotif, BorrowedStepMapsTheSpeakersGridOntoThePreviousPattern)
         int expected;
     };
 
-    const Case cases[] {
+    const Case cases[]{
         { 0.0f, 8, 5, 16, 2 },  // a 16-step speaker borrows from an 8-step previous speaker
         { 0.0f, 16, 5, 8, 10 }, // an 8-step speaker skips every other source step
         { 0.5f, 8, 5, 16, 6 },  // the previous speaker's phase shifts the motif
         { 0.75f, 8, 7, 8, 5 },  // and wraps around its pattern
-        { 0.25f, 12, 3, 9, 7 },
-        { 0.0f, 32, 31, 32, 31 },
-        { 0.0f, 8, 40, 16, 7 },  // step limited to the speaker's last step
-        { 0.0f, 8, -3, 16, 0 },
-        { 1.5f, 8, 0, 8, 0 },    // phase limited to one cycle
-        { nan, 8, 3, 8, 3 },
-        { 0.5f, 0, 5, 16, 0 },   // step counts limited to 1..32
-        { 0.0f, 8, 3, 0, 0 },
-        { 0.0f, 40, 31, 32, 31 },
+        { 0.25f, 12, 3, 9, 7 }, { 0.0f, 32, 31, 32, 31 },
+        { 0.0f, 8, 40, 16, 7 },                        // step limited to the speaker's last step
+        { 0.0f, 8, -3, 16, 0 }, { 1.5f, 8, 0, 8, 0 },  // phase limited to one cycle
+        { nan, 8, 3, 8, 3 },    { 0.5f, 0, 5, 16, 0 }, // step counts limited to 1..32
+        { 0.0f, 8, 3, 0, 0 },   { 0.0f, 40, 31, 32, 31 },
     };
 
     for (const auto& c : cases)
@@ -453,13 +458,13 @@ TEST (ConversationMotif, BorrowedStepMapsTheSpeakersGridOntoThePreviousPattern)
 
 TEST (ConversationMotif, AnyAmountTellsWhetherASectionIsAudible)
 {
-    EXPECT_FALSE (corvanile::anyConversationAmount (ConversationOptions {}));
+    EXPECT_FALSE (corvanile::anyConversationAmount (ConversationOptions{}));
 
     for (int section = 0; section < 5; ++section)
     {
         ConversationOptions options;
-        float* amounts[] { &options.relayAmount, &options.pocketAmount, &options.phraseAmount,
-                           &options.handoffAmount, &options.ensembleAmount };
+        float* amounts[]{ &options.relayAmount, &options.pocketAmount, &options.phraseAmount,
+                          &options.handoffAmount, &options.ensembleAmount };
         *amounts[section] = 1.0e-4f;
         EXPECT_TRUE (corvanile::anyConversationAmount (options)) << section;
     }

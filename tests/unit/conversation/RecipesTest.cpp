@@ -14,7 +14,7 @@ namespace
 {
 using LayoutHolder = testing_support::LayoutHost;
 
-const std::array<std::string, 5> sections { "Relay", "Pocket", "Phrase", "Handoff", "Ensemble" };
+const std::array<std::string, 5> sections{ "Relay", "Pocket", "Phrase", "Handoff", "Ensemble" };
 
 std::map<std::string, float> recipeValues (int index)
 {
@@ -33,13 +33,13 @@ bool isRecipeParameter (const juce::String& id)
 {
     const bool global = id.startsWith ("conv");
     const bool perBand = id.length() > 3 && id[0] == 'b' && id.substring (2).startsWith ("_conv");
-    return (global || perBand) && ! id.endsWith ("convProtect");
+    return (global || perBand) && !id.endsWith ("convProtect");
 }
 } // namespace
 
 TEST (ConversationRecipes, NamesFollowTheRecipeBoxOrder)
 {
-    const char* expected[] {
+    const char* expected[]{
         "Relay / Borrowed voices", "Pocket / More breathing room", "Phrase / Four-bar story",
         "Handoff / Timbre wave",   "Ensemble / Breathe together",  "Full Conversation",
     };
@@ -84,8 +84,8 @@ TEST (ConversationRecipes, EveryRecipeSetsEveryConversationParameterInsideItsRan
             EXPECT_GE (value, range.start) << id;
             EXPECT_LE (value, range.end) << id;
 
-            const bool discrete = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr
-                                  || dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr;
+            const bool discrete = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ||
+                                  dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr;
             if (discrete)
                 EXPECT_EQ (value, std::round (value)) << id;
 

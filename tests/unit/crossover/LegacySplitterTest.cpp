@@ -14,7 +14,7 @@ using corvanile::Splitter;
 
 namespace
 {
-constexpr std::array<double, 3> defaultCutoffs { 200.0, 2000.0, 8000.0 };
+constexpr std::array<double, 3> defaultCutoffs{ 200.0, 2000.0, 8000.0 };
 
 using testing_support::bandSum;
 using testing_support::noise;
@@ -28,10 +28,10 @@ int glideSamples (double sampleRate)
 TEST (LegacySplitter, BandsSumToTheInputDelayedBy256SamplesAlsoWhileGliding)
 {
     // A new set of cutoffs every 300 samples keeps the coefficients gliding most of the time.
-    const std::array<std::array<double, 3>, 4> moves { { { 120.0, 900.0, 6000.0 },
-                                                         { 700.0, 4800.0, 15000.0 },
-                                                         { 0.0, 1.0e9, 3.0 },
-                                                         { 300.0, 2500.0, 9000.0 } } };
+    const std::array<std::array<double, 3>, 4> moves{ { { 120.0, 900.0, 6000.0 },
+                                                        { 700.0, 4800.0, 15000.0 },
+                                                        { 0.0, 1.0e9, 3.0 },
+                                                        { 300.0, 2500.0, 9000.0 } } };
 
     for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
     {
@@ -108,15 +108,15 @@ TEST (LegacySplitter, MovingOneCutoffRedesignsItsSetAndEverySetReachesItsTarget1
         for (int n = 0; n < 100; ++n)
             splitter.process (0, 0.5f);
 
-        const std::array<double, 3> moved { defaultCutoffs[0], 3100.0, defaultCutoffs[2] };
+        const std::array<double, 3> moved{ defaultCutoffs[0], 3100.0, defaultCutoffs[2] };
         splitter.setCutoffs (moved);
         EXPECT_EQ (splitter.glideProgress (0), 0.0);
         EXPECT_EQ (splitter.cutoffs(), moved);
 
         const auto before = Splitter::designBand (rate, defaultCutoffs[1]);
-        const std::array<Splitter::Kernel, 3> after { Splitter::designBand (rate, moved[0]),
-                                                      Splitter::designBand (rate, moved[1]),
-                                                      Splitter::designBand (rate, moved[2]) };
+        const std::array<Splitter::Kernel, 3> after{ Splitter::designBand (rate, moved[0]),
+                                                     Splitter::designBand (rate, moved[1]),
+                                                     Splitter::designBand (rate, moved[2]) };
         const int glide = glideSamples (rate);
 
         for (int n = 0; n < glide; ++n)
@@ -152,8 +152,8 @@ TEST (LegacySplitter, MovingOneCutoffRedesignsItsSetAndEverySetReachesItsTarget1
 TEST (LegacySplitter, SecondChangeMidGlideContinuesFromTheInterpolatedCoefficients)
 {
     constexpr double rate = 48000.0;
-    const std::array<double, 3> first { 600.0, 1500.0, 8000.0 };
-    const std::array<double, 3> second { 100.0, 3500.0, 5000.0 };
+    const std::array<double, 3> first{ 600.0, 1500.0, 8000.0 };
+    const std::array<double, 3> second{ 100.0, 3500.0, 5000.0 };
 
     Splitter continuing, interrupted;
     continuing.prepare (rate, defaultCutoffs);
@@ -234,11 +234,9 @@ TEST (LegacySplitter, CutoffsAreLimitedTo1HzAnd45PercentOfTheRate)
         double rate, cutoff, designedAs;
     };
 
-    for (const auto& c : { Case { 8000.0, 3601.0, 3600.0 },
-                           Case { 8000.0, 16000.0, 3600.0 },
-                           Case { 48000.0, 30000.0, 21600.0 },
-                           Case { 48000.0, 0.0, 1.0 },
-                           Case { 48000.0, -5.0, 1.0 } })
+    for (const auto& c :
+         { Case{ 8000.0, 3601.0, 3600.0 }, Case{ 8000.0, 16000.0, 3600.0 }, Case{ 48000.0, 30000.0, 21600.0 },
+           Case{ 48000.0, 0.0, 1.0 }, Case{ 48000.0, -5.0, 1.0 } })
     {
         SCOPED_TRACE (c.cutoff);
         EXPECT_EQ (Splitter::designBand (c.rate, c.cutoff), Splitter::designBand (c.rate, c.designedAs));
@@ -280,7 +278,7 @@ TEST (LegacySplitter, BlockFormMatchesThePerSampleSplitInAnyMixOfCalls)
         std::vector<int> changesAt;
     };
 
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "steady blocks of 64", { 64 }, {} },
         { "single samples", { 1 }, { 100 } },
         { "blocks of 3", { 3 }, { 100, 400 } },
@@ -293,12 +291,12 @@ TEST (LegacySplitter, BlockFormMatchesThePerSampleSplitInAnyMixOfCalls)
 
     // Each move differs in a different set of crossovers; the second only moves "cut3" between two
     // values that are both designed at 0.45 fs, so that glide interpolates no set at all.
-    const std::array<std::array<double, 3>, 4> moves { { { 300.0, 2000.0, 30000.0 },
-                                                         { 300.0, 2000.0, 40000.0 },
-                                                         { 300.0, 2600.0, 9400.0 },
-                                                         { 150.0, 1200.0, 5000.0 } } };
+    const std::array<std::array<double, 3>, 4> moves{ { { 300.0, 2000.0, 30000.0 },
+                                                        { 300.0, 2000.0, 40000.0 },
+                                                        { 300.0, 2600.0, 9400.0 },
+                                                        { 150.0, 1200.0, 5000.0 } } };
     constexpr int length = 3000;
-    const std::array<std::vector<float>, 2> input { noise (length, 7), noise (length, 8) };
+    const std::array<std::vector<float>, 2> input{ noise (length, 7), noise (length, 8) };
 
     for (const auto& c : cases)
     {

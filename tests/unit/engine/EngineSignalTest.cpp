@@ -10,8 +10,8 @@
 namespace
 {
 using corvanile::Crossover;
-using testing_support::EngineHarness;
 using testing_support::delayedDifference;
+using testing_support::EngineHarness;
 using testing_support::testSignal;
 
 constexpr double rate = 48000.0;
@@ -148,7 +148,8 @@ TEST (EngineStatus, EvolvedVelocitiesFollowTheSeedThePatternAndTheLocks)
     juce::AudioBuffer<float> silence (2, 512);
     silence.clear();
 
-    const auto expectShown = [&] (const char* after) {
+    const auto expectShown = [&] (const char* after)
+    {
         const auto& status = engine.engine.status();
         ASSERT_GT (status.phraseBar, 0) << after;
         int evolvedSteps = 0;
@@ -159,9 +160,9 @@ TEST (EngineStatus, EvolvedVelocitiesFollowTheSeedThePatternAndTheLocks)
 
             for (int j = 0; j < corvanile::maxSteps; ++j)
             {
-                const float expected =
-                    corvanile::evolvedVelocity (engine.settings.evolution, b, j, status.phraseBar,
-                                                band.velocity[(size_t) j], band.locked[(size_t) j], band.hasNotes);
+                const float expected = corvanile::evolvedVelocity (
+                    engine.settings.evolution, b, j, status.phraseBar, band.velocity[(size_t) j],
+                    band.locked[(size_t) j], band.hasNotes);
                 ASSERT_EQ (status.evolvedVelocity[(size_t) b][(size_t) j], expected)
                     << after << ", band " << b << ", step " << j;
                 evolvedSteps += expected != band.velocity[(size_t) j] ? 1 : 0;

@@ -16,9 +16,9 @@ namespace
 {
 constexpr double renderSeconds = 0.5;
 constexpr int presetCount = 24;
-constexpr int blockSizes[] { 1, 64, 512, 4096 };
-constexpr double sampleRates[] { 44100.0, 48000.0, 96000.0 };
-constexpr const char* crossovers[] { "precision", "legacy" };
+constexpr int blockSizes[]{ 1, 64, 512, 4096 };
+constexpr double sampleRates[]{ 44100.0, 48000.0, 96000.0 };
+constexpr const char* crossovers[]{ "precision", "legacy" };
 
 using CaseKey = std::tuple<int, std::string, int, int>; // preset, crossover, block, rate
 
@@ -68,7 +68,7 @@ juce::uint64 renderHash (int preset, const std::string& crossover, int blockSize
     processor->prepareToPlay (rate, blockSize);
 
     const auto total = (juce::int64) std::llround (renderSeconds * rate);
-    const render::BuiltInSignal noise { render::BuiltInKind::noise, 0.0 };
+    const render::BuiltInSignal noise{ render::BuiltInKind::noise, 0.0 };
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     Fnv1a hash;
@@ -104,11 +104,13 @@ TEST_P (ReferenceRender, EveryCrossoverBlockSizeAndRateMatchesTheReference)
         for (const int blockSize : blockSizes)
             for (const double rate : sampleRates)
             {
-                const CaseKey key { preset, crossover, blockSize, (int) rate };
+                const CaseKey key{ preset, crossover, blockSize, (int) rate };
                 const auto reference = references.find (key);
-                ASSERT_NE (reference, references.end()) << "no reference for " << crossover << " " << blockSize << " " << rate;
+                ASSERT_NE (reference, references.end())
+                    << "no reference for " << crossover << " " << blockSize << " " << rate;
                 EXPECT_EQ (renderHash (preset, crossover, blockSize, rate), reference->second)
-                    << "preset " << preset << ", " << crossover << ", block " << blockSize << ", " << rate << " Hz";
+                    << "preset " << preset << ", " << crossover << ", block " << blockSize << ", " << rate
+                    << " Hz";
             }
 }
 

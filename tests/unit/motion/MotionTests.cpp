@@ -27,7 +27,8 @@ void plainPatterns (CorvanileProcessor& processor)
 
         for (int j = 0; j < 32; ++j)
         {
-            processor.set (CorvanileProcessor::bandId (b, "s" + juce::String (j)), (j + b) % 2 == 0 ? 1.0f : 0.0f);
+            processor.set (CorvanileProcessor::bandId (b, "s" + juce::String (j)),
+                           (j + b) % 2 == 0 ? 1.0f : 0.0f);
             processor.set (CorvanileProcessor::bandId (b, "lock" + juce::String (j)), 0.0f);
         }
     }
@@ -67,7 +68,8 @@ juce::AudioBuffer<float> renderWith (int block, bool motion, bool layers, int sa
 bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
+                         sizeof (float) * (size_t) a.getNumSamples()) != 0)
             return false;
 
     return true;
@@ -175,8 +177,8 @@ protected:
     {
         plainPatterns (processor);
         processor.set ("motion", 1.0f);
-        processor.set ("b1_relation", 1.0f);  // BODY yields to
-        processor.set ("b1_source", 0.0f);    // BASS
+        processor.set ("b1_relation", 1.0f); // BODY yields to
+        processor.set ("b1_source", 0.0f);   // BASS
         processor.set ("b1_interaction", 1.0f);
     }
 
@@ -202,7 +204,7 @@ TEST_F (RelationWiring, ConditionsThatRemoveARelation)
         std::function<void (CorvanileProcessor&)> change;
     };
 
-    const Case cases[] {
+    const Case cases[]{
         { "motion off", [] (CorvanileProcessor& p) { p.set ("motion", 0.0f); } },
         { "source is itself", [] (CorvanileProcessor& p) { p.set ("b1_source", 1.0f); } },
         { "source muted", [] (CorvanileProcessor& p) { p.set ("b0_mute", 1.0f); } },
@@ -251,12 +253,14 @@ TEST_F (RelationWiring, AnswerLocatesTheSourceHalfAStepLaterWithItsSwing)
     for (double position : { 0.1, 0.26, 0.4, 0.77, 1.9 })
     {
         const double delayed = position - 0.5 * bass.timing.stepBeats();
-        const auto source = corvanile::locateStep (delayed, bass.timing.cycleBeats, bass.timing.steps, 0.0, 0.8);
+        const auto source =
+            corvanile::locateStep (delayed, bass.timing.cycleBeats, bass.timing.steps, 0.0, 0.8);
         const float velocity = bass.velocity[(size_t) source.index];
-        const float envelope = corvanile::gateEnvelope (source.fraction * bass.timing.stepSeconds,
-                                                        body.width * bass.timing.stepSeconds, body.attackMs,
-                                                        body.releaseMs);
-        EXPECT_NEAR (Access::gates (processor, settings, position).amount[1], velocity * envelope, 1.0e-5f) << position;
+        const float envelope =
+            corvanile::gateEnvelope (source.fraction * bass.timing.stepSeconds,
+                                     body.width * bass.timing.stepSeconds, body.attackMs, body.releaseMs);
+        EXPECT_NEAR (Access::gates (processor, settings, position).amount[1], velocity * envelope, 1.0e-5f)
+            << position;
     }
 }
 
@@ -312,7 +316,8 @@ TEST (ConversationControls, RecipesSetTheSectionsAndReleaseTheRelations)
     EXPECT_EQ (value ("b2_source"), 0.0f) << "source kept";
     EXPECT_NEAR (value ("b2_interaction"), 0.42f, 1.0e-6f) << "amount kept";
 
-    for (const char* section : { "convRelayOn", "convPocketOn", "convPhraseOn", "convHandoffOn", "convEnsembleOn" })
+    for (const char* section :
+         { "convRelayOn", "convPocketOn", "convPhraseOn", "convHandoffOn", "convEnsembleOn" })
         EXPECT_EQ (value (section), 1.0f) << section;
 }
 

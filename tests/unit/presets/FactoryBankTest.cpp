@@ -18,7 +18,7 @@ Rows readTable (const char* name)
     Rows rows;
 
     for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
-        if (line.isNotEmpty() && ! line.startsWith ("#"))
+        if (line.isNotEmpty() && !line.startsWith ("#"))
             rows.push_back (juce::StringArray::fromTokens (line, "\t", ""));
 
     return rows;
@@ -294,8 +294,8 @@ TEST (FactoryBank, IndicesClampAndTextsMatch)
     EXPECT_EQ (CorvanileProcessor::factoryCategory (23), "EVOLVING TEXTURES");
     EXPECT_EQ (CorvanileProcessor::factoryCategory (40), "EVOLVING TEXTURES");
     EXPECT_EQ (CorvanileProcessor::factoryDescription (4),
-               "Dry, bright sixteenth ticks with short answers between the beat positions.\n"
-                   + juce::String (juce::CharPointer_UTF8 (
+               "Dry, bright sixteenth ticks with short answers between the beat positions.\n" +
+                   juce::String (juce::CharPointer_UTF8 (
                        "乾脆明亮的十六分短點，在拍點之間以短音接話；不加入音場移動。")));
 
     for (int index = 0; index < corvanile::factoryPresetCount; ++index)

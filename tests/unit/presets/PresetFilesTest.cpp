@@ -154,7 +154,8 @@ TEST (PresetFiles, ReadingEnforcesTheSizeLimit)
     ScratchFolder scratch;
     const auto text = exportedText (14);
 
-    const auto fileOfSize = [&] (const juce::String& name, int bytes) {
+    const auto fileOfSize = [&] (const juce::String& name, int bytes)
+    {
         const auto file = scratch.file (name);
         const auto padding = bytes - (int) text.getNumBytesAsUTF8();
         file.replaceWithText (text + juce::String::repeatedString (" ", padding));
@@ -193,7 +194,8 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
 
     const ImportCase cases[]{
         { "exported file", exportedText (13), "",
-          [] (CorvanileProcessor& p) {
+          [] (CorvanileProcessor& p)
+          {
               EXPECT_EQ (p.presetName(), "Pocket Skip");
               EXPECT_FLOAT_EQ (valueOf (p, "swing"), 0.16f);
           } },
@@ -214,8 +216,8 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
         { "too deep", "<CORVANILE_PRESET formatVersion=\"2\"><a><b><c><d/></c></b></a></CORVANILE_PRESET>",
           badStructure },
         { "quotes hiding deep nesting",
-          "<CORVANILE_PRESET formatVersion=\"2\"><a\"" + juce::String::repeatedString ("<b>", 500000)
-              + "\"/></CORVANILE_PRESET>",
+          "<CORVANILE_PRESET formatVersion=\"2\"><a\"" + juce::String::repeatedString ("<b>", 500000) +
+              "\"/></CORVANILE_PRESET>",
           badStructure },
         { "processing instruction inside the preset",
           "<CORVANILE_PRESET formatVersion=\"2\"><?pi?>text<CorvanileState/></CORVANILE_PRESET>",
@@ -238,21 +240,28 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
         { "a stored zoom is ignored",
           edited ([] (auto&, auto& state) { state.setAttribute ("uiScale", 2.0); }), "",
           [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.uiScale.load(), 1.5f); } },
-        { "a stored title and edited mark are ignored", edited ([] (auto&, auto& state) {
-              state.setAttribute ("presetTitle", "Inner");
-              state.setAttribute ("presetModified", 1);
-          }),
+        { "a stored title and edited mark are ignored",
+          edited (
+              [] (auto&, auto& state)
+              {
+                  state.setAttribute ("presetTitle", "Inner");
+                  state.setAttribute ("presetModified", 1);
+              }),
           "",
-          [] (CorvanileProcessor& p) {
+          [] (CorvanileProcessor& p)
+          {
               EXPECT_EQ (p.presetName(), "Pocket Skip");
               EXPECT_FALSE (p.presetModified.load());
           } },
-        { "unknown ids are ignored and missing parameters take defaults", edited ([] (auto&, auto& state) {
-              state.removeChildElement (paramElement (state, "b3_depth"), true);
-              auto* unknown = state.createNewChildElement ("PARAM");
-              unknown->setAttribute ("id", "b0_orbitSpin");
-              unknown->setAttribute ("value", "3");
-          }),
+        { "unknown ids are ignored and missing parameters take defaults",
+          edited (
+              [] (auto&, auto& state)
+              {
+                  state.removeChildElement (paramElement (state, "b3_depth"), true);
+                  auto* unknown = state.createNewChildElement ("PARAM");
+                  unknown->setAttribute ("id", "b0_orbitSpin");
+                  unknown->setAttribute ("value", "3");
+              }),
           "", [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (valueOf (p, "b3_depth"), 1.0f); } },
         { "a title attribute names the sound",
           edited ([] (auto& root, auto&) { root.setAttribute ("title", "From Title"); }), "",

@@ -7,7 +7,8 @@ namespace
 using testing_support::ProcessorHarness;
 using Layout = juce::AudioProcessor::BusesLayout;
 
-Layout makeLayout (std::initializer_list<juce::AudioChannelSet> inputs, std::initializer_list<juce::AudioChannelSet> outputs)
+Layout makeLayout (std::initializer_list<juce::AudioChannelSet> inputs,
+                   std::initializer_list<juce::AudioChannelSet> outputs)
 {
     Layout layout;
 
@@ -31,7 +32,8 @@ TEST (ProcessorFrame, AcceptsOnlyOneStereoInAndOneStereoOut)
     EXPECT_FALSE (processor.isBusesLayoutSupported (makeLayout ({ stereo }, { mono })));
     EXPECT_FALSE (processor.isBusesLayoutSupported (makeLayout ({ stereo, stereo }, { stereo })));
     EXPECT_FALSE (processor.isBusesLayoutSupported (makeLayout ({}, { stereo })));
-    EXPECT_FALSE (processor.isBusesLayoutSupported (makeLayout ({ juce::AudioChannelSet::create5point1() }, { stereo })));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (
+        makeLayout ({ juce::AudioChannelSet::create5point1() }, { stereo })));
 }
 
 TEST (ProcessorFrame, IdentityAndPrograms)
@@ -61,10 +63,9 @@ TEST (ProcessorFrame, LatencyAndTailPerRevision)
         int tailSamples;
     };
 
-    const Case cases[] {
-        { 48000.0, 1, 256, 513 },          { 96000.0, 1, 256, 513 },
-        { 48000.0, 2, 1088, 1088 + 2049 }, { 44100.0, 2, 1005, 1005 + 1883 },
-        { 8000.0, 2, 235, 235 + 343 },     { 96000.0, 2, 2176, 2176 + 4097 },
+    const Case cases[]{
+        { 48000.0, 1, 256, 513 },          { 96000.0, 1, 256, 513 },      { 48000.0, 2, 1088, 1088 + 2049 },
+        { 44100.0, 2, 1005, 1005 + 1883 }, { 8000.0, 2, 235, 235 + 343 }, { 96000.0, 2, 2176, 2176 + 4097 },
     };
 
     for (const auto& row : cases)
@@ -104,9 +105,9 @@ TEST (ProcessorFrame, SampleRatesAreSettledAndClamped)
         double requested, prepared;
     };
 
-    for (const auto& row : { Case { 0.0, 48000.0 }, Case { -44100.0, 48000.0 },
-                             Case { std::numeric_limits<double>::quiet_NaN(), 48000.0 },
-                             Case { 500000.0, 384000.0 }, Case { 4000.0, 8000.0 }, Case { 88200.0, 88200.0 } })
+    for (const auto& row : { Case{ 0.0, 48000.0 }, Case{ -44100.0, 48000.0 },
+                             Case{ std::numeric_limits<double>::quiet_NaN(), 48000.0 },
+                             Case{ 500000.0, 384000.0 }, Case{ 4000.0, 8000.0 }, Case{ 88200.0, 88200.0 } })
     {
         CorvanileProcessor processor;
         processor.prepareToPlay (row.requested, 512);

@@ -66,28 +66,28 @@ TEST (ParameterLayout, RangesStepsAndDefaults)
         float minimum, maximum, interval, defaultValue;
     };
 
-    const Expected table[] {
-        { "bpm", 30.0f, 300.0f, 0.1f, 120.0f },     { "mix", 0.0f, 1.0f, 0.0f, 1.0f },
-        { "output", -24.0f, 12.0f, 0.1f, 0.0f },    { "stereo", 0.0f, 2.0f, 0.01f, 0.0f },
-        { "swing", 0.0f, 1.0f, 0.0f, 0.0f },        { "cut1", 60.0f, 800.0f, 1.0f, 220.0f },
-        { "cut2", 900.0f, 5000.0f, 1.0f, 1800.0f }, { "cut3", 5500.0f, 16000.0f, 1.0f, 8000.0f },
-        { "evolve", 0.0f, 1.0f, 0.01f, 0.0f },      { "seed", 1.0f, 999.0f, 1.0f, 17.0f },
-        { "makeupMax", 0.0f, 12.0f, 0.1f, 6.0f },   { "b2_phase", 0.0f, 1.0f, 0.001f, 0.0f },
-        { "b2_width", 0.05f, 1.0f, 0.01f, 0.65f },  { "b2_attack", 0.5f, 150.0f, 0.1f, 4.0f },
+    const Expected table[]{
+        { "bpm", 30.0f, 300.0f, 0.1f, 120.0f },      { "mix", 0.0f, 1.0f, 0.0f, 1.0f },
+        { "output", -24.0f, 12.0f, 0.1f, 0.0f },     { "stereo", 0.0f, 2.0f, 0.01f, 0.0f },
+        { "swing", 0.0f, 1.0f, 0.0f, 0.0f },         { "cut1", 60.0f, 800.0f, 1.0f, 220.0f },
+        { "cut2", 900.0f, 5000.0f, 1.0f, 1800.0f },  { "cut3", 5500.0f, 16000.0f, 1.0f, 8000.0f },
+        { "evolve", 0.0f, 1.0f, 0.01f, 0.0f },       { "seed", 1.0f, 999.0f, 1.0f, 17.0f },
+        { "makeupMax", 0.0f, 12.0f, 0.1f, 6.0f },    { "b2_phase", 0.0f, 1.0f, 0.001f, 0.0f },
+        { "b2_width", 0.05f, 1.0f, 0.01f, 0.65f },   { "b2_attack", 0.5f, 150.0f, 0.1f, 4.0f },
         { "b2_release", 0.5f, 250.0f, 0.1f, 25.0f }, { "b2_depth", 0.0f, 1.0f, 0.01f, 1.0f },
-        { "b2_gain", -24.0f, 12.0f, 0.1f, 0.0f },   { "b1_interaction", 0.0f, 1.0f, 0.01f, 0.7f },
-        { "b0_num", 1.0f, 16.0f, 1.0f, 7.0f },      { "b1_num", 1.0f, 16.0f, 1.0f, 5.0f },
-        { "b2_num", 1.0f, 16.0f, 1.0f, 4.0f },      { "b3_num", 1.0f, 16.0f, 1.0f, 3.0f },
-        { "b0_steps", 1.0f, 32.0f, 1.0f, 14.0f },   { "b1_steps", 1.0f, 32.0f, 1.0f, 20.0f },
-        { "b2_steps", 1.0f, 32.0f, 1.0f, 16.0f },   { "b3_steps", 1.0f, 32.0f, 1.0f, 12.0f },
-        { "b0_den", 0.0f, 2.0f, 1.0f, 1.0f },       { "b1_den", 0.0f, 2.0f, 1.0f, 0.0f },
-        { "returnBars", 0.0f, 3.0f, 1.0f, 2.0f },   { "b0_source", 0.0f, 3.0f, 1.0f, 3.0f },
-        { "b1_source", 0.0f, 3.0f, 1.0f, 0.0f },    { "b3_source", 0.0f, 3.0f, 1.0f, 2.0f },
-        { "b0_reply", 0.0f, 3.0f, 1.0f, 1.0f },     { "b0_rate", 0.0f, 5.0f, 1.0f, 2.0f },
-        { "b0_stepMode", 0.0f, 1.0f, 1.0f, 0.0f },  { "b0_relation", 0.0f, 3.0f, 1.0f, 0.0f },
-        { "sync", 0.0f, 1.0f, 1.0f, 1.0f },         { "motion", 0.0f, 1.0f, 1.0f, 0.0f },
-        { "autoLevel", 0.0f, 1.0f, 1.0f, 1.0f },    { "b2_lock0", 0.0f, 1.0f, 1.0f, 1.0f },
-        { "b2_lock1", 0.0f, 1.0f, 1.0f, 0.0f },     { "b0_solo", 0.0f, 1.0f, 1.0f, 0.0f },
+        { "b2_gain", -24.0f, 12.0f, 0.1f, 0.0f },    { "b1_interaction", 0.0f, 1.0f, 0.01f, 0.7f },
+        { "b0_num", 1.0f, 16.0f, 1.0f, 7.0f },       { "b1_num", 1.0f, 16.0f, 1.0f, 5.0f },
+        { "b2_num", 1.0f, 16.0f, 1.0f, 4.0f },       { "b3_num", 1.0f, 16.0f, 1.0f, 3.0f },
+        { "b0_steps", 1.0f, 32.0f, 1.0f, 14.0f },    { "b1_steps", 1.0f, 32.0f, 1.0f, 20.0f },
+        { "b2_steps", 1.0f, 32.0f, 1.0f, 16.0f },    { "b3_steps", 1.0f, 32.0f, 1.0f, 12.0f },
+        { "b0_den", 0.0f, 2.0f, 1.0f, 1.0f },        { "b1_den", 0.0f, 2.0f, 1.0f, 0.0f },
+        { "returnBars", 0.0f, 3.0f, 1.0f, 2.0f },    { "b0_source", 0.0f, 3.0f, 1.0f, 3.0f },
+        { "b1_source", 0.0f, 3.0f, 1.0f, 0.0f },     { "b3_source", 0.0f, 3.0f, 1.0f, 2.0f },
+        { "b0_reply", 0.0f, 3.0f, 1.0f, 1.0f },      { "b0_rate", 0.0f, 5.0f, 1.0f, 2.0f },
+        { "b0_stepMode", 0.0f, 1.0f, 1.0f, 0.0f },   { "b0_relation", 0.0f, 3.0f, 1.0f, 0.0f },
+        { "sync", 0.0f, 1.0f, 1.0f, 1.0f },          { "motion", 0.0f, 1.0f, 1.0f, 0.0f },
+        { "autoLevel", 0.0f, 1.0f, 1.0f, 1.0f },     { "b2_lock0", 0.0f, 1.0f, 1.0f, 1.0f },
+        { "b2_lock1", 0.0f, 1.0f, 1.0f, 0.0f },      { "b0_solo", 0.0f, 1.0f, 1.0f, 0.0f },
     };
 
     BuiltLayout layout;
@@ -105,7 +105,8 @@ TEST (ParameterLayout, RangesStepsAndDefaults)
             EXPECT_FLOAT_EQ (range.interval, row.interval) << row.id;
     }
 
-    EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&layout["seed"]), nullptr) << "seed is a stepped float";
+    EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&layout["seed"]), nullptr)
+        << "seed is a stepped float";
     EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (&layout["b0_steps"]), nullptr);
     EXPECT_EQ (layout["b0_source"].getCurrentValueAsText(), "Air");
     EXPECT_EQ (layout["b0_den"].getCurrentValueAsText(), "8");
@@ -119,7 +120,8 @@ TEST (ParameterLayout, DefaultVelocitiesFollowTheGridRule)
         for (int j = 0; j < 32; ++j)
         {
             const bool full = j % (b + 2) == 0 || (j + b) % 7 == 0;
-            EXPECT_EQ (defaultOf (layout[CorvanileProcessor::bandId (b, "s" + juce::String (j))]), full ? 1.0f : 0.0f)
+            EXPECT_EQ (defaultOf (layout[CorvanileProcessor::bandId (b, "s" + juce::String (j))]),
+                       full ? 1.0f : 0.0f)
                 << b << "/" << j;
         }
 

@@ -44,7 +44,8 @@ TEST (RealTimeSafety, ProcessBlockNeverAllocatesAtAnyRateOrBlockSize)
             ProcessorHarness harness (rate, 4096, revision);
 
             for (int block : { 1, 7, 64, 512, 4096 })
-                EXPECT_EQ (allocationsWhileRendering (harness.processor, rate, block, block == 1 ? 0.02 : 0.1), 0u)
+                EXPECT_EQ (
+                    allocationsWhileRendering (harness.processor, rate, block, block == 1 ? 0.02 : 0.1), 0u)
                     << "revision " << revision << ", " << rate << " Hz, block " << block;
         }
 }
@@ -60,7 +61,7 @@ TEST (RealTimeSafety, BypassRevisionChangesAndCrossoverGlidesDoNotAllocate)
 
     for (int i = 0; i < 20; ++i)
     {
-        processor.setProcessingRevision (i % 2 == 0 ? 1 : 2);  // message thread; the block resets the engine
+        processor.setProcessingRevision (i % 2 == 0 ? 1 : 2); // message thread; the block resets the engine
         buffer.clear();
         ScopedAllocationCount count;
 
@@ -80,7 +81,7 @@ TEST (RealTimeSafety, MotionRelationsAndEveryConversationSectionDoNotAllocate)
     processor.set ("motion", 1.0f);
     processor.set ("evolve", 1.0f);
 
-    const int relations[] { 0, 1, 2, 3 };
+    const int relations[]{ 0, 1, 2, 3 };
 
     for (int b = 0; b < 4; ++b)
     {
@@ -112,7 +113,8 @@ TEST (RealTimeSafety, EveryFactoryPresetRendersWithoutAllocating)
     for (int index = 0; index < 24; ++index)
     {
         harness.processor.preset (index);
-        EXPECT_EQ (allocationsWhileRendering (harness.processor, 48000.0, 512, 0.25), 0u) << "preset " << index;
+        EXPECT_EQ (allocationsWhileRendering (harness.processor, 48000.0, 512, 0.25), 0u)
+            << "preset " << index;
     }
 }
 } // namespace
@@ -130,7 +132,7 @@ TEST (RealTimeSafety, FollowingAHostTransportDoesNotAllocate)
 
             PositionInfo info;
             info.setBpm (128.0);
-            info.setTimeSignature (TimeSignature { 7, 8 });
+            info.setTimeSignature (TimeSignature{ 7, 8 });
             info.setTimeInSamples (calls * 512);
             info.setBarCount (calls / 10);
             info.setIsPlaying (calls % 3 != 0);

@@ -5,8 +5,8 @@
 
 namespace
 {
-using testing_support::ProcessorHarness;
 using testing_support::delayedDifference;
+using testing_support::ProcessorHarness;
 using testing_support::testSignal;
 
 constexpr double rate = 48000.0;

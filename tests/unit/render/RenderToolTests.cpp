@@ -179,7 +179,7 @@ protected:
     }
 
     juce::File root, work;
-    juce::File tool { SORAVIK_RENDER_TOOL };
+    juce::File tool{ SORAVIK_RENDER_TOOL };
 };
 
 TEST_F (RenderTool, FileInputRoundTripsThroughTheBypassedPathAlignedAtTheFileRate)
@@ -533,7 +533,7 @@ TEST_F (RenderTool, ShowsProgressOnATerminalForRendersLongerThanASecondUnlessQui
         bool progress;
     };
 
-    const Case cases[] {
+    const Case cases[]{
         { "1.5", false, true, true },
         { "1.5", true, true, false },
         { "0.5", false, true, false },
@@ -542,10 +542,10 @@ TEST_F (RenderTool, ShowsProgressOnATerminalForRendersLongerThanASecondUnlessQui
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.seconds) + (c.quiet ? " quiet" : "")
-                      + (c.onTerminal ? " terminal" : " file"));
-        juce::StringArray arguments { "--crossover", "legacy", "--seconds", c.seconds, "silence",
-                                      file ("out.wav").getFullPathName() };
+        SCOPED_TRACE (juce::String (c.seconds) + (c.quiet ? " quiet" : "") +
+                      (c.onTerminal ? " terminal" : " file"));
+        juce::StringArray arguments{ "--crossover", "legacy",  "--seconds",
+                                     c.seconds,     "silence", file ("out.wav").getFullPathName() };
 
         if (c.quiet)
             arguments.insert (0, "--quiet");
@@ -556,7 +556,7 @@ TEST_F (RenderTool, ShowsProgressOnATerminalForRendersLongerThanASecondUnlessQui
         EXPECT_EQ (terminalOrError.contains ("rendering 100 %"), c.progress) << terminalOrError;
         EXPECT_TRUE (result.out.contains ("x real time")) << "the summary line stays: " << result.out;
 
-        if (! c.onTerminal)
+        if (!c.onTerminal)
             EXPECT_TRUE (result.err.isEmpty()) << "no progress in a log: " << result.err;
     }
 }
@@ -740,8 +740,8 @@ TEST_F (RenderTool, SweptMixOutputAndDepthAreClickFree)
 // compensation is off: its running averages would remember the different start).
 TEST_F (RenderTool, UnderAHostThatCompensatesLatencyTheGatesLeadByIt)
 {
-    const juce::StringArray arguments { "--quiet", "--host-tempo", "120", "--align", "--set", "autoLevel=0",
-                                        "--seconds", "1.5", "dc" };
+    const juce::StringArray arguments{ "--quiet",     "--host-tempo", "120", "--align", "--set",
+                                       "autoLevel=0", "--seconds",    "1.5", "dc" };
     const auto usual = render (arguments, "usual.wav");
 
     const auto asArdour = root.getChildFile ("ardour-render");
@@ -760,7 +760,8 @@ TEST_F (RenderTool, UnderAHostThatCompensatesLatencyTheGatesLeadByIt)
     for (int channel = 0; channel < 2; ++channel)
     {
         const auto* ahead = compensated.samples.getReadPointer (channel, from);
-        EXPECT_LT (maxDifference (ahead, usual.samples.getReadPointer (channel, from + latency), length), 1e-3f)
+        EXPECT_LT (maxDifference (ahead, usual.samples.getReadPointer (channel, from + latency), length),
+                   1e-3f)
             << "channel " << channel;
         EXPECT_GT (maxDifference (ahead, usual.samples.getReadPointer (channel, from), length), 0.05f)
             << "the gates move: the comparison can see a shift";

@@ -28,20 +28,20 @@ TEST (StepClock, CycleLengthsFromMeterAndNoteLength)
         double cycleBeats;
     };
 
-    const Case cases[] {
-        { 16, 4, 0, 0, 2, 4.0 },          // 4/4, cycle divisions
-        { 14, 7, 1, 0, 2, 3.5 },          // 7/8 with 14 steps: 0.25-beat steps
-        { 12, 4, 0, 1, 4, 4.0 },          // fixed eighth triplets
-        { 12, 4, 0, 1, 5, 2.0 },          // sixteenth triplets halve it
-        { 8, 4, 0, 1, 1, 4.0 },           // eighths
-        { 0, 0, 0, 0, 0, 4.0 },           // zero step count and numerator read as 1
-        { 16, 15, 2, 0, 0, 15.0 / 4.0 },  // 15/16
+    const Case cases[]{
+        { 16, 4, 0, 0, 2, 4.0 },         // 4/4, cycle divisions
+        { 14, 7, 1, 0, 2, 3.5 },         // 7/8 with 14 steps: 0.25-beat steps
+        { 12, 4, 0, 1, 4, 4.0 },         // fixed eighth triplets
+        { 12, 4, 0, 1, 5, 2.0 },         // sixteenth triplets halve it
+        { 8, 4, 0, 1, 1, 4.0 },          // eighths
+        { 0, 0, 0, 0, 0, 4.0 },          // zero step count and numerator read as 1
+        { 16, 15, 2, 0, 0, 15.0 / 4.0 }, // 15/16
     };
 
     for (const auto& row : cases)
     {
-        const auto timing = makeBandTiming (row.steps, row.numerator, row.denominatorIndex, row.stepMode, row.rate,
-                                            0.0f, 120.0);
+        const auto timing = makeBandTiming (row.steps, row.numerator, row.denominatorIndex, row.stepMode,
+                                            row.rate, 0.0f, 120.0);
         EXPECT_DOUBLE_EQ (timing.cycleBeats, row.numerator < 1 ? 1.0 : row.cycleBeats);
     }
 
@@ -87,7 +87,7 @@ TEST (StepClock, PhaseAndStereoOffsetShiftTheCycle)
 
 TEST (StepClock, BarsWithinThePhraseAlsoForNegativePositions)
 {
-    const int expected[] { 0, 1, 0, 1, 0 };
+    const int expected[]{ 0, 1, 0, 1, 0 };
 
     for (int bar = 0; bar < 5; ++bar)
         EXPECT_EQ (barInPhrase (bar * 4.0 + 0.5, 4.0, 2), expected[bar]);
@@ -148,7 +148,7 @@ struct FakePlayHead : juce::AudioPlayHead
     {
         PositionInfo info;
         info.setBpm (bpm);
-        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setTimeSignature (TimeSignature{ 4, 4 });
         info.setPpqPosition (ppq);
         info.setIsPlaying (playing);
         return info;
@@ -185,7 +185,7 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
 
     // Playback from bar 9 jumps the pattern to the host position.
     playHead.playing = true;
-    playHead.ppq = 32.0 + 256.0 / 24000.0 + 1.6;  // beat 1.6 of bar 9, plus the crossover latency
+    playHead.ppq = 32.0 + 256.0 / 24000.0 + 1.6; // beat 1.6 of bar 9, plus the crossover latency
     buffer.clear();
     processor.processBlock (buffer, midi);
     EXPECT_FALSE (processor.hostStopped.load());

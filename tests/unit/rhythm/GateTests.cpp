@@ -41,7 +41,7 @@ TEST (PhraseEvolution, HashCheckValues)
         uint32_t x, u16, ghost;
     };
 
-    for (const auto& row : { Case { 1, 37056, 137 }, Case { 0, 0, 0 }, Case { 348199, 2466, 52 } })
+    for (const auto& row : { Case{ 1, 37056, 137 }, Case{ 0, 0, 0 }, Case{ 348199, 2466, 52 } })
     {
         const auto draw = evolutionDraw (row.x);
         EXPECT_EQ (draw.u16, row.u16) << row.x;
@@ -60,33 +60,38 @@ TEST (PhraseEvolution, IntensityRisesToMidPhraseAndFallsBack)
         std::vector<float> perBar;
     };
 
-    const Case cases[] {
+    const Case cases[]{
         { 2, { 0.0f, 1.0f } },
         { 4, { 0.0f, 0.5f, 1.0f, 0.5f } },
         { 8, { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.75f, 0.5f, 0.25f } },
-        { 16, { 0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 0.875f, 0.75f, 0.625f, 0.5f, 0.375f,
-                0.25f, 0.125f } },
+        { 16,
+          { 0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 0.875f, 0.75f, 0.625f, 0.5f,
+            0.375f, 0.25f, 0.125f } },
     };
 
     for (const auto& row : cases)
         for (int bar = 0; bar < row.phraseLength; ++bar)
-            EXPECT_FLOAT_EQ (evolutionIntensity ({ 0.8f, 17, row.phraseLength }, bar), 0.8f * row.perBar[(size_t) bar])
+            EXPECT_FLOAT_EQ (evolutionIntensity ({ 0.8f, 17, row.phraseLength }, bar),
+                             0.8f * row.perBar[(size_t) bar])
                 << row.phraseLength << " bar " << bar;
 }
 
 TEST (PhraseEvolution, VariesUnprotectedStepsAndReturnsInBarZero)
 {
-    const EvolutionSettings settings { 1.0f, 17, 4 };
+    const EvolutionSettings settings{ 1.0f, 17, 4 };
     int changed = 0, total = 0;
 
     for (int band = 0; band < 4; ++band)
         for (int step = 0; step < 32; ++step)
         {
             const float base = step % 2 == 0 ? 1.0f : 0.0f;
-            EXPECT_EQ (evolvedVelocity (settings, band, step, 0, base, false, true), base) << "bar 0 is the base";
+            EXPECT_EQ (evolvedVelocity (settings, band, step, 0, base, false, true), base)
+                << "bar 0 is the base";
             EXPECT_EQ (evolvedVelocity (settings, band, step, 2, base, true, true), base) << "protected";
-            EXPECT_EQ (evolvedVelocity (settings, band, step, 2, 0.0f, false, false), 0.0f) << "no ghosts in an empty band";
-            EXPECT_EQ (evolvedVelocity ({ 0.0f, 17, 4 }, band, step, 2, base, false, true), base) << "motion off";
+            EXPECT_EQ (evolvedVelocity (settings, band, step, 2, 0.0f, false, false), 0.0f)
+                << "no ghosts in an empty band";
+            EXPECT_EQ (evolvedVelocity ({ 0.0f, 17, 4 }, band, step, 2, base, false, true), base)
+                << "motion off";
 
             const float evolved = evolvedVelocity (settings, band, step, 2, base, false, true);
             ++total;
@@ -118,11 +123,13 @@ TEST (PhraseEvolution, VariesUnprotectedStepsAndReturnsInBarZero)
 
 TEST (PhraseEvolution, SeedsAndBarsMakeDifferentChoicesThatRepeat)
 {
-    auto pattern = [] (uint32_t seed, int bar) {
+    auto pattern = [] (uint32_t seed, int bar)
+    {
         std::vector<float> values;
 
         for (int step = 0; step < 32; ++step)
-            values.push_back (evolvedVelocity ({ 1.0f, seed, 4 }, 1, step, bar, step % 3 == 0 ? 1.0f : 0.0f, false, true));
+            values.push_back (
+                evolvedVelocity ({ 1.0f, seed, 4 }, 1, step, bar, step % 3 == 0 ? 1.0f : 0.0f, false, true));
 
         return values;
     };
@@ -140,20 +147,20 @@ TEST (MotionRelations, FormulasOnSmallFixtures)
         float amount, own, sourceGate, reply, expected;
     };
 
-    const Case cases[] {
-        { Relation::yield, 1.0f, 0.8f, 1.0f, 0.0f, 0.0f },     // silent while the source is fully open
+    const Case cases[]{
+        { Relation::yield, 1.0f, 0.8f, 1.0f, 0.0f, 0.0f }, // silent while the source is fully open
         { Relation::yield, 0.5f, 0.8f, 1.0f, 0.0f, 0.4f },
         { Relation::yield, 1.0f, 0.8f, 0.0f, 0.0f, 0.8f },
-        { Relation::accent, 1.0f, 0.8f, 0.0f, 0.0f, 0.4f },    // halved where the source is closed
-        { Relation::accent, 1.0f, 0.8f, 1.0f, 0.0f, 0.8f },    // kept where it plays
-        { Relation::answer, 1.0f, 0.8f, 0.3f, 0.6f, 0.6f },    // all reply
+        { Relation::accent, 1.0f, 0.8f, 0.0f, 0.0f, 0.4f }, // halved where the source is closed
+        { Relation::accent, 1.0f, 0.8f, 1.0f, 0.0f, 0.8f }, // kept where it plays
+        { Relation::answer, 1.0f, 0.8f, 0.3f, 0.6f, 0.6f }, // all reply
         { Relation::answer, 0.25f, 0.8f, 0.3f, 0.4f, 0.7f },
         { Relation::independent, 1.0f, 0.8f, 1.0f, 1.0f, 0.8f },
     };
 
     for (const auto& row : cases)
-        EXPECT_NEAR (relatedGateAmount (row.relation, row.amount, row.own, row.sourceGate, row.reply), row.expected,
-                     1.0e-6f)
+        EXPECT_NEAR (relatedGateAmount (row.relation, row.amount, row.own, row.sourceGate, row.reply),
+                     row.expected, 1.0e-6f)
             << (int) row.relation << " amount " << row.amount;
 }
 } // namespace

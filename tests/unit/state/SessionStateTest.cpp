@@ -57,7 +57,8 @@ Edit setAttribute (const char* name, const juce::var& value)
 Edit removeAttributes (std::initializer_list<const char*> names)
 {
     const std::vector<const char*> list (names);
-    return [list] (juce::ValueTree& state) {
+    return [list] (juce::ValueTree& state)
+    {
         for (const auto* name : list)
             state.removeProperty (name, nullptr);
     };
@@ -65,7 +66,8 @@ Edit removeAttributes (std::initializer_list<const char*> names)
 
 Edit setValue (const char* id, const juce::var& value)
 {
-    return [id, value] (juce::ValueTree& state) {
+    return [id, value] (juce::ValueTree& state)
+    {
         auto entry = paramEntry (state, id);
         ASSERT_TRUE (entry.isValid()) << id;
         entry.setProperty ("value", value, nullptr);
@@ -80,7 +82,8 @@ Edit removeParameter (const char* id)
 Edit combine (std::initializer_list<Edit> edits)
 {
     const std::vector<Edit> list (edits);
-    return [list] (juce::ValueTree& state) {
+    return [list] (juce::ValueTree& state)
+    {
         for (const auto& edit : list)
             edit (state);
     };
@@ -88,7 +91,8 @@ Edit combine (std::initializer_list<Edit> edits)
 
 Edit appendChildren (int count, const juce::String& type, const juce::String& id)
 {
-    return [count, type, id] (juce::ValueTree& state) {
+    return [count, type, id] (juce::ValueTree& state)
+    {
         for (int i = 0; i < count; ++i)
         {
             juce::ValueTree child (type);
@@ -102,16 +106,14 @@ Edit appendChildren (int count, const juce::String& type, const juce::String& id
 // Pads the document with unrecognised children up to `total` children.
 Edit childrenInAll (int total)
 {
-    return [total] (juce::ValueTree& state) {
-        appendChildren (total - state.getNumChildren(), "EXTRA", "unknownId") (state);
-    };
+    return [total] (juce::ValueTree& state)
+    { appendChildren (total - state.getNumChildren(), "EXTRA", "unknownId") (state); };
 }
 
 Check expectValue (const char* id, float expected)
 {
-    return [id, expected] (CorvanileProcessor& processor) {
-        EXPECT_FLOAT_EQ (valueOf (processor, id), expected) << id;
-    };
+    return [id, expected] (CorvanileProcessor& processor)
+    { EXPECT_FLOAT_EQ (valueOf (processor, id), expected) << id; };
 }
 
 juce::ValueTree sourceDocument()
@@ -138,7 +140,7 @@ void runCase (const juce::ValueTree& document, const ValidatorCase& c, bool from
     const bool result = target.validateAndRestore (edited, error, fromSession);
     ASSERT_EQ (result, expected.applied) << error;
 
-    if (! expected.applied)
+    if (!expected.applied)
     {
         EXPECT_EQ (error, juce::String (expected.message));
         EXPECT_TRUE (snapshot (target) == before) << "a refused document changed the processor";
@@ -163,12 +165,14 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
 
     const ValidatorCase cases[]{
         { "untouched document", [] (juce::ValueTree&) {}, applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) {
+          [] (CorvanileProcessor& p)
+          {
               EXPECT_EQ (p.presetName(), "Soft Sixteenth Ripple");
               EXPECT_FALSE (p.presetModified.load());
           } },
         { "wrong root type",
-          [] (juce::ValueTree& state) {
+          [] (juce::ValueTree& state)
+          {
               juce::ValueTree other ("PresetState");
               other.copyPropertiesAndChildrenFrom (state, nullptr);
               state = other;
@@ -203,7 +207,8 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "processingRevision 4", setAttribute ("processingRevision", "4"), refused (versionMessage),
           refused (versionMessage) },
         { "processingRevision 1", setAttribute ("processingRevision", "1"), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) {
+          [] (CorvanileProcessor& p)
+          {
               EXPECT_EQ (p.getProcessingRevision(), 1);
               EXPECT_EQ (p.getLatencySamples(), 256);
           } },
@@ -242,9 +247,8 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "known id on another element", appendChildren (1, "VALUE", "b3_gain"), refused (duplicateMessage),
           refused (duplicateMessage) },
         { "parameter with a child",
-          [] (juce::ValueTree& state) {
-              paramEntry (state, "swing").appendChild (juce::ValueTree ("X"), nullptr);
-          },
+          [] (juce::ValueTree& state)
+          { paramEntry (state, "swing").appendChild (juce::ValueTree ("X"), nullptr); },
           refused (duplicateMessage), refused (duplicateMessage) },
         { "unknown ids of any type are ignored",
           combine ({ appendChildren (1, "PARAM", "b9_gain"), appendChildren (2, "VALUE", "nothing") }),
@@ -279,7 +283,8 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
           expectValue ("b1_steps", 1.0f) },
 
         { "no recognised parameter",
-          [] (juce::ValueTree& state) {
+          [] (juce::ValueTree& state)
+          {
               state.removeAllChildren (nullptr);
               appendChildren (3, "PARAM", "retired") (state);
           },
@@ -300,13 +305,15 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "other missing parameters take their defaults",
           combine ({ removeParameter ("b2_width"), removeParameter ("b1_source") }), applied (0, 3),
           applied (0, 3),
-          [] (CorvanileProcessor& p) {
+          [] (CorvanileProcessor& p)
+          {
               EXPECT_FLOAT_EQ (valueOf (p, "b2_width"), 0.65f);
               EXPECT_FLOAT_EQ (valueOf (p, "b1_source"), 0.0f);
           } },
 
         { "uiScale 5", setAttribute ("uiScale", "5"), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) {
+          [] (CorvanileProcessor& p)
+          {
               EXPECT_FLOAT_EQ (p.uiScale.load(), 2.0f);
               EXPECT_TRUE (p.uiScaleRestored.load());
           } },
@@ -317,7 +324,8 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "uiScale text reads as 0", setAttribute ("uiScale", "large"), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.uiScale.load(), 0.75f); } },
         { "uiScale absent keeps the zoom", removeAttributes ({ "uiScale" }), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) {
+          [] (CorvanileProcessor& p)
+          {
               EXPECT_FLOAT_EQ (p.uiScale.load(), targetScale);
               EXPECT_FALSE (p.uiScaleRestored.load());
           } },
@@ -330,9 +338,8 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "empty title", setAttribute ("presetTitle", ""), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), "Custom"); } },
         { "300-character title", setAttribute ("presetTitle", titleOf300), applied (0, 3), applied (0, 3),
-          [titleOf300] (CorvanileProcessor& p) {
-              EXPECT_EQ (p.presetName(), titleOf300.substring (0, 128));
-          } },
+          [titleOf300] (CorvanileProcessor& p)
+          { EXPECT_EQ (p.presetName(), titleOf300.substring (0, 128)); } },
         { "no title", removeAttributes ({ "presetTitle" }), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), "Custom / Legacy"); } },
         { "edited mark", setAttribute ("presetModified", "1"), applied (0, 3), applied (0, 3),
@@ -437,7 +444,8 @@ TEST (SessionState, SessionRoundTripReproducesTheSound)
 TEST (SessionState, StoredSessionsStillRecall)
 {
     const auto folder = juce::File (SORAVIK_FIXTURES_DIR).getChildFile ("corpus/session");
-    const auto recall = [&folder] (CorvanileProcessor& processor, const char* name) {
+    const auto recall = [&folder] (CorvanileProcessor& processor, const char* name)
+    {
         juce::MemoryBlock blob;
         ASSERT_TRUE (folder.getChildFile (name).loadFileAsData (blob)) << name;
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
@@ -476,7 +484,8 @@ TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
     source.preset (11);
     const auto validText = sessionState (source).toXmlString();
 
-    const auto withLength = [] (juce::MemoryBlock blob, juce::uint32 length) {
+    const auto withLength = [] (juce::MemoryBlock blob, juce::uint32 length)
+    {
         auto* bytes = static_cast<juce::uint8*> (blob.getData());
 
         for (int i = 0; i < 4; ++i)
@@ -582,9 +591,8 @@ TEST (SessionState, EditsOutsideARestoreMarkTheSound)
 // files neither carry it nor change it.
 TEST (SessionState, HostBypassTravelsWithTheSessionOnly)
 {
-    const auto bypassOf = [] (CorvanileProcessor& processor) {
-        return processor.getBypassParameter()->getValue() >= 0.5f;
-    };
+    const auto bypassOf = [] (CorvanileProcessor& processor)
+    { return processor.getBypassParameter()->getValue() >= 0.5f; };
 
     CorvanileProcessor source;
     source.preset (7);

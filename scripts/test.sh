@@ -5,6 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/setup.sh"
+"$here/scripts/check-format.sh"
 
 "$here/scripts/fuzz.sh" "$here/build-fuzz" 60
 "$here/scripts/tsan.sh" "$here/build-tsan" 1

@@ -33,7 +33,7 @@ CorvanileEditor::AboutPanel::AboutPanel (CorvanileEditor& editorToUse)
 
     closeButton.setName ("about_close");
     closeButton.setTooltip (guide::aboutCloseGuidance());
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { editor.hideOverlay (corvanile::Overlay::about); };
     addAndMakeVisible (closeButton);
 }
 
@@ -60,18 +60,6 @@ bool CorvanileEditor::AboutPanel::keyPressed (const juce::KeyPress& key)
 {
     if (key != juce::KeyPress::escapeKey)
         return false;
-    setVisible (false);
+    editor.hideOverlay (corvanile::Overlay::about);
     return true;
-}
-
-void CorvanileEditor::AboutPanel::visibilityChanged()
-{
-    // The dimmer shades and blocks everything below the panel while it is open; the panel stays in
-    // front of it. Neither takes focus here: the shell's toFront (true) gives the panel focus.
-    editor.aboutDimmer.setVisible (isVisible());
-    if (isVisible())
-    {
-        editor.aboutDimmer.toFront (false);
-        toFront (false);
-    }
 }

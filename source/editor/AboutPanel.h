@@ -2,8 +2,8 @@
 
 #include "PluginEditor.h"
 
-// Product information over the dimmed interface (message thread). The shell shows it; it hides
-// itself with its close button or Escape, and the dimmer follows its visibility.
+// Product information over the dimmed interface (message thread). The shell shows it with the
+// dimmer behind it; its close button and Escape ask the shell to hide both.
 class CorvanileEditor::AboutPanel : public juce::Component
 {
 public:
@@ -12,7 +12,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void visibilityChanged() override;
 
 private:
     CorvanileEditor& editor;

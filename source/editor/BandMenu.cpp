@@ -241,7 +241,7 @@ bool CorvanileEditor::openBandMenuForSnapshot (const juce::String& bands)
     if (parts.size() == 2)
         runBandMenuItem (parts[1].getIntValue(), copyPatternItem);
     chooseBand (parts[0].getIntValue());
-    return showBandMenu (selectedBand, this);
+    return showBandMenu (chosenBand, this);
 }
 
 bool CorvanileEditor::runBandMenuItem (int band, int item)

@@ -124,7 +124,7 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
     addAndMakeVisible (diagram);
 
     closeButton.setName ("conversation_close");
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { editor.hideOverlay (corvanile::Overlay::conversation); };
     addAndMakeVisible (closeButton);
 
     motionSwitch.setName ("conversation_master");
@@ -292,9 +292,7 @@ float CorvanileEditor::ConversationPanel::raw (const char* id) const
 //==============================================================================
 void CorvanileEditor::ConversationPanel::open()
 {
-    setVisible (true);
-    toFront (true);
-    showRelationship (-1);
+    editor.showOverlay (corvanile::Overlay::conversation);
 }
 
 void CorvanileEditor::ConversationPanel::showRelationship (int band)
@@ -423,7 +421,7 @@ bool CorvanileEditor::ConversationPanel::keyPressed (const juce::KeyPress& key)
     if (shownRelationship >= 0)
         showRelationship (-1);
     else
-        setVisible (false);
+        editor.hideOverlay (corvanile::Overlay::conversation);
     return true;
 }
 

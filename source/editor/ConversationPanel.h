@@ -50,6 +50,7 @@ public:
     explicit ConversationPanel (CorvanileEditor& editor);
     ~ConversationPanel() override;
 
+    // Asks the shell to show the panel; the shell then shows the overview with the keyboard focus.
     void open();
     void showRelationship (int band);
     void refresh();

@@ -12,7 +12,6 @@
 #include "Palette.h"
 #include "PresetBrowser.h"
 #include "Spectrum.h"
-#include "StagePanel.h"
 
 #include <cmath>
 
@@ -93,17 +92,10 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     };
     presetBox.onPopup = [this]
     {
-        if (presetBrowser->isVisible())
-        {
-            presetBrowser->setVisible (false);
-            return;
-        }
-        if (stagePanel != nullptr)
-            stagePanel->setVisible (false);
-        helpPanel->setVisible (false);
-        aboutPanel->setVisible (false);
-        aboutDimmer.setVisible (false);
-        presetBrowser->open();
+        if (overlays.isShown (Overlay::browser))
+            hideOverlay (Overlay::browser);
+        else
+            showOverlay (Overlay::browser);
     };
     canvas.addAndMakeVisible (presetBox);
 
@@ -327,15 +319,11 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
 
     // The conversation panel is built up front so that its button opens it without delay.
     conversationButton.setName ("conversation_open");
-    conversationButton.onClick = [this]
-    {
-        hideOverlays();
-        conversationPanel->open();
-    };
+    conversationButton.onClick = [this] { showOverlay (Overlay::conversation); };
     canvas.addAndMakeVisible (conversationButton);
 
     // 17: overlays, hidden.
-    helpPanel = std::make_unique<HelpPanel> (*this);
+    helpPanel = std::make_unique<corvanile::HelpPanel> (*this);
     canvas.addChildComponent (*helpPanel);
     aboutDimmer.setName ("about_dimmer");
     canvas.addChildComponent (aboutDimmer);
@@ -345,14 +333,25 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     canvas.addChildComponent (*presetBrowser);
     conversationPanel = std::make_unique<ConversationPanel> (*this);
     canvas.addChildComponent (*conversationPanel);
+    overlays.add (Overlay::guide, { helpPanel.get() });
+    overlays.add (Overlay::about, { aboutPanel.get(), &aboutDimmer });
+    overlays.add (Overlay::browser, { presetBrowser.get(), nullptr,
+                                      [this]
+                                      {
+                                          refreshPresets();
+                                          presetBrowser->showCurrentSound();
+                                      },
+                                      [this] { presetBox.hidePopup(); } });
+    overlays.add (Overlay::conversation,
+                  { conversationPanel.get(), nullptr, [this] { conversationPanel->showRelationship (-1); } });
 
     // 18: footer buttons.
     aboutButton.setName ("about_button");
     aboutButton.setTooltip (guide::aboutButtonGuidance());
-    aboutButton.onClick = [this] { showOverlay (aboutPanel.get()); };
+    aboutButton.onClick = [this] { showOverlay (Overlay::about); };
     canvas.addAndMakeVisible (aboutButton);
     guideButton.setName ("composer_help_button");
-    guideButton.onClick = [this] { showOverlay (helpPanel.get()); };
+    guideButton.onClick = [this] { showOverlay (Overlay::guide); };
     canvas.addAndMakeVisible (guideButton);
 
     // 19: handlers that keep the motion controls consistent.
@@ -445,7 +444,7 @@ float CorvanileEditor::value (int band, const char* name) const
 
 void CorvanileEditor::chooseBand (int band)
 {
-    selectedBand = juce::jlimit (0, 3, band);
+    chosenBand = juce::jlimit (0, 3, band);
     for (auto& controls : bandControls)
         for (auto& control : controls)
             control->setVisible (true);
@@ -543,90 +542,72 @@ juce::String CorvanileEditor::advancedSummary() const
 
 void CorvanileEditor::resized()
 {
-    canvas.setBounds (0, 0, canvasWidth, canvasHeight);
+    canvas.setBounds (layout::canvas);
 
-    previousButton.setBounds (470, 28, 26, 32);
-    presetBox.setBounds (502, 28, 220, 32);
-    nextButton.setBounds (728, 28, 26, 32);
-    manageButton.setBounds (762, 28, 54, 32);
-    scaleBox.setBounds (830, 28, 82, 32);
-    motionButton.setBounds (326, 30, 130, 30);
-    spectrum->setBounds (24, 84, 1112, 88);
+    previousButton.setBounds (layout::previousButton);
+    presetBox.setBounds (layout::presetBox);
+    nextButton.setBounds (layout::nextButton);
+    manageButton.setBounds (layout::manageButton);
+    scaleBox.setBounds (layout::scaleBox);
+    motionButton.setBounds (layout::motionButton);
+    spectrum->setBounds (layout::spectrum);
 
     for (int band = 0; band < 4; ++band)
     {
         const auto b = (size_t) band;
-        const int y0 = bandRowTop (band);
-        selectButtons[b].setBounds (71, y0 + 8, 55, 26);
-        stageButtons[b].setBounds (110, y0 + 34, 68, 25);
-        timingBoxes[b].setBounds (190, y0 + 2, 117, 22);
-        numeratorBoxes[b].setBounds (190, y0 + 31, 48, 25);
-        denominatorBoxes[b].setBounds (243, y0 + 31, 64, 25);
-        rateBoxes[b].setBounds (190, y0 + 31, 117, 25);
-        bandControls[b][0]->setBounds (315, y0 + 4, 76, 56);
-        grids[b]->setBounds (410, y0 + 15, 610, 48);
-        soloButtons[b].setBounds (1035, y0 + 22, 32, 27);
-        muteButtons[b].setBounds (1074, y0 + 22, 32, 27);
-        envelopes[b]->setBounds (42, y0 + 70, 158, 54);
+        const auto place = [band] (juce::Component& component, const layout::Box& box)
+        { component.setBounds (layout::inRow (band, box)); };
+        place (selectButtons[b], layout::row::select);
+        place (stageButtons[b], layout::row::stage);
+        place (timingBoxes[b], layout::row::timing);
+        place (numeratorBoxes[b], layout::row::numerator);
+        place (denominatorBoxes[b], layout::row::denominator);
+        place (rateBoxes[b], layout::row::rate);
+        place (*bandControls[b][0], layout::row::steps);
+        place (*grids[b], layout::row::grid);
+        place (soloButtons[b], layout::row::solo);
+        place (muteButtons[b], layout::row::mute);
+        place (*envelopes[b], layout::row::envelope);
         for (int k = 1; k <= 6; ++k)
-            bandControls[b][(size_t) k]->setBounds (208 + 82 * (k - 1), y0 + 67, 78, 58);
+            place (*bandControls[b][(size_t) k], layout::row::control (k));
 
-        if (advancedOpen[b])
-            advancedButtons[b].setBounds (714, y0 + 67, 296, 18);
-        else
-            advancedButtons[b].setBounds (714, y0 + 87, 400, 28);
-        advancedLabels[b].setBounds (712, y0 + 65, 404, 19);
-        relationBoxes[b].setBounds (714, y0 + 87, 108, 28);
-        sourceBoxes[b].setBounds (830, y0 + 87, 94, 28);
-        replyBoxes[b].setBounds (932, y0 + 87, 78, 28);
-        amountControls[b]->setBounds (1018, y0 + 67, 96, 58);
+        place (advancedButtons[b], advancedOpen[b] ? layout::row::advancedOpen : layout::row::advancedClosed);
+        place (advancedLabels[b], layout::row::advancedStatus);
+        place (relationBoxes[b], layout::row::relation);
+        place (sourceBoxes[b], layout::row::source);
+        place (replyBoxes[b], layout::row::reply);
+        place (*amountControls[b], layout::row::amount);
     }
 
-    evolveControl->setBounds (220, 743, 150, 57);
-    returnBox.setBounds (400, 764, 145, 28);
-    seedControl->setBounds (575, 743, 120, 57);
-    autoLevelButton.setBounds (719, 753, 150, 28);
-    makeupControl->setBounds (875, 743, 120, 57);
-    conversationButton.setBounds (42, 774, 165, 24);
-    syncButton.setBounds (40, 851, 139, 30);
-    restartButton.setBounds (182, 855, 104, 26);
-    hostTempoLabel.setBounds (311, 870, 145, 21);
+    evolveControl->setBounds (layout::evolve);
+    returnBox.setBounds (layout::returnBox);
+    seedControl->setBounds (layout::seed);
+    autoLevelButton.setBounds (layout::autoLevel);
+    makeupControl->setBounds (layout::makeup);
+    conversationButton.setBounds (layout::conversationButton);
+    syncButton.setBounds (layout::sync);
+    restartButton.setBounds (layout::restart);
+    hostTempoLabel.setBounds (layout::hostTempo);
     for (int k = 0; k < 4; ++k)
-        globalControls[(size_t) k]->setBounds (311 + 161 * k, 837, 145, 57);
-    globalControls[4]->setBounds (955, 837, 145, 57);
-    aboutButton.setBounds (806, 911, 64, 20);
-    guideButton.setBounds (878, 911, 104, 20);
-    helpPanel->setBounds (24, 84, 1112, 826);
-    aboutPanel->setBounds (240, 174, 680, 600);
-    aboutDimmer.setBounds (0, 0, canvasWidth, canvasHeight);
-    presetBrowser->setBounds (470, 66, 650, 402);
-    conversationPanel->setBounds (24, 174, 1112, 640);
-    if (stagePanel != nullptr)
-        stagePanel->setBounds (24, 184, 1112, 540);
+        globalControls[(size_t) k]->setBounds (layout::global (k));
+    globalControls[4]->setBounds (layout::output);
+    aboutButton.setBounds (layout::aboutButton);
+    guideButton.setBounds (layout::guideButton);
+    helpPanel->setBounds (layout::guide);
+    aboutPanel->setBounds (layout::about);
+    aboutDimmer.setBounds (layout::aboutDimmer);
+    presetBrowser->setBounds (layout::browser);
+    conversationPanel->setBounds (layout::conversation);
 }
 
-void CorvanileEditor::hideOverlays()
+void CorvanileEditor::showOverlay (Overlay overlay)
 {
-    if (conversationPanel != nullptr)
-        conversationPanel->setVisible (false);
-    presetBrowser->setVisible (false);
-    if (stagePanel != nullptr)
-        stagePanel->setVisible (false);
-    helpPanel->setVisible (false);
-    aboutPanel->setVisible (false);
-    aboutDimmer.setVisible (false);
+    overlays.show (overlay);
 }
 
-void CorvanileEditor::showOverlay (juce::Component* overlay)
+void CorvanileEditor::hideOverlay (Overlay overlay)
 {
-    hideOverlays();
-    if (overlay == aboutPanel.get())
-    {
-        aboutDimmer.setVisible (true);
-        aboutDimmer.toFront (false);
-    }
-    overlay->setVisible (true);
-    overlay->toFront (true);
+    overlays.hide (overlay);
 }
 
 void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
@@ -639,26 +620,23 @@ void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
         event.eventComponent->findParentComponentOfClass<juce::FileChooserDialogBox>() != nullptr)
         return;
 
-    if (presetBrowser->isVisible())
+    if (overlays.isShown (Overlay::browser))
     {
         if (isIn (presetBrowser.get()))
             return;
         if (!isIn (&presetBox))
-            presetBrowser->setVisible (false);
+            hideOverlay (Overlay::browser);
     }
 
-    if (aboutPanel->isVisible())
+    if (overlays.isShown (Overlay::about))
         return;
 
-    if (conversationPanel != nullptr && conversationPanel->isVisible())
+    if (overlays.isShown (Overlay::conversation))
     {
         if (isIn (conversationPanel.get()))
             return;
-        conversationPanel->setVisible (false);
+        hideOverlay (Overlay::conversation);
     }
-
-    if (stagePanel != nullptr && isIn (stagePanel.get()))
-        return;
 
     if (isIn (helpPanel.get()))
         return;
@@ -688,7 +666,7 @@ bool CorvanileEditor::openForSnapshot (const juce::String& panel)
         guideButton.triggerClick();
     else if (panel.startsWith ("guide:"))
     {
-        showOverlay (helpPanel.get());
+        showOverlay (Overlay::guide);
         if (!helpPanel->showSection (panel.fromFirstOccurrenceOf (":", false, false)))
             return false;
     }

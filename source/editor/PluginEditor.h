@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "EditorShell.h"
+#include "Layout.h"
+#include "Overlays.h"
 #include "PluginProcessor.h"
 
 #include <array>
@@ -10,10 +13,15 @@
 #include <memory>
 #include <vector>
 
+namespace corvanile
+{
+class HelpPanel;
+}
+
 // The plug-in's editor: a fixed 1160 x 936 design canvas scaled by one of eight interface scales.
 // Message thread only. It reads the processor's published atomics and the analyzer queue, and
 // writes parameters only through attachments, `CorvanileProcessor::set` or parameter gestures.
-class CorvanileEditor : public juce::AudioProcessorEditor, private juce::Timer
+class CorvanileEditor : public juce::AudioProcessorEditor, public corvanile::EditorShell, private juce::Timer
 {
 public:
     // Components, each defined in its own file under editor/.
@@ -22,8 +30,6 @@ public:
     class Envelope;
     class Spectrum;
     class ConversationPanel;
-    class StagePanel;
-    class HelpPanel;
     class AboutPanel;
     class PresetBrowser;
 
@@ -107,7 +113,14 @@ public:
 
     // Snaps `scale` to the nearest interface scale and applies it (a non-finite scale means 1.0).
     void applyZoom (float scale);
-    void chooseBand (int band);
+    // The shell's services to its components.
+    int selectedBand() const override { return chosenBand; }
+    void chooseBand (int band) override;
+    void showOverlay (corvanile::Overlay) override;
+    void hideOverlay (corvanile::Overlay) override;
+    void repaintCanvasRegion (juce::Rectangle<float> canvasArea) override;
+    bool audioLive() const override { return audioActive; }
+
     float value (int band, const char* name) const;
     void updateMotionControls();
     juce::String advancedSummary() const;
@@ -180,15 +193,11 @@ public:
     void loadPresetAsAction (int index);
 
     CorvanileProcessor& processor;
-    int selectedBand = 0;
     bool audioActive = false;
     float zoom = 1.0f;
 
 private:
     void timerCallback() override;
-    void showOverlay (juce::Component* overlay);
-    void hideOverlays();
-    void repaintCanvasRegion (juce::Rectangle<float> canvasArea);
     void paintStaticFace (juce::Graphics&);
     void paintLiveFace (juce::Graphics&);
     juce::Colour indicatorColour() const;
@@ -200,6 +209,8 @@ private:
 
     InstrumentLook look;
     juce::TooltipWindow tooltipWindow{ this, 700 };
+    corvanile::OverlayManager overlays;
+    int chosenBand = 0;
     juce::Component canvas;
     AboutDimmer aboutDimmer;
     PresetSelector presetBox;
@@ -212,8 +223,7 @@ private:
     juce::TextButton aboutButton{ "About" };
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<ConversationPanel> conversationPanel;
-    std::unique_ptr<StagePanel> stagePanel;
-    std::unique_ptr<HelpPanel> helpPanel;
+    std::unique_ptr<corvanile::HelpPanel> helpPanel;
     std::unique_ptr<AboutPanel> aboutPanel;
     std::unique_ptr<PresetBrowser> presetBrowser;
     int shownPresetIndex = -2;

@@ -64,23 +64,20 @@ CorvanileEditor::PresetBrowser::PresetBrowser (CorvanileEditor& editorToUse)
     addAndMakeVisible (description);
 
     closeButton.setName ("preset_browser_close");
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { owner.hideOverlay (corvanile::Overlay::browser); };
     addAndMakeVisible (closeButton);
 }
 
 void CorvanileEditor::PresetBrowser::open()
 {
-    if (owner.conversationPanel != nullptr && owner.conversationPanel->isVisible())
-        owner.conversationPanel->setVisible (false);
+    owner.showOverlay (corvanile::Overlay::browser);
+}
 
-    owner.refreshPresets();
-
+void CorvanileEditor::PresetBrowser::showCurrentSound()
+{
     const int index = owner.processor.presetIndex.load();
     chooseCategory (index < 0 ? categories.indexOf (userCategory)
                               : categories.indexOf (CorvanileProcessor::factoryCategory (index)));
-
-    setVisible (true);
-    toFront (true);
 }
 
 void CorvanileEditor::PresetBrowser::chooseCategory (int index)
@@ -171,14 +168,8 @@ bool CorvanileEditor::PresetBrowser::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
     {
-        setVisible (false);
+        owner.hideOverlay (corvanile::Overlay::browser);
         return true;
     }
     return false;
-}
-
-void CorvanileEditor::PresetBrowser::visibilityChanged()
-{
-    if (!isVisible())
-        owner.presetBox.hidePopup();
 }

@@ -14,9 +14,11 @@ class CorvanileEditor::PresetBrowser : public juce::Component
 public:
     explicit PresetBrowser (CorvanileEditor& owner);
 
-    // Shows the category of the current sound ("User" for a custom or imported one), in front,
-    // with keyboard focus.
+    // Asks the shell to show the browser (in front, with the keyboard focus).
     void open();
+    // Shows the category of the current sound ("User" for a custom or imported one); the shell
+    // calls it each time the browser is shown.
+    void showCurrentSound();
 
     // Shows category `index` (clamped) with the processor's current preset marked; loads nothing.
     void chooseCategory (int index);
@@ -26,7 +28,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void visibilityChanged() override;
 
     // Sound button 24 stands for the current custom or imported sound.
     static constexpr int customSoundButton = 24;

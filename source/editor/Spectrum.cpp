@@ -87,7 +87,7 @@ void CorvanileEditor::Spectrum::tick()
                            (double) source.currentSampleRate.load());
 
     if (showedSignal || spectrumAnalysis.showsSignal() || crossovers() != shownCrossovers ||
-        editor.selectedBand != shownSelectedBand)
+        editor.selectedBand() != shownSelectedBand)
         repaint (liveArea());
 }
 
@@ -127,7 +127,7 @@ void CorvanileEditor::Spectrum::paintBandRegions (juce::Graphics& g, const std::
         const float left = band == 0 ? area.getX() : shape.frequencyX (cuts[b - 1]);
         const float right = band == 3 ? area.getRight() : shape.frequencyX (cuts[b]);
         const auto colour = palette::screenColours[b];
-        const float bottomAlpha = band == editor.selectedBand ? 0.18f : 0.07f;
+        const float bottomAlpha = band == editor.selectedBand() ? 0.18f : 0.07f;
 
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (bottomAlpha), left, area.getBottom(),
                                                  colour.withAlpha (0.015f), left, area.getY(), false));
@@ -201,7 +201,7 @@ void CorvanileEditor::Spectrum::paint (juce::Graphics& g)
     }
 
     shownCrossovers = cuts;
-    shownSelectedBand = editor.selectedBand;
+    shownSelectedBand = editor.selectedBand();
 }
 
 void CorvanileEditor::Spectrum::mouseDown (const juce::MouseEvent& e)

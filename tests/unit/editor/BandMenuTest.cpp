@@ -334,11 +334,11 @@ TEST_F (BandMenuFixture, ARightClickOnASelectButtonChoosesItsBandAndOpensItsMenu
 
     auto& select = named<juce::TextButton> (editor, "select_3");
     testing_support::pressAt (select, { 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (editor.selectedBand, 3);
+    EXPECT_EQ (editor.selectedBand(), 3);
     EXPECT_FALSE (editor.showBandMenu (3)) << "without a display no menu can be placed, and none is tried";
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
     testing_support::pressAt (named<juce::TextButton> (editor, "select_1"), { 10.0f, 10.0f });
-    EXPECT_EQ (editor.selectedBand, 1);
+    EXPECT_EQ (editor.selectedBand(), 1);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a left click only selects";
 }

@@ -121,7 +121,7 @@ TEST_F (SpectrumView, PressHitsTheNearestCrossoverWithinSixteenUnitsOrSelectsThe
 
         spectrum.mouseDown (mouseAt (lineX (c.line) + c.offset));
         EXPECT_EQ (spectrum.draggedCrossover(), c.dragged);
-        EXPECT_EQ (editor.selectedBand, c.band < 0 ? before : c.band);
+        EXPECT_EQ (editor.selectedBand(), c.band < 0 ? before : c.band);
         spectrum.mouseUp (mouseAt (lineX (c.line) + c.offset));
         EXPECT_EQ (spectrum.draggedCrossover(), -1);
     }

@@ -7,8 +7,8 @@
 
 using namespace corvanile;
 
-CorvanileEditor::AboutPanel::AboutPanel (CorvanileEditor& editorToUse)
-    : editor (editorToUse)
+corvanile::AboutPanel::AboutPanel (EditorShell& shellToUse)
+    : shell (shellToUse)
 {
     setName ("about_panel");
     setWantsKeyboardFocus (true);
@@ -33,17 +33,17 @@ CorvanileEditor::AboutPanel::AboutPanel (CorvanileEditor& editorToUse)
 
     closeButton.setName ("about_close");
     closeButton.setTooltip (guide::aboutCloseGuidance());
-    closeButton.onClick = [this] { editor.hideOverlay (corvanile::Overlay::about); };
+    closeButton.onClick = [this] { shell.hideOverlay (corvanile::Overlay::about); };
     addAndMakeVisible (closeButton);
 }
 
-void CorvanileEditor::AboutPanel::resized()
+void corvanile::AboutPanel::resized()
 {
     closeButton.setBounds (getWidth() - 114, 22, 90, 30);
     text.setBounds (24, 90, getWidth() - 48, getHeight() - 114);
 }
 
-void CorvanileEditor::AboutPanel::paint (juce::Graphics& g)
+void corvanile::AboutPanel::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     surface (g, getLocalBounds().toFloat());
@@ -56,10 +56,15 @@ void CorvanileEditor::AboutPanel::paint (juce::Graphics& g)
            juce::Justification::centredLeft);
 }
 
-bool CorvanileEditor::AboutPanel::keyPressed (const juce::KeyPress& key)
+bool corvanile::AboutPanel::keyPressed (const juce::KeyPress& key)
 {
     if (key != juce::KeyPress::escapeKey)
         return false;
-    editor.hideOverlay (corvanile::Overlay::about);
+    shell.hideOverlay (corvanile::Overlay::about);
     return true;
+}
+
+void corvanile::AboutDimmer::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha (0.62f));
 }

@@ -41,8 +41,8 @@ double textToValue (const ValueFormat& format, const juce::String& text)
 }
 } // namespace corvanile
 
-CorvanileEditor::Control::Control (CorvanileProcessor& processor, const juce::String& parameterId,
-                                   const juce::String& captionText)
+corvanile::Control::Control (CorvanileProcessor& processor, const juce::String& parameterId,
+                             const juce::String& captionText)
     : format (corvanile::valueFormatFor (parameterId))
 {
     caption.setText (captionText, juce::dontSendNotification);
@@ -84,7 +84,7 @@ CorvanileEditor::Control::Control (CorvanileProcessor& processor, const juce::St
     caption.setTooltip (guidance);
 }
 
-void CorvanileEditor::Control::resized()
+void corvanile::Control::resized()
 {
     caption.setBounds (0, 0, getWidth(), 16);
     slider.setBounds (5, 17, getWidth() - 10, getHeight() - 17);

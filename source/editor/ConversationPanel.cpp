@@ -1,5 +1,7 @@
 #include "ConversationPanel.h"
 
+#include "ParameterValues.h"
+
 #include "Control.h"
 #include "Drawing.h"
 #include "Fonts.h"
@@ -81,13 +83,13 @@ const char* const sectionHints[sectionCount - 1] = { "Priority below chooses who
                                                      "Works with Stage OFF too.",
                                                      "Protected pulses keep playing." };
 
-void setControlGuidance (CorvanileEditor::Control& control, const juce::String& text)
+void setControlGuidance (corvanile::Control& control, const juce::String& text)
 {
     control.slider.setTooltip (text);
     control.caption.setTooltip (text);
 }
 
-void enableControl (CorvanileEditor::Control& control, bool enabled)
+void enableControl (corvanile::Control& control, bool enabled)
 {
     control.setEnabled (enabled);
     control.setAlpha (enabled ? 1.0f : 0.35f);
@@ -95,10 +97,11 @@ void enableControl (CorvanileEditor::Control& control, bool enabled)
 } // namespace
 
 //==============================================================================
-CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorToUse)
-    : editor (editorToUse)
+corvanile::ConversationPanel::ConversationPanel (CorvanileProcessor& processorToUse,
+                                                 corvanile::EditorShell& shellToUse)
+    : processor (processorToUse)
+    , shell (shellToUse)
 {
-    auto& processor = editor.processor;
     auto& tree = processor.parameters();
     const auto attachButton = [this, &tree] (const juce::String& id, juce::Button& button)
     { buttonAttachments.push_back (std::make_unique<ButtonAttachment> (tree, id, button)); };
@@ -124,7 +127,7 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
     addAndMakeVisible (diagram);
 
     closeButton.setName ("conversation_close");
-    closeButton.onClick = [this] { editor.hideOverlay (corvanile::Overlay::conversation); };
+    closeButton.onClick = [this] { shell.hideOverlay (corvanile::Overlay::conversation); };
     addAndMakeVisible (closeButton);
 
     motionSwitch.setName ("conversation_master");
@@ -280,22 +283,22 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
     refresh();
 }
 
-CorvanileEditor::ConversationPanel::~ConversationPanel() = default;
+corvanile::ConversationPanel::~ConversationPanel() = default;
 
-float CorvanileEditor::ConversationPanel::raw (const char* id) const
+float corvanile::ConversationPanel::raw (const char* id) const
 {
-    if (const auto* value = editor.processor.parameters().getRawParameterValue (id))
+    if (const auto* value = processor.parameters().getRawParameterValue (id))
         return value->load();
     return 0.0f;
 }
 
 //==============================================================================
-void CorvanileEditor::ConversationPanel::open()
+void corvanile::ConversationPanel::open()
 {
-    editor.showOverlay (corvanile::Overlay::conversation);
+    shell.showOverlay (corvanile::Overlay::conversation);
 }
 
-void CorvanileEditor::ConversationPanel::showRelationship (int band)
+void corvanile::ConversationPanel::showRelationship (int band)
 {
     shownRelationship = (band >= 0 && band <= 3) ? band : -1;
 
@@ -327,20 +330,19 @@ void CorvanileEditor::ConversationPanel::showRelationship (int band)
         shownEditor.focusTarget().grabKeyboardFocus();
 }
 
-void CorvanileEditor::ConversationPanel::chooseRecipe()
+void corvanile::ConversationPanel::chooseRecipe()
 {
     const int id = recipeBox.getSelectedId();
     if (id <= 0)
         return;
 
-    editor.processor.conversationRecipe (id - 1);
+    processor.conversationRecipe (id - 1);
     recipeBox.setSelectedId (0, juce::dontSendNotification);
     refresh();
 }
 
-void CorvanileEditor::ConversationPanel::refresh()
+void corvanile::ConversationPanel::refresh()
 {
-    auto& processor = editor.processor;
     const bool motion = motionOn();
 
     // 1-2: the master switch and the sections.
@@ -372,11 +374,11 @@ void CorvanileEditor::ConversationPanel::refresh()
         relationshipEditors[(size_t) shownRelationship]->refresh();
 
     // 5: the advanced-relationship notice.
-    const auto summary = editor.advancedSummary();
+    const auto summary = relationSummary (processor);
     bool anyActive = false;
     for (int b = 0; b < 4; ++b)
-        anyActive =
-            anyActive || ((int) editor.value (b, "relation") != 0 && editor.value (b, "interaction") > 0.0f);
+        anyActive = anyActive || ((int) bandValue (processor, b, "relation") != 0 &&
+                                  bandValue (processor, b, "interaction") > 0.0f);
 
     juce::String prefix = motion ? "ADVANCED SAVED / AMOUNTS 0 / " : "ADVANCED SAVED / MOTION OFF / ";
     if (motion && anyActive)
@@ -408,12 +410,12 @@ void CorvanileEditor::ConversationPanel::refresh()
     }
 }
 
-bool CorvanileEditor::ConversationPanel::relayWarning() const
+bool corvanile::ConversationPanel::relayWarning() const
 {
     return motionSwitch.getToggleState() && sectionOn (relay) && eligibleCount <= 1;
 }
 
-bool CorvanileEditor::ConversationPanel::keyPressed (const juce::KeyPress& key)
+bool corvanile::ConversationPanel::keyPressed (const juce::KeyPress& key)
 {
     if (key != juce::KeyPress::escapeKey)
         return false;
@@ -421,12 +423,12 @@ bool CorvanileEditor::ConversationPanel::keyPressed (const juce::KeyPress& key)
     if (shownRelationship >= 0)
         showRelationship (-1);
     else
-        editor.hideOverlay (corvanile::Overlay::conversation);
+        shell.hideOverlay (corvanile::Overlay::conversation);
     return true;
 }
 
 //==============================================================================
-void CorvanileEditor::ConversationPanel::paintStaticLayer (juce::Graphics& g)
+void corvanile::ConversationPanel::paintStaticLayer (juce::Graphics& g)
 {
     const float width = (float) getWidth(), height = (float) getHeight();
 
@@ -477,7 +479,7 @@ void CorvanileEditor::ConversationPanel::paintStaticLayer (juce::Graphics& g)
            { 24, 569, 1064, 19 }, 11.0f, palette::screenText, left);
 }
 
-void CorvanileEditor::ConversationPanel::paint (juce::Graphics& g)
+void corvanile::ConversationPanel::paint (juce::Graphics& g)
 {
     // The static layer is drawn at the device scale so that it stays sharp at every zoom.
     const float scale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
@@ -512,7 +514,7 @@ void CorvanileEditor::ConversationPanel::paint (juce::Graphics& g)
                { 24, 619, 1064, 15 }, 9.0f, palette::screenColours[0], left);
 }
 
-void CorvanileEditor::ConversationPanel::resized()
+void corvanile::ConversationPanel::resized()
 {
     const int width = getWidth();
     staticLayer = {};
@@ -545,17 +547,17 @@ void CorvanileEditor::ConversationPanel::resized()
 }
 
 //==============================================================================
-CorvanileEditor::ConversationPanel::Diagram::Diagram (ConversationPanel& owner)
+corvanile::ConversationPanel::Diagram::Diagram (ConversationPanel& owner)
     : panel (owner)
 {
 }
 
-CorvanileEditor::ConversationPanel::Diagram::Live CorvanileEditor::ConversationPanel::Diagram::live() const
+corvanile::ConversationPanel::Diagram::Live corvanile::ConversationPanel::Diagram::live() const
 {
-    const auto& processor = panel.editor.processor;
+    const auto& processor = panel.processor;
     Live state;
     // The lights follow the engine only while audio arrives and the conversation is heard.
-    state.lights = panel.editor.audioActive && processor.conversationEnabled() && panel.raw ("mix") > 1.0e-6f;
+    state.lights = panel.shell.audioLive() && processor.conversationEnabled() && panel.raw ("mix") > 1.0e-6f;
     if (state.lights)
     {
         state.speaker = juce::jlimit (-1, 3, processor.conversationSpeaker.load());
@@ -566,9 +568,9 @@ CorvanileEditor::ConversationPanel::Diagram::Live CorvanileEditor::ConversationP
     return state;
 }
 
-void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
+void corvanile::ConversationPanel::Diagram::paint (juce::Graphics& g)
 {
-    const auto& editor = panel.editor;
+    const auto& processor = panel.processor;
     const float cardStep = (float) getWidth() / 4.0f;
     const auto centre = [cardStep] (int b) { return ((float) b + 0.5f) * cardStep; };
     const auto state = live();
@@ -587,8 +589,8 @@ void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
     for (int b = 0; b < 4; ++b)
     {
         const auto colour = palette::screenColours[(size_t) b];
-        const bool joined = editor.value (b, "convJoin") > 0.5f;
-        const float level = state.lights ? editor.processor.conversationLevel[(size_t) b].load() : 0.0f;
+        const bool joined = bandValue (processor, b, "convJoin") > 0.5f;
+        const float level = state.lights ? processor.conversationLevel[(size_t) b].load() : 0.0f;
         const int cardX = juce::roundToInt (centre (b) - 64.0f);
         const juce::Rectangle<float> card ((float) cardX, 17.0f, 128.0f, 52.0f);
 
@@ -611,21 +613,21 @@ void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
     label (g, bottomLine(), { 10, 78, getWidth() - 20, 16 }, 9.0f, palette::screenMuted, centred);
 }
 
-juce::String CorvanileEditor::ConversationPanel::Diagram::statusWord (int band) const
+juce::String corvanile::ConversationPanel::Diagram::statusWord (int band) const
 {
-    const auto& editor = panel.editor;
-    if (editor.value (band, "convJoin") <= 0.5f)
+    const auto& processor = panel.processor;
+    if (bandValue (processor, band, "convJoin") <= 0.5f)
         return "OWN PATTERN";
-    if (editor.value (band, "convProtect") > 0.5f)
+    if (bandValue (processor, band, "convProtect") > 0.5f)
         return "KEEP RHYTHM";
-    if (!editor.processor.conversationBandEligible (band))
+    if (!processor.conversationBandEligible (band))
         return "SKIPPED / CHECK GATES";
     return band == live().speaker ? "SPEAKING" : "PARTICIPATING";
 }
 
-juce::String CorvanileEditor::ConversationPanel::Diagram::bottomLine() const
+juce::String corvanile::ConversationPanel::Diagram::bottomLine() const
 {
-    const auto& processor = panel.editor.processor;
+    const auto& processor = panel.processor;
     if (!panel.motionOn())
         return "MOTION OFF / Enable Motion or try a combination above";
     if (!processor.conversationEnabled())
@@ -646,12 +648,12 @@ juce::String CorvanileEditor::ConversationPanel::Diagram::bottomLine() const
     return juce::String ("LIVE / Focus ") + names[(size_t) state.speaker] + barText;
 }
 
-void CorvanileEditor::ConversationPanel::Diagram::mouseDown (const juce::MouseEvent& event)
+void corvanile::ConversationPanel::Diagram::mouseDown (const juce::MouseEvent& event)
 {
     if (getWidth() <= 0)
         return;
 
     const int band = juce::jlimit (0, 3, (int) std::floor (event.position.x / (float) getWidth() * 4.0f));
-    if (panel.editor.processor.conversationBandEligible (band))
-        panel.editor.processor.set ("convLeader", (float) band);
+    if (panel.processor.conversationBandEligible (band))
+        panel.processor.set ("convLeader", (float) band);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
+#include "PluginProcessor.h"
 
 #include <array>
 #include <memory>
@@ -10,7 +11,11 @@
 // five sections, the shared timing, one card per band and, in place of the live diagram, one band's
 // inline relationship editor. Message thread only: it reads raw parameter values and the processor's
 // published conversation status, and writes parameters through attachments, `set` and the recipes.
-class CorvanileEditor::ConversationPanel : public juce::Component
+namespace corvanile
+{
+class Control;
+
+class ConversationPanel : public juce::Component
 {
 public:
     class RelationshipEditor;
@@ -47,7 +52,7 @@ public:
     static constexpr std::array<const char*, 5> sections{ "Relay", "Pocket", "Phrase", "Handoff",
                                                           "Ensemble" };
 
-    explicit ConversationPanel (CorvanileEditor& editor);
+    explicit ConversationPanel (CorvanileProcessor& processor, corvanile::EditorShell& shell);
     ~ConversationPanel() override;
 
     // Asks the shell to show the panel; the shell then shows the overview with the keyboard focus.
@@ -70,7 +75,8 @@ private:
     void paintStaticLayer (juce::Graphics&);
     void chooseRecipe();
 
-    CorvanileEditor& editor;
+    CorvanileProcessor& processor;
+    corvanile::EditorShell& shell;
     int eligibleCount = 0;
     std::array<std::unique_ptr<RelationshipEditor>, 4> relationshipEditors;
     int shownRelationship = -1;
@@ -96,3 +102,4 @@ private:
     float staticLayerScale = 0.0f;
     int paintedState = -1;
 };
+} // namespace corvanile

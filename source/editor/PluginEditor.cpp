@@ -10,6 +10,7 @@
 #include "GuideText.h"
 #include "HelpPanel.h"
 #include "Palette.h"
+#include "ParameterValues.h"
 #include "PresetBrowser.h"
 #include "Spectrum.h"
 
@@ -21,8 +22,6 @@ namespace
 {
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
-const juce::StringArray relationNames{ "Independent", "Yield", "Answer", "Accent" };
 
 void addItems (juce::ComboBox& box, const juce::StringArray& items)
 {
@@ -178,7 +177,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
         stageChecks[b].setName ("band_stage_enable_" + juce::String (band));
         canvas.addChildComponent (stageButtons[b]);
 
-        grids[b] = std::make_unique<Grid> (*this, band);
+        grids[b] = std::make_unique<Grid> (processor, *this, band);
         canvas.addAndMakeVisible (*grids[b]);
 
         for (const auto& [name, caption] :
@@ -236,7 +235,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     }
 
     // 11-12: spectrum and the motion switch.
-    spectrum = std::make_unique<Spectrum> (*this);
+    spectrum = std::make_unique<Spectrum> (processor, *this);
     canvas.addAndMakeVisible (*spectrum);
 
     motionButton.setName ("motion_enable");
@@ -251,7 +250,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
         const auto id = [band] (const char* name) { return CorvanileProcessor::bandId (band, name); };
         const auto suffix = juce::String (band);
 
-        envelopes[b] = std::make_unique<Envelope> (*this, band);
+        envelopes[b] = std::make_unique<Envelope> (processor, *this, band);
         canvas.addAndMakeVisible (*envelopes[b]);
 
         relationBoxes[b].setName ("relation_" + suffix);
@@ -329,9 +328,10 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     canvas.addChildComponent (aboutDimmer);
     aboutPanel = std::make_unique<AboutPanel> (*this);
     canvas.addChildComponent (*aboutPanel);
-    presetBrowser = std::make_unique<PresetBrowser> (*this);
+    presetBrowser = std::make_unique<PresetBrowser> (processor, *this);
+    presetBrowser->onChooseSound = [this] (int index) { loadPresetAsAction (index); };
     canvas.addChildComponent (*presetBrowser);
-    conversationPanel = std::make_unique<ConversationPanel> (*this);
+    conversationPanel = std::make_unique<ConversationPanel> (processor, *this);
     canvas.addChildComponent (*conversationPanel);
     overlays.add (Overlay::guide, { helpPanel.get() });
     overlays.add (Overlay::about, { aboutPanel.get(), &aboutDimmer });
@@ -436,10 +436,7 @@ void CorvanileEditor::applyZoom (float scale)
 
 float CorvanileEditor::value (int band, const char* name) const
 {
-    if (const auto* raw =
-            processor.parameters().getRawParameterValue (CorvanileProcessor::bandId (band, name)))
-        return raw->load();
-    return 0.0f;
+    return bandValue (processor, band, name);
 }
 
 void CorvanileEditor::chooseBand (int band)
@@ -530,14 +527,7 @@ void CorvanileEditor::updateMotionControls()
 
 juce::String CorvanileEditor::advancedSummary() const
 {
-    juce::StringArray parts;
-    for (int band = 0; band < 4; ++band)
-    {
-        const int relation = (int) value (band, "relation");
-        if (relation >= 1)
-            parts.add (juce::String (names[(size_t) band]) + " " + relationNames[juce::jmin (relation, 3)]);
-    }
-    return parts.joinIntoString (", ");
+    return relationSummary (processor);
 }
 
 void CorvanileEditor::resized()

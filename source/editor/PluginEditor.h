@@ -3,10 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "AboutPanel.h"
 #include "EditorShell.h"
+#include "InstrumentLook.h"
 #include "Layout.h"
 #include "Overlays.h"
 #include "PluginProcessor.h"
+#include "PresetSelector.h"
 
 #include <array>
 #include <functional>
@@ -15,8 +18,15 @@
 
 namespace corvanile
 {
+class AboutPanel;
+class Control;
+class ConversationPanel;
+class Envelope;
+class Grid;
 class HelpPanel;
-}
+class PresetBrowser;
+class Spectrum;
+} // namespace corvanile
 
 // The plug-in's editor: a fixed 1160 x 936 design canvas scaled by one of eight interface scales.
 // Message thread only. It reads the processor's published atomics and the analyzer queue, and
@@ -24,86 +34,6 @@ class HelpPanel;
 class CorvanileEditor : public juce::AudioProcessorEditor, public corvanile::EditorShell, private juce::Timer
 {
 public:
-    // Components, each defined in its own file under editor/.
-    class Control;
-    class Grid;
-    class Envelope;
-    class Spectrum;
-    class ConversationPanel;
-    class AboutPanel;
-    class PresetBrowser;
-
-    // The look of the whole editor; its drawing methods choose styles by component names.
-    class InstrumentLook : public juce::LookAndFeel_V4
-    {
-    public:
-        InstrumentLook();
-
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                                   bool highlighted, bool down) override;
-        void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
-        void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
-        void drawComboBox (juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY,
-                           int buttonW, int buttonH, juce::ComboBox&) override;
-        juce::Font getComboBoxFont (juce::ComboBox&) override;
-        void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
-        void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
-                               juce::Slider&) override;
-
-        // Every widget's text in the embedded faces (labels, popups, alerts, tooltips), including
-        // fonts that widgets build themselves: they resolve through getTypefaceForFont.
-        juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
-        juce::Font getLabelFont (juce::Label&) override;
-        juce::Font getPopupMenuFont() override;
-        void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
-                                         const juce::String& sectionName) override;
-        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
-        juce::Font getSliderPopupFont (juce::Slider&) override;
-        juce::Font getAlertWindowTitleFont() override;
-        juce::Font getAlertWindowMessageFont() override;
-        juce::Font getAlertWindowFont() override;
-
-        // Tooltips: the English line above the Chinese line, each wrapped on its own.
-        juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
-                                               juce::Rectangle<int> parentArea) override;
-        void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
-    };
-
-    // Full-canvas shade behind the about panel; it blocks every click below it.
-    class AboutDimmer : public juce::Component
-    {
-    public:
-        void paint (juce::Graphics&) override;
-    };
-
-    // The factory preset selector: its popup opens the preset browser instead of the standard list.
-    class PresetSelector : public juce::ComboBox
-    {
-    public:
-        std::function<void()> onPopup;
-        void showPopup() override
-        {
-            if (onPopup)
-                onPopup();
-        }
-
-        // The popup state stays active while the browser is open, so the base class would ignore
-        // this press; it closes the browser instead, and the release that follows opens nothing.
-        void mouseDown (const juce::MouseEvent& event) override
-        {
-            if (isPopupActive() && onPopup)
-                onPopup();
-            else
-                juce::ComboBox::mouseDown (event);
-        }
-    };
-
-    // A band's Stage switch; the Stage feature is not part of this version.
-    class StageCheckButton : public juce::ToggleButton
-    {
-    };
-
     explicit CorvanileEditor (CorvanileProcessor&);
     ~CorvanileEditor() override;
 
@@ -207,13 +137,13 @@ private:
 
     friend struct CorvanileEditorTestAccess;
 
-    InstrumentLook look;
+    corvanile::InstrumentLook look;
     juce::TooltipWindow tooltipWindow{ this, 700 };
     corvanile::OverlayManager overlays;
     int chosenBand = 0;
     juce::Component canvas;
-    AboutDimmer aboutDimmer;
-    PresetSelector presetBox;
+    corvanile::AboutDimmer aboutDimmer;
+    corvanile::PresetSelector presetBox;
     juce::ComboBox scaleBox;
     juce::TextButton previousButton{ juce::CharPointer_UTF8 ("\xe2\x80\xb9") };
     juce::TextButton nextButton{ juce::CharPointer_UTF8 ("\xe2\x80\xba") };
@@ -222,19 +152,19 @@ private:
     juce::TextButton guideButton{ "Guide" };
     juce::TextButton aboutButton{ "About" };
     std::unique_ptr<juce::FileChooser> fileChooser;
-    std::unique_ptr<ConversationPanel> conversationPanel;
+    std::unique_ptr<corvanile::ConversationPanel> conversationPanel;
     std::unique_ptr<corvanile::HelpPanel> helpPanel;
-    std::unique_ptr<AboutPanel> aboutPanel;
-    std::unique_ptr<PresetBrowser> presetBrowser;
+    std::unique_ptr<corvanile::AboutPanel> aboutPanel;
+    std::unique_ptr<corvanile::PresetBrowser> presetBrowser;
     int shownPresetIndex = -2;
     bool shownPresetModified = false;
     juce::String shownPresetTitle;
     juce::ToggleButton autoLevelButton{ "AUTO LEVEL" };
-    std::unique_ptr<Control> makeupControl;
+    std::unique_ptr<corvanile::Control> makeupControl;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoLevelAttachment;
     juce::uint32 clipUntilMs = 0;
     std::array<float, 4> bandLevels{};
-    std::array<StageCheckButton, 4> stageChecks;
+    std::array<juce::ToggleButton, 4> stageChecks;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4>
         stageCheckAttachments;
     juce::ToggleButton motionButton{ "MOTION ON" };
@@ -247,18 +177,18 @@ private:
     std::array<bool, 4> advancedOpen{};
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 4>
         relationAttachments, sourceAttachments, replyAttachments;
-    std::array<std::unique_ptr<Control>, 4> amountControls;
-    std::unique_ptr<Control> evolveControl;
-    std::unique_ptr<Control> seedControl;
+    std::array<std::unique_ptr<corvanile::Control>, 4> amountControls;
+    std::unique_ptr<corvanile::Control> evolveControl;
+    std::unique_ptr<corvanile::Control> seedControl;
     juce::ComboBox returnBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> returnAttachment;
     juce::ToggleButton syncButton{ "HOST SYNC" };
     juce::Label hostTempoLabel;
     juce::TextButton restartButton{ "RESTART" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
-    std::vector<std::unique_ptr<Control>> globalControls;
-    std::array<std::unique_ptr<Grid>, 4> grids;
-    std::array<std::vector<std::unique_ptr<Control>>, 4> bandControls;
+    std::vector<std::unique_ptr<corvanile::Control>> globalControls;
+    std::array<std::unique_ptr<corvanile::Grid>, 4> grids;
+    std::array<std::vector<std::unique_ptr<corvanile::Control>>, 4> bandControls;
     std::array<juce::ComboBox, 4> numeratorBoxes;
     std::array<juce::ComboBox, 4> denominatorBoxes;
     std::array<juce::ComboBox, 4> timingBoxes;
@@ -272,8 +202,8 @@ private:
     std::array<juce::TextButton, 4> selectButtons;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4> soloAttachments,
         muteAttachments;
-    std::unique_ptr<Spectrum> spectrum;
-    std::array<std::unique_ptr<Envelope>, 4> envelopes;
+    std::unique_ptr<corvanile::Spectrum> spectrum;
+    std::array<std::unique_ptr<corvanile::Envelope>, 4> envelopes;
 
     // The face's static layers (plates, rails, fixed labels) at the current zoom, built on demand.
     juce::Image staticFace;

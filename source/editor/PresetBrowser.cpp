@@ -22,8 +22,10 @@ constexpr const char* factoryHint = "Choose a sound on the right to load it. Cat
                                     "loading another sound.";
 } // namespace
 
-CorvanileEditor::PresetBrowser::PresetBrowser (CorvanileEditor& editorToUse)
-    : owner (editorToUse)
+corvanile::PresetBrowser::PresetBrowser (CorvanileProcessor& processorToUse,
+                                         corvanile::EditorShell& shellToUse)
+    : processor (processorToUse)
+    , shell (shellToUse)
 {
     setName ("preset_browser");
     setWantsKeyboardFocus (true);
@@ -64,30 +66,30 @@ CorvanileEditor::PresetBrowser::PresetBrowser (CorvanileEditor& editorToUse)
     addAndMakeVisible (description);
 
     closeButton.setName ("preset_browser_close");
-    closeButton.onClick = [this] { owner.hideOverlay (corvanile::Overlay::browser); };
+    closeButton.onClick = [this] { shell.hideOverlay (corvanile::Overlay::browser); };
     addAndMakeVisible (closeButton);
 }
 
-void CorvanileEditor::PresetBrowser::open()
+void corvanile::PresetBrowser::open()
 {
-    owner.showOverlay (corvanile::Overlay::browser);
+    shell.showOverlay (corvanile::Overlay::browser);
 }
 
-void CorvanileEditor::PresetBrowser::showCurrentSound()
+void corvanile::PresetBrowser::showCurrentSound()
 {
-    const int index = owner.processor.presetIndex.load();
+    const int index = processor.presetIndex.load();
     chooseCategory (index < 0 ? categories.indexOf (userCategory)
                               : categories.indexOf (CorvanileProcessor::factoryCategory (index)));
 }
 
-void CorvanileEditor::PresetBrowser::chooseCategory (int index)
+void corvanile::PresetBrowser::chooseCategory (int index)
 {
     current = juce::jlimit (0, categories.size() - 1, index);
     const auto& category = categories[current];
     const bool user = category == userCategory;
 
-    const int presetIndex = owner.processor.presetIndex.load();
-    const bool modified = owner.processor.presetModified.load();
+    const int presetIndex = processor.presetIndex.load();
+    const bool modified = processor.presetModified.load();
 
     for (int k = 0; k < (int) categoryButtons.size(); ++k)
         categoryButtons[(size_t) k]->setToggleState (k == current, juce::dontSendNotification);
@@ -104,7 +106,7 @@ void CorvanileEditor::PresetBrowser::chooseCategory (int index)
 
     auto& custom = soundButtons[customSoundButton];
     custom.setVisible (user && presetIndex < 0);
-    custom.setButtonText (owner.processor.presetName());
+    custom.setButtonText (processor.presetName());
     custom.setToggleState (presetIndex < 0, juce::dontSendNotification);
 
     juce::String text = user ? userHint : factoryHint;
@@ -117,12 +119,13 @@ void CorvanileEditor::PresetBrowser::chooseCategory (int index)
     repaint();
 }
 
-void CorvanileEditor::PresetBrowser::loadSound (int factoryIndex)
+void corvanile::PresetBrowser::loadSound (int factoryIndex)
 {
-    owner.loadPresetAsAction (factoryIndex);
+    if (onChooseSound)
+        onChooseSound (factoryIndex);
 }
 
-void CorvanileEditor::PresetBrowser::paint (juce::Graphics& g)
+void corvanile::PresetBrowser::paint (juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (!plate.isValid() || plateScale != scale)
@@ -145,7 +148,7 @@ void CorvanileEditor::PresetBrowser::paint (juce::Graphics& g)
                       corvanile::palette::screenText, juce::Justification::centredLeft);
 }
 
-void CorvanileEditor::PresetBrowser::resized()
+void corvanile::PresetBrowser::resized()
 {
     const int w = getWidth(), h = getHeight();
     if (plate.isValid() && (plate.getWidth() != (int) std::ceil ((float) w * plateScale) ||
@@ -164,11 +167,11 @@ void CorvanileEditor::PresetBrowser::resized()
     description.setBounds (236, 258, w - 254, h - 276);
 }
 
-bool CorvanileEditor::PresetBrowser::keyPressed (const juce::KeyPress& key)
+bool corvanile::PresetBrowser::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
     {
-        owner.hideOverlay (corvanile::Overlay::browser);
+        shell.hideOverlay (corvanile::Overlay::browser);
         return true;
     }
     return false;

@@ -1,18 +1,22 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
+#include "PluginProcessor.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 // The preset browser overlay: categories on the left, the sounds of the chosen category on the
 // right, a description below them. Browsing a category never changes the sound; only a sound
 // button loads one. Message thread only.
-class CorvanileEditor::PresetBrowser : public juce::Component
+namespace corvanile
+{
+class PresetBrowser : public juce::Component
 {
 public:
-    explicit PresetBrowser (CorvanileEditor& owner);
+    explicit PresetBrowser (CorvanileProcessor& processor, corvanile::EditorShell& shell);
 
     // Asks the shell to show the browser (in front, with the keyboard focus).
     void open();
@@ -25,6 +29,9 @@ public:
 
     int currentCategory() const noexcept { return current; }
 
+    // Loads factory sound `index` when its button is clicked (the shell records it as an edit).
+    std::function<void (int index)> onChooseSound;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -35,7 +42,8 @@ public:
 private:
     void loadSound (int factoryIndex);
 
-    CorvanileEditor& owner;
+    CorvanileProcessor& processor;
+    corvanile::EditorShell& shell;
     juce::StringArray categories;
     int current = 0;
     std::vector<std::unique_ptr<juce::TextButton>> categoryButtons;
@@ -49,3 +57,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
+} // namespace corvanile

@@ -1,5 +1,7 @@
 #include "RelationshipEditor.h"
 
+#include "ParameterValues.h"
+
 #include "Control.h"
 #include "Drawing.h"
 #include "Palette.h"
@@ -23,12 +25,11 @@ enum Relation
 };
 } // namespace
 
-CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (ConversationPanel& owner,
-                                                                            int bandIndex)
+corvanile::ConversationPanel::RelationshipEditor::RelationshipEditor (ConversationPanel& owner, int bandIndex)
     : panel (owner)
     , band (juce::jlimit (0, 3, bandIndex))
 {
-    auto& processor = panel.editor.processor;
+    auto& processor = panel.processor;
     auto& tree = processor.parameters();
     const auto suffix = juce::String (band);
     const auto outline = palette::screenColours[(size_t) band];
@@ -107,12 +108,12 @@ CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (Conv
     modeBox.onChange = [this] { refresh(); };
 }
 
-CorvanileEditor::ConversationPanel::RelationshipEditor::~RelationshipEditor() = default;
+corvanile::ConversationPanel::RelationshipEditor::~RelationshipEditor() = default;
 
-void CorvanileEditor::ConversationPanel::RelationshipEditor::refresh()
+void corvanile::ConversationPanel::RelationshipEditor::refresh()
 {
     const bool motion = panel.motionOn();
-    const int relation = (int) panel.editor.value (band, "relation");
+    const int relation = (int) bandValue (panel.processor, band, "relation");
 
     modeBox.setEnabled (motion);
 
@@ -132,15 +133,15 @@ void CorvanileEditor::ConversationPanel::RelationshipEditor::refresh()
     }
 }
 
-int CorvanileEditor::ConversationPanel::RelationshipEditor::paintedInputs() const
+int corvanile::ConversationPanel::RelationshipEditor::paintedInputs() const
 {
     const bool motion = panel.motionOn();
-    const int relation = juce::jlimit (0, 3, (int) panel.editor.value (band, "relation"));
-    const bool ownSource = (int) panel.editor.value (band, "source") == band;
+    const int relation = juce::jlimit (0, 3, (int) bandValue (panel.processor, band, "relation"));
+    const bool ownSource = (int) bandValue (panel.processor, band, "source") == band;
     return (motion ? 1 : 0) | (ownSource ? 2 : 0) | (relation << 2);
 }
 
-void CorvanileEditor::ConversationPanel::RelationshipEditor::keepValueBoxOutOfTabOrder()
+void corvanile::ConversationPanel::RelationshipEditor::keepValueBoxOutOfTabOrder()
 {
     // The slider makes its value box focusable whenever the box becomes editable; Tab goes from the
     // amount straight to DONE, and the box is still edited by clicking it.
@@ -148,23 +149,23 @@ void CorvanileEditor::ConversationPanel::RelationshipEditor::keepValueBoxOutOfTa
         child->setWantsKeyboardFocus (false);
 }
 
-juce::Component& CorvanileEditor::ConversationPanel::RelationshipEditor::focusTarget()
+juce::Component& corvanile::ConversationPanel::RelationshipEditor::focusTarget()
 {
     if (modeBox.isEnabled())
         return modeBox;
     return doneButton;
 }
 
-juce::String CorvanileEditor::ConversationPanel::RelationshipEditor::helpLine() const
+juce::String corvanile::ConversationPanel::RelationshipEditor::helpLine() const
 {
-    const int relation = (int) panel.editor.value (band, "relation");
+    const int relation = (int) bandValue (panel.processor, band, "relation");
 
     if (!panel.motionOn())
         return "Motion is OFF. Enable MOTION ON above to edit; your saved settings remain.";
     if (relation == independent)
         return "1. Choose a mode below.  2. Choose SOURCE.  3. Raise AMOUNT. Independent adds no fixed "
                "relationship.";
-    if ((int) panel.editor.value (band, "source") == band)
+    if ((int) bandValue (panel.processor, band, "source") == band)
         return "Choose a different SOURCE band; a band cannot follow itself.";
     if (relation == yield)
         return "Yield: make this band quieter when SOURCE plays. Raise AMOUNT for more room.";
@@ -173,7 +174,7 @@ juce::String CorvanileEditor::ConversationPanel::RelationshipEditor::helpLine() 
     return "Accent: retain overlap with SOURCE and soften other hits. Raise AMOUNT for stronger contrast.";
 }
 
-void CorvanileEditor::ConversationPanel::RelationshipEditor::paint (juce::Graphics& g)
+void corvanile::ConversationPanel::RelationshipEditor::paint (juce::Graphics& g)
 {
     const auto colour = palette::screenColours[(size_t) band];
     const float width = (float) getWidth(), height = (float) getHeight();
@@ -194,7 +195,7 @@ void CorvanileEditor::ConversationPanel::RelationshipEditor::paint (juce::Graphi
     label (g, "REPLY DELAY / ANSWER", { 404, 47, 150, 16 }, 9.0f, palette::screenMuted, left);
 }
 
-void CorvanileEditor::ConversationPanel::RelationshipEditor::resized()
+void corvanile::ConversationPanel::RelationshipEditor::resized()
 {
     modeBox.setBounds (12, 65, 180, 28);
     sourceBox.setBounds (208, 65, 180, 28);

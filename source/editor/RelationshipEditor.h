@@ -5,7 +5,7 @@
 // One band's advanced relationship (mode, source band, reply delay, amount), edited in place of the
 // conversation panel's diagram. Opening or closing it changes no parameter; its values follow the
 // parameters through the attachments. Message thread only.
-class CorvanileEditor::ConversationPanel::RelationshipEditor : public juce::Component
+class corvanile::ConversationPanel::RelationshipEditor : public juce::Component
 {
 public:
     RelationshipEditor (ConversationPanel& panel, int band);

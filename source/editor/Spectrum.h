@@ -1,16 +1,19 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
+#include "PluginProcessor.h"
 
 #include "analyzer/SpectrumAnalysis.h"
 
 // The input spectrum strip at the top of the editor: the stereo input's power spectrum on a log
 // frequency axis, the four band regions tinted, and the three crossover lines ("cut1" ... "cut3")
 // dragged with the mouse. A click in a band region selects that band. Message thread only.
-class CorvanileEditor::Spectrum : public juce::Component, public juce::SettableTooltipClient
+namespace corvanile
+{
+class Spectrum : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    explicit Spectrum (CorvanileEditor& editor);
+    explicit Spectrum (CorvanileProcessor& processor, corvanile::EditorShell& shell);
     ~Spectrum() override;
 
     // Called by the editor's timer about 30 times a second: drains the analyzer queue and updates
@@ -51,7 +54,8 @@ private:
     void paintBandRegions (juce::Graphics&, const std::array<float, 3>& cuts) const;
     void repaintCrossoverReadouts();
 
-    CorvanileEditor& editor;
+    CorvanileProcessor& processor;
+    corvanile::EditorShell& shell;
     corvanile::SpectrumAnalysis spectrumAnalysis;
     int dragged = -1;
 
@@ -65,3 +69,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Spectrum)
 };
+} // namespace corvanile

@@ -65,7 +65,7 @@ inline std::vector<float> parameterValues (juce::AudioProcessor& processor)
 // A processor, its editor, and the editor's conversation panel opened as its button opens it.
 struct ConversationPanelFixture : ::testing::Test
 {
-    using Panel = CorvanileEditor::ConversationPanel;
+    using Panel = corvanile::ConversationPanel;
 
     CorvanileProcessor processor;
     std::unique_ptr<CorvanileEditor> editor = std::make_unique<CorvanileEditor> (processor);

@@ -18,7 +18,7 @@ struct CorvanileEditorTestAccess
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
     static void paintStaticFace (CorvanileEditor& e, juce::Graphics& g) { e.paintStaticFace (g); }
-    static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e)
+    static corvanile::ConversationPanel* conversationPanel (CorvanileEditor& e)
     {
         return e.conversationPanel.get();
     }

@@ -18,13 +18,13 @@ struct PresetEditorFixture : ::testing::Test
     std::unique_ptr<CorvanileEditor> editor = std::make_unique<CorvanileEditor> (processor);
 
     juce::Component& canvas() { return CorvanileEditorTestAccess::canvas (*editor); }
-    CorvanileEditor::PresetSelector& selector()
+    corvanile::PresetSelector& selector()
     {
-        return testing_support::named<CorvanileEditor::PresetSelector> (*editor, "presets");
+        return testing_support::named<corvanile::PresetSelector> (*editor, "presets");
     }
-    CorvanileEditor::PresetBrowser& browser()
+    corvanile::PresetBrowser& browser()
     {
-        return testing_support::named<CorvanileEditor::PresetBrowser> (*editor, "preset_browser");
+        return testing_support::named<corvanile::PresetBrowser> (*editor, "preset_browser");
     }
     juce::TextButton& button (const juce::String& name)
     {

@@ -18,9 +18,9 @@ protected:
     CorvanileProcessor processor;
     CorvanileEditor editor{ processor };
 
-    CorvanileEditor::Envelope& envelope (int band)
+    corvanile::Envelope& envelope (int band)
     {
-        return testing_support::named<CorvanileEditor::Envelope> (editor, "envelope_" + juce::String (band));
+        return testing_support::named<corvanile::Envelope> (editor, "envelope_" + juce::String (band));
     }
 
     void set (int band, const char* name, float value)

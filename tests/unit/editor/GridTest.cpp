@@ -22,7 +22,7 @@ class GridTest : public ::testing::Test
 protected:
     CorvanileProcessor processor;
     CorvanileEditor editor{ processor };
-    CorvanileEditor::Grid& grid = testing_support::named<CorvanileEditor::Grid> (editor, "pattern_1");
+    corvanile::Grid& grid = testing_support::named<corvanile::Grid> (editor, "pattern_1");
     MouseHand hand{ grid };
 
     void SetUp() override { processor.set (id ("steps"), 20.0f); }
@@ -214,7 +214,7 @@ TEST_F (GridTest, TooltipsNameTheStepAndItsVelocity)
 TEST_F (GridTest, DestroyingTheEditorMidDragClosesItsGestures)
 {
     auto other = std::make_unique<CorvanileEditor> (processor);
-    auto& otherGrid = testing_support::named<CorvanileEditor::Grid> (*other, "pattern_1");
+    auto& otherGrid = testing_support::named<corvanile::Grid> (*other, "pattern_1");
     GestureLog gestures (processor);
     MouseHand (otherGrid).press (at (2, 0.5f)).drag (at (4, 0.5f));
     other.reset();

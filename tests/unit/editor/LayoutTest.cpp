@@ -36,7 +36,7 @@ struct LayoutFixture : testing::Test
         {
             auto* slider = dynamic_cast<juce::Slider*> (
                 findByName (canvas(), key.fromFirstOccurrenceOf (":", false, false)));
-            return slider != nullptr ? dynamic_cast<CorvanileEditor::Control*> (slider->getParentComponent())
+            return slider != nullptr ? dynamic_cast<corvanile::Control*> (slider->getParentComponent())
                                      : nullptr;
         }
         return findByName (*editor, key);

@@ -11,7 +11,7 @@
 namespace
 {
 using corvanile::SpectrumAnalysis;
-using Spectrum = CorvanileEditor::Spectrum;
+using Spectrum = corvanile::Spectrum;
 
 const std::array<juce::String, 3> crossoverIds{ "cut1", "cut2", "cut3" };
 

@@ -1,6 +1,5 @@
-#include "PluginEditor.h"
+#include "BandMenu.h"
 
-#include "Grid.h"
 #include "Palette.h"
 #include "presets/FactoryBank.h"
 #include "rhythm/PatternTools.h"
@@ -8,7 +7,8 @@
 #include <cstring>
 #include <optional>
 
-using namespace corvanile;
+namespace corvanile
+{
 
 namespace
 {
@@ -122,21 +122,21 @@ const char* actionName (int item)
 {
     switch (item)
     {
-        case CorvanileEditor::pastePatternItem:
+        case BandMenu::pastePatternItem:
             return "Paste pattern";
-        case CorvanileEditor::rotateLeftItem:
+        case BandMenu::rotateLeftItem:
             return "Rotate left";
-        case CorvanileEditor::rotateRightItem:
+        case BandMenu::rotateRightItem:
             return "Rotate right";
-        case CorvanileEditor::reverseItem:
+        case BandMenu::reverseItem:
             return "Reverse";
-        case CorvanileEditor::invertItem:
+        case BandMenu::invertItem:
             return "Invert velocities";
-        case CorvanileEditor::randomizeItem:
+        case BandMenu::randomizeItem:
             return "Randomize";
-        case CorvanileEditor::clearItem:
+        case BandMenu::clearItem:
             return "Clear";
-        case CorvanileEditor::restoreItem:
+        case BandMenu::restoreItem:
             return "Restore";
         default:
             return "";
@@ -144,36 +144,15 @@ const char* actionName (int item)
 }
 } // namespace
 
-void CorvanileEditor::initialiseEditTools()
+BandMenu::BandMenu (CorvanileProcessor& processorToUse)
+    : readClipboardText ([] { return juce::SystemClipboard::getTextFromClipboard(); })
+    , writeClipboardText ([] (const juce::String& text)
+                          { juce::SystemClipboard::copyTextToClipboard (text); })
+    , processor (processorToUse)
 {
-    setWantsKeyboardFocus (true);
-
-    readClipboardText = [] { return juce::SystemClipboard::getTextFromClipboard(); };
-    writeClipboardText = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
-
-    const auto tip = juce::String ("Click selects this band. Right-click for its pattern tools: copy, paste, "
-                                   "rotate, reverse, invert, randomize, clear, restore.\n") +
-                     juce::String::fromUTF8 ("點一下選擇這一段；按右鍵開啟節奏工具：複製、貼上、旋轉、反轉、"
-                                             "力度反相、隨機、清除、還原。");
-    for (auto& button : selectButtons)
-        button.setTooltip (tip);
 }
 
-bool CorvanileEditor::openBandMenuFor (const juce::MouseEvent& event)
-{
-    if (!event.mods.isPopupMenu())
-        return false;
-    for (int band = 0; band < 4; ++band)
-        if (event.eventComponent == &selectButtons[(size_t) band])
-        {
-            chooseBand (band);
-            showBandMenu (band);
-            return true;
-        }
-    return false;
-}
-
-juce::PopupMenu CorvanileEditor::bandMenu (int band)
+juce::PopupMenu BandMenu::menu (int band) const
 {
     band = juce::jlimit (0, 3, band);
     const auto current = readPattern (processor, band);
@@ -207,44 +186,7 @@ juce::PopupMenu CorvanileEditor::bandMenu (int band)
     return menu;
 }
 
-bool CorvanileEditor::showBandMenu (int band, juce::Component* parent)
-{
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        return false;
-
-    band = juce::jlimit (0, 3, band);
-    auto options = juce::PopupMenu::Options().withTargetComponent (&selectButtons[(size_t) band]);
-    if (parent != nullptr)
-        options = options.withParentComponent (parent);
-
-    bandMenu (band).showMenuAsync (
-        options,
-        [safe = juce::Component::SafePointer<CorvanileEditor> (this), band] (int item)
-        {
-            if (safe != nullptr && item > 0)
-                safe->runBandMenuItem (band, item);
-        });
-    return true;
-}
-
-// "N" opens band N's menu inside the editor; "N:M" first copies band M's pattern, as that band's
-// Copy pattern item would, so the menu shows its paste rule.
-bool CorvanileEditor::openBandMenuForSnapshot (const juce::String& bands)
-{
-    const auto parts = juce::StringArray::fromTokens (bands, ":", "");
-    if (parts.isEmpty() || parts.size() > 2)
-        return false;
-    for (const auto& part : parts)
-        if (part.length() != 1 || !part.containsOnly ("0123"))
-            return false;
-
-    if (parts.size() == 2)
-        runBandMenuItem (parts[1].getIntValue(), copyPatternItem);
-    chooseBand (parts[0].getIntValue());
-    return showBandMenu (chosenBand, this);
-}
-
-bool CorvanileEditor::runBandMenuItem (int band, int item)
+bool BandMenu::run (int band, int item)
 {
     if (band < 0 || band > 3)
         return false;
@@ -267,18 +209,18 @@ bool CorvanileEditor::runBandMenuItem (int band, int item)
                 patternOnClipboard (readClipboardText ? readClipboardText() : juce::String(), error);
             if (!copied.has_value())
             {
-                bandMenuMessage = error;
-                if (isShowing())
+                message = error;
+                if (alertParent != nullptr && alertParent->isShowing())
                     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
                                                       .withTitle ("Paste pattern")
                                                       .withMessage (error)
                                                       .withButton ("OK")
-                                                      .withAssociatedComponent (this),
+                                                      .withAssociatedComponent (alertParent),
                                                   nullptr);
                 return false;
             }
-            bandMenuMessage.clear();
+            message.clear();
             result = pasted (*copied);
             break;
         }
@@ -322,6 +264,8 @@ bool CorvanileEditor::runBandMenuItem (int band, int item)
     writePattern (processor, band, *result);
     history.endAction();
 
-    grids[(size_t) band]->refresh();
+    if (onPatternChanged)
+        onPatternChanged (band);
     return true;
 }
+} // namespace corvanile

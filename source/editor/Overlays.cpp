@@ -13,9 +13,10 @@ OverlayManager::~OverlayManager()
     waitForFocus (std::nullopt);
 }
 
-void OverlayManager::add (Overlay overlay, Panel panel)
+void OverlayManager::add (Overlay overlay, juce::Component& panel, juce::Component* shade,
+                          std::function<void()> shown, std::function<void()> hidden)
 {
-    panels[(size_t) overlay] = std::move (panel);
+    panels[(size_t) overlay] = { &panel, shade, std::move (shown), std::move (hidden) };
 }
 
 void OverlayManager::show (Overlay overlay)

@@ -20,17 +20,13 @@ namespace corvanile
 class OverlayManager : private juce::FocusChangeListener
 {
 public:
-    struct Panel
-    {
-        juce::Component* component = nullptr;
-        juce::Component* shade = nullptr;    // shown behind the panel while it is shown (the dimmer)
-        std::function<void()> shown, hidden; // run after the panel is shown or hidden
-    };
-
     OverlayManager() = default;
     ~OverlayManager() override;
 
-    void add (Overlay, Panel);
+    // `panel` stands for `overlay`; `shade`, when given, is shown behind it while it is shown (the
+    // dimmer). `shown` and `hidden` run after the panel is shown or hidden.
+    void add (Overlay overlay, juce::Component& panel, juce::Component* shade = nullptr,
+              std::function<void()> shown = {}, std::function<void()> hidden = {});
 
     // Hides every other overlay, then shows this one in front with the keyboard focus.
     void show (Overlay);
@@ -45,6 +41,13 @@ public:
 private:
     void globalFocusChanged (juce::Component* focused) override;
     void waitForFocus (std::optional<Overlay>);
+
+    struct Panel
+    {
+        juce::Component* component = nullptr;
+        juce::Component* shade = nullptr;
+        std::function<void()> shown, hidden;
+    };
 
     std::array<Panel, 5> panels{};
     std::optional<Overlay> focusPending;

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "AboutPanel.h"
+#include "BandMenu.h"
 #include "Control.h"
 #include "ConversationPanel.h"
 #include "Envelope.h"
@@ -333,17 +334,18 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     canvas.addChildComponent (*presetBrowser);
     conversationPanel = std::make_unique<ConversationPanel> (processor, *this);
     canvas.addChildComponent (*conversationPanel);
-    overlays.add (Overlay::guide, { helpPanel.get() });
-    overlays.add (Overlay::about, { aboutPanel.get(), &aboutDimmer });
-    overlays.add (Overlay::browser, { presetBrowser.get(), nullptr,
-                                      [this]
-                                      {
-                                          refreshPresets();
-                                          presetBrowser->showCurrentSound();
-                                      },
-                                      [this] { presetBox.hidePopup(); } });
-    overlays.add (Overlay::conversation,
-                  { conversationPanel.get(), nullptr, [this] { conversationPanel->showRelationship (-1); } });
+    overlays.add (Overlay::guide, *helpPanel);
+    overlays.add (Overlay::about, *aboutPanel, &aboutDimmer);
+    overlays.add (
+        Overlay::browser, *presetBrowser, nullptr,
+        [this]
+        {
+            refreshPresets();
+            presetBrowser->showCurrentSound();
+        },
+        [this] { presetBox.hidePopup(); });
+    overlays.add (Overlay::conversation, *conversationPanel, nullptr,
+                  [this] { conversationPanel->showRelationship (-1); });
 
     // 18: footer buttons.
     aboutButton.setName ("about_button");
@@ -646,6 +648,72 @@ void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
             return;
         }
     }
+}
+
+void CorvanileEditor::initialiseEditTools()
+{
+    setWantsKeyboardFocus (true);
+
+    bandMenu.alertParent = this;
+    bandMenu.onPatternChanged = [this] (int band) { grids[(size_t) band]->refresh(); };
+
+    const auto tip = juce::String ("Click selects this band. Right-click for its pattern tools: copy, paste, "
+                                   "rotate, reverse, invert, randomize, clear, restore.\n") +
+                     juce::String::fromUTF8 ("點一下選擇這一段；按右鍵開啟節奏工具：複製、貼上、旋轉、反轉、"
+                                             "力度反相、隨機、清除、還原。");
+    for (auto& button : selectButtons)
+        button.setTooltip (tip);
+}
+
+bool CorvanileEditor::openBandMenuFor (const juce::MouseEvent& event)
+{
+    if (!event.mods.isPopupMenu())
+        return false;
+    for (int band = 0; band < 4; ++band)
+        if (event.eventComponent == &selectButtons[(size_t) band])
+        {
+            chooseBand (band);
+            showBandMenu (band);
+            return true;
+        }
+    return false;
+}
+
+bool CorvanileEditor::showBandMenu (int band, juce::Component* parent)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return false;
+
+    band = juce::jlimit (0, 3, band);
+    auto options = juce::PopupMenu::Options().withTargetComponent (&selectButtons[(size_t) band]);
+    if (parent != nullptr)
+        options = options.withParentComponent (parent);
+
+    bandMenu.menu (band).showMenuAsync (
+        options,
+        [safe = juce::Component::SafePointer<CorvanileEditor> (this), band] (int item)
+        {
+            if (safe != nullptr && item > 0)
+                safe->bandMenu.run (band, item);
+        });
+    return true;
+}
+
+// "N" opens band N's menu inside the editor; "N:M" first copies band M's pattern, as that band's
+// Copy pattern item would, so the menu shows its paste rule.
+bool CorvanileEditor::openBandMenuForSnapshot (const juce::String& bands)
+{
+    const auto parts = juce::StringArray::fromTokens (bands, ":", "");
+    if (parts.isEmpty() || parts.size() > 2)
+        return false;
+    for (const auto& part : parts)
+        if (part.length() != 1 || !part.containsOnly ("0123"))
+            return false;
+
+    if (parts.size() == 2)
+        bandMenu.run (parts[1].getIntValue(), BandMenu::copyPatternItem);
+    chooseBand (parts[0].getIntValue());
+    return showBandMenu (chosenBand, this);
 }
 
 bool CorvanileEditor::openForSnapshot (const juce::String& panel)

@@ -4,6 +4,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "AboutPanel.h"
+#include "BandMenu.h"
 #include "EditorShell.h"
 #include "InstrumentLook.h"
 #include "Layout.h"
@@ -86,30 +87,11 @@ public:
     // False for an unknown name.
     bool openForSnapshot (const juce::String& panel);
 
-    // The band menu of a select button's right-click (BandMenu.cpp). Item ids of the menu:
-    enum BandMenuItem
-    {
-        copyPatternItem = 1,
-        pastePatternItem,
-        rotateLeftItem,
-        rotateRightItem,
-        reverseItem,
-        invertItem,
-        randomizeItem,
-        clearItem,
-        restoreItem
-    };
-    juce::PopupMenu bandMenu (int band);
-    // Opens the band menu at the band's select button; `parent` holds the menu window when given.
+    // The pattern tools of each band's select button (its right-click menu).
+    corvanile::BandMenu& bandTools() noexcept { return bandMenu; }
+    // Opens band `band`'s menu at its select button; `parent` holds the menu window when given.
     // False without a display, where a menu cannot be placed.
     bool showBandMenu (int band, juce::Component* parent = nullptr);
-    // Carries out one item as the menu would. False when refused (nothing changes then).
-    bool runBandMenuItem (int band, int item);
-    // The clipboard text the band menu copies to and pastes from: the system clipboard by default.
-    std::function<juce::String()> readClipboardText;
-    std::function<void (const juce::String&)> writeClipboardText;
-    // The fixed message of the last refused paste, empty after a successful one.
-    juce::String bandMenuMessage;
 
     // Undo and redo of editor actions (EditHistoryKeys.cpp): Ctrl+Z and Ctrl+Shift+Z (Cmd on macOS),
     // the "Undo ..." / "Redo ..." items for the top of the Manage menu, and preset loads as actions.
@@ -140,6 +122,7 @@ private:
     corvanile::InstrumentLook look;
     juce::TooltipWindow tooltipWindow{ this, 700 };
     corvanile::OverlayManager overlays;
+    corvanile::BandMenu bandMenu{ processor };
     int chosenBand = 0;
     juce::Component canvas;
     corvanile::AboutDimmer aboutDimmer;

@@ -21,10 +21,10 @@ struct OverlayManagerTest : testing::Test
     {
         for (auto* panel : { &guide, &dimmer, &about, &browser })
             canvas.addChildComponent (*panel);
-        overlays.add (Overlay::guide, { &guide });
-        overlays.add (Overlay::about, { &about, &dimmer });
-        overlays.add (Overlay::browser,
-                      { &browser, nullptr, [this] { ++browserShown; }, [this] { ++browserHidden; } });
+        overlays.add (Overlay::guide, guide);
+        overlays.add (Overlay::about, about, &dimmer);
+        overlays.add (
+            Overlay::browser, browser, nullptr, [this] { ++browserShown; }, [this] { ++browserHidden; });
     }
 };
 } // namespace

@@ -189,6 +189,6 @@ TEST_F (UndoKeysFixture, ManageMenuItemsNameTheActionsAndRunThem)
 
     // A band tool after the undo empties redo.
     ASSERT_TRUE (editor->undoEdit());
-    ASSERT_TRUE (editor->runBandMenuItem (0, CorvanileEditor::rotateLeftItem));
+    ASSERT_TRUE (editor->bandTools().run (0, corvanile::BandMenu::rotateLeftItem));
     EXPECT_EQ (menuTexts (true), (std::vector<juce::String>{ "Undo Rotate left BASS" }));
 }

@@ -375,12 +375,17 @@ void CorvanileEditor::ConversationPanel::refresh()
 
     // 5: the advanced-relationship notice.
     const auto summary = editor.advancedSummary();
-    bool anyActive = false;
+    bool anyActive = false, anyAmount = false;
     for (int b = 0; b < 4; ++b)
-        anyActive =
-            anyActive || ((int) editor.value (b, "relation") != 0 && editor.value (b, "interaction") > 0.0f);
+    {
+        anyActive = anyActive || processor.session().relationActive (b);
+        anyAmount =
+            anyAmount || ((int) editor.value (b, "relation") != 0 && editor.value (b, "interaction") > 0.0f);
+    }
 
-    juce::String prefix = motion ? "ADVANCED SAVED / AMOUNTS 0 / " : "ADVANCED SAVED / MOTION OFF / ";
+    juce::String prefix = !motion     ? "ADVANCED SAVED / MOTION OFF / "
+                          : anyAmount ? "ADVANCED SAVED / SOURCE PAUSED / "
+                                      : "ADVANCED SAVED / AMOUNTS 0 / ";
     if (motion && anyActive)
         prefix = processor.conversationEnabled() ? "LAYERED / " : "ADVANCED ENABLED / ";
     notice.setText (

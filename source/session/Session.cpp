@@ -258,6 +258,20 @@ bool Session::conversationBandEligible (int index) const noexcept
                          hasUnprotectedStep, pointers.joined.on(), pointers.keepRhythm.on());
 }
 
+bool Session::relationActive (int index) const noexcept
+{
+    const int own = juce::jlimit (0, numBands - 1, index);
+    const auto& parameters = bands[(size_t) own];
+    std::array<BandVoicing, numBands> voicing{};
+
+    for (int b = 0; b < numBands; ++b)
+        voicing[(size_t) b] = { bands[(size_t) b].solo.on(), bands[(size_t) b].mute.on() };
+
+    const int source = parameters.source.whole();
+    return corvanile::relationActive (globals.motion.on(), parameters.relation.choice(), own, source,
+                                      audibleWithSolo (voicing, source), parameters.interaction.value());
+}
+
 void Session::applyConversationRecipe (int index)
 {
     for (const auto& value : conversationRecipe (index))

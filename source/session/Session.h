@@ -125,6 +125,9 @@ public:
     // Conversation controls (raw parameter reads only).
     bool conversationEnabled() const noexcept;
     bool conversationBandEligible (int band) const noexcept;
+    // Whether band `band`'s relation acts now: motion on, a relation, another band as its source,
+    // that source audible with solo and mute, and an amount above 0.
+    bool relationActive (int band) const noexcept;
     // Writes recipe `index` and returns every band to its own rhythm (source, reply and amount are
     // kept for later).
     void applyConversationRecipe (int index);

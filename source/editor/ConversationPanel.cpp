@@ -375,12 +375,17 @@ void corvanile::ConversationPanel::refresh()
 
     // 5: the advanced-relationship notice.
     const auto summary = relationSummary (processor);
-    bool anyActive = false;
+    bool anyActive = false, anyAmount = false;
     for (int b = 0; b < 4; ++b)
-        anyActive = anyActive || ((int) bandValue (processor, b, "relation") != 0 &&
+    {
+        anyActive = anyActive || processor.session().relationActive (b);
+        anyAmount = anyAmount || ((int) bandValue (processor, b, "relation") != 0 &&
                                   bandValue (processor, b, "interaction") > 0.0f);
+    }
 
-    juce::String prefix = motion ? "ADVANCED SAVED / AMOUNTS 0 / " : "ADVANCED SAVED / MOTION OFF / ";
+    juce::String prefix = !motion     ? "ADVANCED SAVED / MOTION OFF / "
+                          : anyAmount ? "ADVANCED SAVED / SOURCE PAUSED / "
+                                      : "ADVANCED SAVED / AMOUNTS 0 / ";
     if (motion && anyActive)
         prefix = processor.conversationEnabled() ? "LAYERED / " : "ADVANCED ENABLED / ";
     notice.setText (

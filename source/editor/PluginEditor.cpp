@@ -481,7 +481,7 @@ void CorvanileEditor::updateMotionControls()
         amountControls[b]->setVisible (open);
         advancedLabels[b].setVisible (!open);
 
-        const bool active = relation != 0 && motion && amount > 0.0f;
+        const bool active = processor.session().relationActive (band);
         const bool layered = active && conversation;
         auto& button = advancedButtons[b];
         if ((bool) button.getProperties()["layered"] != layered)
@@ -500,7 +500,9 @@ void CorvanileEditor::updateMotionControls()
             status = relationNames[juce::jlimit (0, 3, relation)] + " / FROM " +
                      names[(size_t) juce::jlimit (0, 3, (int) value (band, "source"))] + " / " +
                      juce::String (juce::roundToInt (amount * 100.0f)) + "%";
-            status += active ? (conversation ? " / LAYERED" : " / ENABLED") : fallbackSuffix;
+            const bool sourcePaused = motion && amount > 0.0f && !active;
+            status += active ? (conversation ? " / LAYERED" : " / ENABLED")
+                             : (sourcePaused ? " / SOURCE PAUSED" : fallbackSuffix);
         }
         advancedLabels[b].setText (status, juce::dontSendNotification);
         advancedLabels[b].setColour (juce::Label::textColourId,

@@ -305,6 +305,7 @@ struct NoticeCase
     bool relayOn;
     const char* text;
     bool highlighted;
+    bool sourceMuted = false; // band 1's source, BASS
 };
 
 TEST_F (ConversationPanelTest, NoticeSummarisesSavedRelationships)
@@ -319,6 +320,10 @@ TEST_F (ConversationPanelTest, NoticeSummarisesSavedRelationships)
         { true, 2, 0.5f, false,
           "ADVANCED ENABLED / BODY Answer / Before Conversation. Open ADVANCED to edit.", true },
         { true, 1, 0.5f, true, "LAYERED / BODY Yield / Before Conversation. Open ADVANCED to edit.", true },
+        // A muted source pauses the relationship: nothing of it plays, so nothing reads as enabled.
+        { true, 2, 0.5f, false,
+          "ADVANCED SAVED / SOURCE PAUSED / BODY Answer / Before Conversation. Open ADVANCED to edit.", false,
+          true },
     };
 
     quietStart();
@@ -328,6 +333,7 @@ TEST_F (ConversationPanelTest, NoticeSummarisesSavedRelationships)
         set ("motion", c.motion ? 1.0f : 0.0f);
         setBand (1, "relation", (float) c.relation);
         setBand (1, "interaction", c.interaction);
+        setBand (0, "mute", c.sourceMuted ? 1.0f : 0.0f);
         section (0, c.relayOn);
         panel.refresh();
 

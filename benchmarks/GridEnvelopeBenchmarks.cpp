@@ -1,6 +1,7 @@
 // Paint cost of one step grid and one envelope editor at their editor sizes, with everything they can
 // show switched on (evolution markers, playhead, protect dots). Arg = zoom in percent.
 
+#include "PluginProcessor.h"
 #include "editor/Envelope.h"
 #include "editor/Grid.h"
 #include "editor/Layout.h"
@@ -26,15 +27,17 @@ void paintRepeatedly (benchmark::State& state, const corvanile::layout::Box& bou
     CorvanileProcessor processor;
     processor.set ("motion", 1.0f);
     processor.set ("evolve", 0.8f);
+    corvanile::StatusRecord status;
     for (int step = 0; step < 32; ++step)
     {
         processor.set (CorvanileProcessor::bandId (0, "lock" + juce::String (step)), (float) (step % 3 == 0));
-        processor.evolvedVelocity[0][(size_t) step].store ((float) (step % 5) / 4.0f);
+        status.evolvedVelocity[0][(size_t) step] = (float) (step % 5) / 4.0f;
     }
-    processor.currentStep[0].store (5);
+    status.currentStep[0] = 5;
+    processor.session().publishStatus (status);
 
     LiveShell shell;
-    Surface surface (processor, shell, 0);
+    Surface surface (processor.session(), shell, 0);
     surface.setBounds (bounds);
 
     const float scale = (float) state.range (0) / 100.0f;

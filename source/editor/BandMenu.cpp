@@ -1,5 +1,7 @@
 #include "BandMenu.h"
 
+#include "ParameterValues.h"
+
 #include "Palette.h"
 #include "presets/FactoryBank.h"
 #include "rhythm/PatternTools.h"
@@ -22,30 +24,30 @@ juce::String lockParameter (int step)
     return "lock" + juce::String (step);
 }
 
-float raw (const CorvanileProcessor& processor, int band, const juce::String& name)
+float raw (const Session& session, int band, const juce::String& name)
 {
-    return processor.parameters().getRawParameterValue (CorvanileProcessor::bandId (band, name))->load();
+    return session.tree().getRawParameterValue (bandId (band, name))->load();
 }
 
-Pattern readPattern (const CorvanileProcessor& processor, int band)
+Pattern readPattern (const Session& session, int band)
 {
     Pattern pattern;
-    pattern.steps = juce::jlimit (1, maxSteps, juce::roundToInt (raw (processor, band, "steps")));
+    pattern.steps = juce::jlimit (1, maxSteps, juce::roundToInt (raw (session, band, "steps")));
     for (int j = 0; j < maxSteps; ++j)
     {
-        pattern.velocity[(size_t) j] = raw (processor, band, stepParameter (j));
-        pattern.protect[(size_t) j] = raw (processor, band, lockParameter (j)) > 0.5f;
+        pattern.velocity[(size_t) j] = raw (session, band, stepParameter (j));
+        pattern.protect[(size_t) j] = raw (session, band, lockParameter (j)) > 0.5f;
     }
     return pattern;
 }
 
 // Writes every parameter of the band whose value would change, each in its own gesture; the rest
 // stay untouched, so the host sees only what the tool really did.
-void writePattern (CorvanileProcessor& processor, int band, const Pattern& pattern)
+void writePattern (Session& session, int band, const Pattern& pattern)
 {
-    const auto write = [&processor, band] (const juce::String& name, float value)
+    const auto write = [&session, band] (const juce::String& name, float value)
     {
-        auto* parameter = processor.parameters().getParameter (CorvanileProcessor::bandId (band, name));
+        auto* parameter = session.tree().getParameter (bandId (band, name));
         const float normalised = parameter->convertTo0to1 (value);
         if (parameter->getValue() == normalised)
             return;
@@ -65,7 +67,7 @@ void writePattern (CorvanileProcessor& processor, int band, const Pattern& patte
 // The band's pattern as loading factory preset `index` sets it: the bank's digits, silent steps
 // past its length, and the protect flags of a factory load (with evolution: the downbeat and the
 // half-pattern step, the whole BASS line of the motion sixteenths; without: the flags' defaults).
-Pattern factoryPattern (const CorvanileProcessor& processor, int index, int band)
+Pattern factoryPattern (const Session& session, int index, int band)
 {
     const auto& sound = factoryPreset (index);
     const char* digits = sound.bands[(size_t) band].pattern;
@@ -81,9 +83,7 @@ Pattern factoryPattern (const CorvanileProcessor& processor, int index, int band
             pattern.protect[(size_t) j] = wholeBand || j == 0 || j == length / 2;
         else
             pattern.protect[(size_t) j] =
-                processor.parameters()
-                    .getParameter (CorvanileProcessor::bandId (band, lockParameter (j)))
-                    ->getDefaultValue() > 0.5f;
+                session.tree().getParameter (bandId (band, lockParameter (j)))->getDefaultValue() > 0.5f;
     }
     return pattern;
 }
@@ -144,18 +144,18 @@ const char* actionName (int item)
 }
 } // namespace
 
-BandMenu::BandMenu (CorvanileProcessor& processorToUse)
+BandMenu::BandMenu (Session& sessionToUse)
     : readClipboardText ([] { return juce::SystemClipboard::getTextFromClipboard(); })
     , writeClipboardText ([] (const juce::String& text)
                           { juce::SystemClipboard::copyTextToClipboard (text); })
-    , processor (processorToUse)
+    , session (sessionToUse)
 {
 }
 
 juce::PopupMenu BandMenu::menu (int band) const
 {
     band = juce::jlimit (0, 3, band);
-    const auto current = readPattern (processor, band);
+    const auto current = readPattern (session, band);
 
     juce::String error;
     const auto copied = patternOnClipboard (readClipboardText ? readClipboardText() : juce::String(), error);
@@ -164,10 +164,10 @@ juce::PopupMenu BandMenu::menu (int band) const
         pasteText << (copied->steps == current.steps ? " (" + stepCount (copied->steps) + ")"
                                                      : " (takes its " + stepCount (copied->steps) + ")");
 
-    const int index = processor.presetIndex.load();
-    const juce::String restoreText = index < 0 ? juce::String ("Restore from the current factory preset")
-                                               : "Restore from the current factory preset (" +
-                                                     CorvanileProcessor::factoryName (index) + ")";
+    const int index = session.presetIdentity().index;
+    const juce::String restoreText =
+        index < 0 ? juce::String ("Restore from the current factory preset")
+                  : "Restore from the current factory preset (" + presetName (index) + ")";
 
     juce::PopupMenu menu;
     menu.addSectionHeader (juce::String (names[(size_t) band]) + " PATTERN (" + stepCount (current.steps) +
@@ -191,7 +191,7 @@ bool BandMenu::run (int band, int item)
     if (band < 0 || band > 3)
         return false;
 
-    const auto current = readPattern (processor, band);
+    const auto current = readPattern (session, band);
     std::optional<Pattern> result;
 
     switch (item)
@@ -239,8 +239,7 @@ bool BandMenu::run (int band, int item)
             break;
         case randomizeItem:
             result = randomized (
-                current, juce::roundToInt (processor.parameters().getRawParameterValue ("seed")->load()),
-                band);
+                current, juce::roundToInt (session.tree().getRawParameterValue ("seed")->load()), band);
             break;
         case clearItem:
             result = cleared (current);
@@ -248,10 +247,10 @@ bool BandMenu::run (int band, int item)
 
         case restoreItem:
         {
-            const int index = processor.presetIndex.load();
+            const int index = session.presetIdentity().index;
             if (index < 0)
                 return false;
-            result = factoryPattern (processor, index, band);
+            result = factoryPattern (session, index, band);
             break;
         }
 
@@ -259,9 +258,9 @@ bool BandMenu::run (int band, int item)
             return false;
     }
 
-    auto& history = processor.editHistory;
+    auto& history = session.history();
     history.beginAction (juce::String (actionName (item)) + " " + names[(size_t) band]);
-    writePattern (processor, band, *result);
+    writePattern (session, band, *result);
     history.endAction();
 
     if (onPatternChanged)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "session/Session.h"
 
 #include <functional>
 
@@ -27,7 +27,7 @@ public:
         restoreItem
     };
 
-    explicit BandMenu (CorvanileProcessor&);
+    explicit BandMenu (Session&);
 
     // The menu for band `band` (clamped) as its pattern and the clipboard stand now.
     juce::PopupMenu menu (int band) const;
@@ -49,6 +49,6 @@ public:
     std::function<void (int band)> onPatternChanged;
 
 private:
-    CorvanileProcessor& processor;
+    Session& session;
 };
 } // namespace corvanile

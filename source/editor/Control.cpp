@@ -1,5 +1,7 @@
 #include "Control.h"
 
+#include "ParameterValues.h"
+
 #include "Fonts.h"
 #include "Guidance.h"
 #include "Palette.h"
@@ -41,7 +43,7 @@ double textToValue (const ValueFormat& format, const juce::String& text)
 }
 } // namespace corvanile
 
-corvanile::Control::Control (CorvanileProcessor& processor, const juce::String& parameterId,
+corvanile::Control::Control (Session& session, const juce::String& parameterId,
                              const juce::String& captionText)
     : format (corvanile::valueFormatFor (parameterId))
 {
@@ -62,7 +64,7 @@ corvanile::Control::Control (CorvanileProcessor& processor, const juce::String& 
     addAndMakeVisible (caption);
     addAndMakeVisible (slider);
 
-    auto& tree = processor.parameters();
+    auto& tree = session.tree();
     attachment =
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, slider);
 

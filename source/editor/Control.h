@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "session/Session.h"
 
 namespace corvanile
 {
@@ -27,7 +27,7 @@ double textToValue (const ValueFormat&, const juce::String& text);
 class Control : public juce::Component
 {
 public:
-    Control (CorvanileProcessor& processor, const juce::String& parameterId, const juce::String& captionText);
+    Control (Session& session, const juce::String& parameterId, const juce::String& captionText);
 
     void resized() override;
 

@@ -97,12 +97,11 @@ void enableControl (corvanile::Control& control, bool enabled)
 } // namespace
 
 //==============================================================================
-corvanile::ConversationPanel::ConversationPanel (CorvanileProcessor& processorToUse,
-                                                 corvanile::EditorShell& shellToUse)
-    : processor (processorToUse)
+corvanile::ConversationPanel::ConversationPanel (Session& sessionToUse, EditorShell& shellToUse)
+    : session (sessionToUse)
     , shell (shellToUse)
 {
-    auto& tree = processor.parameters();
+    auto& tree = session.tree();
     const auto attachButton = [this, &tree] (const juce::String& id, juce::Button& button)
     { buttonAttachments.push_back (std::make_unique<ButtonAttachment> (tree, id, button)); };
     const auto attachBox = [this, &tree] (const juce::String& id, juce::ComboBox& box)
@@ -198,7 +197,7 @@ corvanile::ConversationPanel::ConversationPanel (CorvanileProcessor& processorTo
         addAndMakeVisible (toggle);
 
         auto& amount = sectionAmounts[(size_t) s];
-        amount = std::make_unique<Control> (processor, "conv" + section + "Amount", "AMOUNT");
+        amount = std::make_unique<Control> (session, "conv" + section + "Amount", "AMOUNT");
         setControlGuidance (*amount, guidance);
         addAndMakeVisible (*amount);
 
@@ -237,7 +236,7 @@ corvanile::ConversationPanel::ConversationPanel (CorvanileProcessor& processorTo
         join.setButtonText (names[index]);
         join.setName ("conversation_join_" + suffix);
         join.setTooltip (joinGuidance);
-        attachButton (CorvanileProcessor::bandId (b, "convJoin"), join);
+        attachButton (bandId (b, "convJoin"), join);
         join.onClick = [this] { refresh(); };
         addAndMakeVisible (join);
 
@@ -245,7 +244,7 @@ corvanile::ConversationPanel::ConversationPanel (CorvanileProcessor& processorTo
         protect.setButtonText ("KEEP RHYTHM");
         protect.setName ("conversation_protect_" + suffix);
         protect.setTooltip (protectGuidance);
-        attachButton (CorvanileProcessor::bandId (b, "convProtect"), protect);
+        attachButton (bandId (b, "convProtect"), protect);
         protect.onClick = [this] { refresh(); };
         addAndMakeVisible (protect);
 
@@ -274,8 +273,7 @@ corvanile::ConversationPanel::ConversationPanel (CorvanileProcessor& processorTo
     for (int b = 0; b < 4; ++b)
     {
         auto& priority = priorityControls[(size_t) b];
-        priority = std::make_unique<Control> (processor, CorvanileProcessor::bandId (b, "convPriority"),
-                                              "PRIORITY / POCKET");
+        priority = std::make_unique<Control> (session, bandId (b, "convPriority"), "PRIORITY / POCKET");
         setControlGuidance (*priority, priorityGuidance);
         addAndMakeVisible (*priority);
     }
@@ -287,7 +285,7 @@ corvanile::ConversationPanel::~ConversationPanel() = default;
 
 float corvanile::ConversationPanel::raw (const char* id) const
 {
-    if (const auto* value = processor.parameters().getRawParameterValue (id))
+    if (const auto* value = session.tree().getRawParameterValue (id))
         return value->load();
     return 0.0f;
 }
@@ -336,7 +334,7 @@ void corvanile::ConversationPanel::chooseRecipe()
     if (id <= 0)
         return;
 
-    processor.conversationRecipe (id - 1);
+    session.applyConversationRecipe (id - 1);
     recipeBox.setSelectedId (0, juce::dontSendNotification);
     refresh();
 }
@@ -361,7 +359,7 @@ void corvanile::ConversationPanel::refresh()
     for (int b = 0; b < 4; ++b)
     {
         const auto index = (size_t) b;
-        const bool eligible = processor.conversationBandEligible (b);
+        const bool eligible = session.conversationBandEligible (b);
         eligibleCount += eligible ? 1 : 0;
         joinSwitches[index].setEnabled (motion);
         protectSwitches[index].setEnabled (motion && joinSwitches[index].getToggleState());
@@ -374,20 +372,20 @@ void corvanile::ConversationPanel::refresh()
         relationshipEditors[(size_t) shownRelationship]->refresh();
 
     // 5: the advanced-relationship notice.
-    const auto summary = relationSummary (processor);
+    const auto summary = relationSummary (session);
     bool anyActive = false, anyAmount = false;
     for (int b = 0; b < 4; ++b)
     {
-        anyActive = anyActive || processor.session().relationActive (b);
-        anyAmount = anyAmount || ((int) bandValue (processor, b, "relation") != 0 &&
-                                  bandValue (processor, b, "interaction") > 0.0f);
+        anyActive = anyActive || session.relationActive (b);
+        anyAmount = anyAmount || ((int) bandValue (session, b, "relation") != 0 &&
+                                  bandValue (session, b, "interaction") > 0.0f);
     }
 
     juce::String prefix = !motion     ? "ADVANCED SAVED / MOTION OFF / "
                           : anyAmount ? "ADVANCED SAVED / SOURCE PAUSED / "
                                       : "ADVANCED SAVED / AMOUNTS 0 / ";
     if (motion && anyActive)
-        prefix = processor.conversationEnabled() ? "LAYERED / " : "ADVANCED ENABLED / ";
+        prefix = session.conversationEnabled() ? "LAYERED / " : "ADVANCED ENABLED / ";
     notice.setText (
         summary.isEmpty()
             ? juce::String ("New combinations use Conversation only; Advanced Relationships start at "
@@ -559,14 +557,14 @@ corvanile::ConversationPanel::Diagram::Diagram (ConversationPanel& owner)
 
 corvanile::ConversationPanel::Diagram::Live corvanile::ConversationPanel::Diagram::live() const
 {
-    const auto& processor = panel.processor;
+    auto& session = panel.session;
     Live state;
     // The lights follow the engine only while audio arrives and the conversation is heard.
-    state.lights = panel.shell.audioLive() && processor.conversationEnabled() && panel.raw ("mix") > 1.0e-6f;
+    state.lights = panel.shell.audioLive() && session.conversationEnabled() && panel.raw ("mix") > 1.0e-6f;
     if (state.lights)
     {
-        state.speaker = juce::jlimit (-1, 3, processor.conversationSpeaker.load());
-        state.previous = juce::jlimit (-1, 3, processor.conversationPrevious.load());
+        state.speaker = juce::jlimit (-1, 3, session.status().conversationSpeaker);
+        state.previous = juce::jlimit (-1, 3, session.status().conversationPrevious);
     }
     state.relayDisplay =
         panel.raw ("convRelayOn") > 0.5f && panel.raw ("convRelayAmount") > 0.0f && panel.eligibleCount >= 2;
@@ -575,7 +573,7 @@ corvanile::ConversationPanel::Diagram::Live corvanile::ConversationPanel::Diagra
 
 void corvanile::ConversationPanel::Diagram::paint (juce::Graphics& g)
 {
-    const auto& processor = panel.processor;
+    auto& session = panel.session;
     const float cardStep = (float) getWidth() / 4.0f;
     const auto centre = [cardStep] (int b) { return ((float) b + 0.5f) * cardStep; };
     const auto state = live();
@@ -594,8 +592,8 @@ void corvanile::ConversationPanel::Diagram::paint (juce::Graphics& g)
     for (int b = 0; b < 4; ++b)
     {
         const auto colour = palette::screenColours[(size_t) b];
-        const bool joined = bandValue (processor, b, "convJoin") > 0.5f;
-        const float level = state.lights ? processor.conversationLevel[(size_t) b].load() : 0.0f;
+        const bool joined = bandValue (session, b, "convJoin") > 0.5f;
+        const float level = state.lights ? session.status().conversationLevel[(size_t) b] : 0.0f;
         const int cardX = juce::roundToInt (centre (b) - 64.0f);
         const juce::Rectangle<float> card ((float) cardX, 17.0f, 128.0f, 52.0f);
 
@@ -620,22 +618,22 @@ void corvanile::ConversationPanel::Diagram::paint (juce::Graphics& g)
 
 juce::String corvanile::ConversationPanel::Diagram::statusWord (int band) const
 {
-    const auto& processor = panel.processor;
-    if (bandValue (processor, band, "convJoin") <= 0.5f)
+    auto& session = panel.session;
+    if (bandValue (session, band, "convJoin") <= 0.5f)
         return "OWN PATTERN";
-    if (bandValue (processor, band, "convProtect") > 0.5f)
+    if (bandValue (session, band, "convProtect") > 0.5f)
         return "KEEP RHYTHM";
-    if (!processor.conversationBandEligible (band))
+    if (!session.conversationBandEligible (band))
         return "SKIPPED / CHECK GATES";
     return band == live().speaker ? "SPEAKING" : "PARTICIPATING";
 }
 
 juce::String corvanile::ConversationPanel::Diagram::bottomLine() const
 {
-    const auto& processor = panel.processor;
+    auto& session = panel.session;
     if (!panel.motionOn())
         return "MOTION OFF / Enable Motion or try a combination above";
-    if (!processor.conversationEnabled())
+    if (!session.conversationEnabled())
         return "READY / Enable a section or try a combination";
 
     const auto state = live();
@@ -645,7 +643,7 @@ juce::String corvanile::ConversationPanel::Diagram::bottomLine() const
         return "LIVE / Shared dynamics";
 
     // The engine counts bars from 0; the display counts from 1.
-    const int bar = processor.conversationBar.load();
+    const int bar = session.status().conversationBar;
     const juce::String barText = " / BAR " + juce::String (bar < 1 ? 1 : bar + 1);
     if (state.previous >= 0 && state.relayDisplay)
         return juce::String ("RELAY / ") + names[(size_t) state.previous] + " > " +
@@ -659,6 +657,6 @@ void corvanile::ConversationPanel::Diagram::mouseDown (const juce::MouseEvent& e
         return;
 
     const int band = juce::jlimit (0, 3, (int) std::floor (event.position.x / (float) getWidth() * 4.0f));
-    if (panel.processor.conversationBandEligible (band))
-        panel.processor.set ("convLeader", (float) band);
+    if (panel.session.conversationBandEligible (band))
+        panel.session.set ("convLeader", (float) band);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditorShell.h"
-#include "PluginProcessor.h"
+#include "session/Session.h"
 
 #include <array>
 #include <memory>
@@ -9,7 +9,7 @@
 
 // The overlay that sets up the conversation engine: the motion switch, ready-made combinations, the
 // five sections, the shared timing, one card per band and, in place of the live diagram, one band's
-// inline relationship editor. Message thread only: it reads raw parameter values and the processor's
+// inline relationship editor. Message thread only: it reads raw parameter values and the session's
 // published conversation status, and writes parameters through attachments, `set` and the recipes.
 namespace corvanile
 {
@@ -52,7 +52,7 @@ public:
     static constexpr std::array<const char*, 5> sections{ "Relay", "Pocket", "Phrase", "Handoff",
                                                           "Ensemble" };
 
-    explicit ConversationPanel (CorvanileProcessor& processor, corvanile::EditorShell& shell);
+    explicit ConversationPanel (Session& session, EditorShell& shell);
     ~ConversationPanel() override;
 
     // Asks the shell to show the panel; the shell then shows the overview with the keyboard focus.
@@ -75,8 +75,8 @@ private:
     void paintStaticLayer (juce::Graphics&);
     void chooseRecipe();
 
-    CorvanileProcessor& processor;
-    corvanile::EditorShell& shell;
+    Session& session;
+    EditorShell& shell;
     int eligibleCount = 0;
     std::array<std::unique_ptr<RelationshipEditor>, 4> relationshipEditors;
     int shownRelationship = -1;

@@ -29,9 +29,8 @@ bool corvanile::Envelope::Shape::operator== (const Shape& other) const
            stepMs == other.stepMs && ownTiming == other.ownTiming;
 }
 
-corvanile::Envelope::Envelope (CorvanileProcessor& processorToUse, corvanile::EditorShell& shellToUse,
-                               int bandToShow)
-    : processor (processorToUse)
+corvanile::Envelope::Envelope (Session& sessionToUse, EditorShell& shellToUse, int bandToShow)
+    : session (sessionToUse)
     , shell (shellToUse)
     , band (bandToShow)
 {
@@ -54,21 +53,21 @@ juce::Rectangle<float> corvanile::Envelope::plot() const
 
 int corvanile::Envelope::timingBand() const
 {
-    const auto& tree = processor.parameters();
+    const auto& tree = session.tree();
     if (!(tree.getRawParameterValue ("motion")->load() > 0.5f))
         return band;
-    if ((int) bandValue (processor, band, "relation") != 2 ||
-        !(bandValue (processor, band, "interaction") > 0.0f))
+    if ((int) bandValue (session, band, "relation") != 2 ||
+        !(bandValue (session, band, "interaction") > 0.0f))
         return band;
 
-    const int source = juce::jlimit (0, 3, (int) bandValue (processor, band, "source"));
-    if (source == band || !(bandValue (processor, source, "mute") < 0.5f))
+    const int source = juce::jlimit (0, 3, (int) bandValue (session, band, "source"));
+    if (source == band || !(bandValue (session, source, "mute") < 0.5f))
         return band;
 
     bool anySolo = false;
     for (int other = 0; other < 4; ++other)
-        anySolo = anySolo || bandValue (processor, other, "solo") > 0.5f;
-    if (anySolo && !(bandValue (processor, source, "solo") > 0.5f))
+        anySolo = anySolo || bandValue (session, other, "solo") > 0.5f;
+    if (anySolo && !(bandValue (session, source, "solo") > 0.5f))
         return band;
 
     return source;
@@ -77,19 +76,19 @@ int corvanile::Envelope::timingBand() const
 double corvanile::Envelope::stepMs() const
 {
     const int timing = timingBand();
-    const int steps = juce::jlimit (1, 32, (int) bandValue (processor, timing, "steps"));
+    const int steps = juce::jlimit (1, 32, (int) bandValue (session, timing, "steps"));
 
     double cycleBeats = 0.0;
-    if ((int) bandValue (processor, timing, "stepMode") == 1)
+    if ((int) bandValue (session, timing, "stepMode") == 1)
         cycleBeats =
             steps *
-            corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) bandValue (processor, timing, "rate"))];
+            corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) bandValue (session, timing, "rate"))];
     else
         cycleBeats =
-            juce::jlimit (1, 16, (int) bandValue (processor, timing, "num")) * 4.0 /
-            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) bandValue (processor, timing, "den"))];
+            juce::jlimit (1, 16, (int) bandValue (session, timing, "num")) * 4.0 /
+            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) bandValue (session, timing, "den"))];
 
-    const double tempo = processor.currentTempo.load();
+    const double tempo = session.status().tempo;
     return cycleBeats / steps * 60000.0 / (std::isfinite (tempo) ? juce::jmax (tempo, 1.0) : 1.0);
 }
 
@@ -102,9 +101,9 @@ std::array<juce::Point<float>, 3> corvanile::Envelope::handles() const
 {
     const auto area = plot();
     const double step = stepMs();
-    const double a = bandValue (processor, band, "attack") / step,
-                 r = bandValue (processor, band, "release") / step;
-    const double w = bandValue (processor, band, "width");
+    const double a = bandValue (session, band, "attack") / step,
+                 r = bandValue (session, band, "release") / step;
+    const double w = bandValue (session, band, "width");
     const double k = w < a + r ? w / (a + r) : 1.0;
     const auto pw = (double) area.getWidth();
 
@@ -118,9 +117,9 @@ std::array<juce::Point<float>, corvanile::Envelope::curvePointCount> corvanile::
     // The audio thread's own gate function, over one step of the timing band.
     const auto area = plot();
     const double stepSeconds = stepMs() / 1000.0;
-    const corvanile::GateShape shape (bandValue (processor, band, "width") * stepSeconds,
-                                      bandValue (processor, band, "attack"),
-                                      bandValue (processor, band, "release"));
+    const corvanile::GateShape shape (bandValue (session, band, "width") * stepSeconds,
+                                      bandValue (session, band, "attack"),
+                                      bandValue (session, band, "release"));
 
     std::array<juce::Point<float>, curvePointCount> points;
     for (size_t i = 0; i < points.size(); ++i)
@@ -134,8 +133,8 @@ std::array<juce::Point<float>, corvanile::Envelope::curvePointCount> corvanile::
 
 corvanile::Envelope::Shape corvanile::Envelope::currentShape() const
 {
-    return { bandValue (processor, band, "attack"), bandValue (processor, band, "release"),
-             bandValue (processor, band, "width"), stepMs(), timingBand() == band };
+    return { bandValue (session, band, "attack"), bandValue (session, band, "release"),
+             bandValue (session, band, "width"), stepMs(), timingBand() == band };
 }
 
 void corvanile::Envelope::refresh()
@@ -204,8 +203,7 @@ juce::RangedAudioParameter* corvanile::Envelope::handleParameter (int handle) co
 {
     if (handle < 0 || handle > 2 || draggedBand < 0)
         return nullptr;
-    return processor.parameters().getParameter (
-        CorvanileProcessor::bandId (draggedBand, envelopeKeys[(size_t) handle]));
+    return session.tree().getParameter (bandId (draggedBand, envelopeKeys[(size_t) handle]));
 }
 
 void corvanile::Envelope::mouseDown (const juce::MouseEvent& e)
@@ -248,7 +246,7 @@ void corvanile::Envelope::mouseDrag (const juce::MouseEvent& e)
     if (draggedHandle == 0)
         newValue = stepMs() * f;
     else if (draggedHandle == 1)
-        newValue = stepMs() * juce::jmax (bandValue (processor, draggedBand, "width") - f, 0.0);
+        newValue = stepMs() * juce::jmax (bandValue (session, draggedBand, "width") - f, 0.0);
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) newValue));
     repaint();

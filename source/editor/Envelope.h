@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditorShell.h"
-#include "PluginProcessor.h"
+#include "session/Session.h"
 
 // One band's envelope editor: the gate shape over one step (the very function the audio thread
 // applies) with three handles, A (end of the attack), R (start of the release) and G (gate length).
@@ -14,7 +14,7 @@ class Envelope : public juce::Component, public juce::SettableTooltipClient
 public:
     static constexpr int curvePointCount = 181;
 
-    Envelope (CorvanileProcessor& processor, corvanile::EditorShell& shell, int band);
+    Envelope (Session& session, EditorShell& shell, int band);
     ~Envelope() override;
 
     // The area the step's time axis spans: a step fraction f sits at x = 10 + f * width.
@@ -23,7 +23,7 @@ public:
     // The band whose step timing is shown: the source band of a sounding Answer relation, else this band.
     int timingBand() const;
 
-    // One step of the timing band, in milliseconds, at the tempo the processor last published.
+    // One step of the timing band, in milliseconds, at the tempo the session last published.
     double stepMs() const;
 
     // "Step 125.0 ms" for the band's own timing, "Reply ..." for a source band's.
@@ -57,8 +57,8 @@ private:
     Shape currentShape() const;
     juce::RangedAudioParameter* handleParameter (int handle) const;
 
-    CorvanileProcessor& processor;
-    corvanile::EditorShell& shell;
+    Session& session;
+    EditorShell& shell;
     int band;
     int draggedHandle = -1; // 0 A, 1 R, 2 G; -1 none
     int draggedBand = -1;   // the band whose parameter the current drag writes

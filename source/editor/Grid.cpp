@@ -37,19 +37,18 @@ bool corvanile::Grid::Frame::operator== (const Frame& other) const
            locked == other.locked;
 }
 
-corvanile::Grid::Grid (CorvanileProcessor& processorToUse, corvanile::EditorShell& shellToUse, int bandToShow)
-    : processor (processorToUse)
+corvanile::Grid::Grid (Session& sessionToUse, EditorShell& shellToUse, int bandToShow)
+    : session (sessionToUse)
     , shell (shellToUse)
     , band (bandToShow)
 {
-    auto& tree = processor.parameters();
+    auto& tree = session.tree();
     for (int j = 0; j < cellCount; ++j)
     {
-        const auto velocityId = CorvanileProcessor::bandId (band, "s" + juce::String (j));
+        const auto velocityId = bandId (band, "s" + juce::String (j));
         velocities[(size_t) j] = tree.getParameter (velocityId);
         storedValues[(size_t) j] = tree.getRawParameterValue (velocityId);
-        lockValues[(size_t) j] =
-            tree.getRawParameterValue (CorvanileProcessor::bandId (band, "lock" + juce::String (j)));
+        lockValues[(size_t) j] = tree.getRawParameterValue (bandId (band, "lock" + juce::String (j)));
     }
 
     setName ("pattern_" + juce::String (band));
@@ -72,7 +71,7 @@ int corvanile::Grid::stepAt (float x) const
 
 int corvanile::Grid::activeSteps() const
 {
-    return juce::jlimit (1, cellCount, (int) bandValue (processor, band, "steps"));
+    return juce::jlimit (1, cellCount, (int) bandValue (session, band, "steps"));
 }
 
 float corvanile::Grid::storedVelocity (int step) const
@@ -173,8 +172,7 @@ void corvanile::Grid::mouseDown (const juce::MouseEvent& e)
     const int step = stepAt (e.position.x);
     if (!isActive (step))
         return;
-    processor.set (CorvanileProcessor::bandId (band, "lock" + juce::String (step)),
-                   isProtected (step) ? 0.0f : 1.0f);
+    session.set (bandId (band, "lock" + juce::String (step)), isProtected (step) ? 0.0f : 1.0f);
     repaint();
 }
 
@@ -210,7 +208,7 @@ void corvanile::Grid::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     const float change = wheel.deltaY > 0.0f ? wheelStep : -wheelStep;
     const float velocity = juce::jlimit (0.0f, 1.0f, storedVelocity (step) + change);
-    processor.set (CorvanileProcessor::bandId (band, "s" + juce::String (step)), velocity);
+    session.set (bandId (band, "s" + juce::String (step)), velocity);
     mouseMove (e);
 }
 
@@ -220,17 +218,17 @@ corvanile::Grid::Frame corvanile::Grid::currentFrame() const
     frame.steps = activeSteps();
     frame.hoverStep = hoverStep;
 
-    const auto& tree = processor.parameters();
+    const auto& tree = session.tree();
     const bool live = shell.audioLive();
-    frame.playingStep = live ? processor.currentStep[(size_t) band].load() : -1;
+    frame.playingStep = live ? session.status().currentStep[(size_t) band] : -1;
     frame.showsEvolution = live && tree.getRawParameterValue ("motion")->load() > 0.5f &&
                            tree.getRawParameterValue ("evolve")->load() > 0.001f;
 
-    const auto& played = processor.evolvedVelocity[(size_t) band];
+    const auto& played = session.status().evolvedVelocity[(size_t) band];
     for (size_t j = 0; j < (size_t) cellCount; ++j)
     {
         frame.stored[j] = storedVelocity ((int) j);
-        frame.shown[j] = frame.showsEvolution && (int) j != hoverStep ? played[j].load() : frame.stored[j];
+        frame.shown[j] = frame.showsEvolution && (int) j != hoverStep ? played[j] : frame.stored[j];
         frame.locked[j] = isProtected ((int) j);
     }
     return frame;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditorShell.h"
-#include "PluginProcessor.h"
+#include "session/Session.h"
 
 // One band's step grid: 32 cells showing the step velocities as bars. The mouse draws velocities
 // (press at a height, drag to draw a line across the steps it crosses), the wheel fine-tunes, the
@@ -13,7 +13,7 @@ namespace corvanile
 class Grid : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    Grid (CorvanileProcessor& processor, corvanile::EditorShell& shell, int band);
+    Grid (Session& session, EditorShell& shell, int band);
     ~Grid() override;
 
     // The step under a local x: the component's width divided into 32 equal columns.
@@ -58,8 +58,8 @@ private:
     bool isProtected (int step) const;
     juce::String stepTooltip (int step, const char* chineseHint) const;
 
-    CorvanileProcessor& processor;
-    corvanile::EditorShell& shell;
+    Session& session;
+    EditorShell& shell;
     int band;
     std::array<juce::RangedAudioParameter*, 32> velocities{};
     std::array<std::atomic<float>*, 32> storedValues{};

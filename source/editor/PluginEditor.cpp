@@ -153,7 +153,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
                                        std::pair{ "stereo", "STEREO OFFSET / steps" },
                                        std::pair{ "mix", "MIX" }, std::pair{ "output", "OUTPUT / dB" } })
     {
-        globalControls.push_back (std::make_unique<Control> (processor, id, caption));
+        globalControls.push_back (std::make_unique<Control> (processor.session(), id, caption));
         canvas.addAndMakeVisible (*globalControls.back());
     }
 
@@ -178,7 +178,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
         stageChecks[b].setName ("band_stage_enable_" + juce::String (band));
         canvas.addChildComponent (stageButtons[b]);
 
-        grids[b] = std::make_unique<Grid> (processor, *this, band);
+        grids[b] = std::make_unique<Grid> (processor.session(), *this, band);
         canvas.addAndMakeVisible (*grids[b]);
 
         for (const auto& [name, caption] :
@@ -187,7 +187,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
                std::pair{ "release", "RELEASE / ms" }, std::pair{ "depth", "DEPTH" },
                std::pair{ "gain", "GAIN / dB" } })
         {
-            auto control = std::make_unique<Control> (processor, id (name), caption);
+            auto control = std::make_unique<Control> (processor.session(), id (name), caption);
             control->slider.setColour (juce::Slider::trackColourId, palette::colours[b]);
             canvas.addAndMakeVisible (*control);
             bandControls[b].push_back (std::move (control));
@@ -236,7 +236,9 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     }
 
     // 11-12: spectrum and the motion switch.
-    spectrum = std::make_unique<Spectrum> (processor, *this);
+    spectrum = std::make_unique<Spectrum> (processor.session(), *this,
+                                           [this] (float* left, int maxSamples, float* right)
+                                           { return processor.readAnalyzer (left, maxSamples, right); });
     canvas.addAndMakeVisible (*spectrum);
 
     motionButton.setName ("motion_enable");
@@ -251,7 +253,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
         const auto id = [band] (const char* name) { return CorvanileProcessor::bandId (band, name); };
         const auto suffix = juce::String (band);
 
-        envelopes[b] = std::make_unique<Envelope> (processor, *this, band);
+        envelopes[b] = std::make_unique<Envelope> (processor.session(), *this, band);
         canvas.addAndMakeVisible (*envelopes[b]);
 
         relationBoxes[b].setName ("relation_" + suffix);
@@ -292,13 +294,13 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
         advancedLabels[b].setTooltip (advancedButtons[b].getTooltip());
         canvas.addAndMakeVisible (advancedLabels[b]);
 
-        amountControls[b] = std::make_unique<Control> (processor, id ("interaction"), "AMOUNT");
+        amountControls[b] = std::make_unique<Control> (processor.session(), id ("interaction"), "AMOUNT");
         canvas.addChildComponent (*amountControls[b]);
     }
 
     // 14-16: the motion strip.
-    evolveControl = std::make_unique<Control> (processor, "evolve", "EVOLUTION");
-    seedControl = std::make_unique<Control> (processor, "seed", "SEED");
+    evolveControl = std::make_unique<Control> (processor.session(), "evolve", "EVOLUTION");
+    seedControl = std::make_unique<Control> (processor.session(), "seed", "SEED");
     evolveControl->slider.setTooltip (guidance::text ("evolve_slider"));
     seedControl->slider.setTooltip (guidance::text ("seed_slider"));
     canvas.addAndMakeVisible (*evolveControl);
@@ -314,7 +316,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     autoLevelButton.setTooltip (guidance::text ("auto_level"));
     autoLevelAttachment = std::make_unique<ButtonAttachment> (tree, "autoLevel", autoLevelButton);
     canvas.addAndMakeVisible (autoLevelButton);
-    makeupControl = std::make_unique<Control> (processor, "makeupMax", "MAX MAKEUP / dB");
+    makeupControl = std::make_unique<Control> (processor.session(), "makeupMax", "MAX MAKEUP / dB");
     canvas.addAndMakeVisible (*makeupControl);
 
     // The conversation panel is built up front so that its button opens it without delay.
@@ -329,10 +331,10 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     canvas.addChildComponent (aboutDimmer);
     aboutPanel = std::make_unique<AboutPanel> (*this);
     canvas.addChildComponent (*aboutPanel);
-    presetBrowser = std::make_unique<PresetBrowser> (processor, *this);
+    presetBrowser = std::make_unique<PresetBrowser> (processor.session(), *this);
     presetBrowser->onChooseSound = [this] (int index) { loadPresetAsAction (index); };
     canvas.addChildComponent (*presetBrowser);
-    conversationPanel = std::make_unique<ConversationPanel> (processor, *this);
+    conversationPanel = std::make_unique<ConversationPanel> (processor.session(), *this);
     canvas.addChildComponent (*conversationPanel);
     overlays.add (Overlay::guide, *helpPanel);
     overlays.add (Overlay::about, *aboutPanel, &aboutDimmer);
@@ -438,7 +440,7 @@ void CorvanileEditor::applyZoom (float scale)
 
 float CorvanileEditor::value (int band, const char* name) const
 {
-    return bandValue (processor, band, name);
+    return bandValue (processor.session(), band, name);
 }
 
 void CorvanileEditor::chooseBand (int band)
@@ -531,7 +533,7 @@ void CorvanileEditor::updateMotionControls()
 
 juce::String CorvanileEditor::advancedSummary() const
 {
-    return relationSummary (processor);
+    return relationSummary (processor.session());
 }
 
 void CorvanileEditor::resized()

@@ -122,7 +122,7 @@ private:
     corvanile::InstrumentLook look;
     juce::TooltipWindow tooltipWindow{ this, 700 };
     corvanile::OverlayManager overlays;
-    corvanile::BandMenu bandMenu{ processor };
+    corvanile::BandMenu bandMenu{ processor.session() };
     int chosenBand = 0;
     juce::Component canvas;
     corvanile::AboutDimmer aboutDimmer;

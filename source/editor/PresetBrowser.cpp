@@ -1,5 +1,7 @@
 #include "PresetBrowser.h"
 
+#include "ParameterValues.h"
+
 #include "ConversationPanel.h"
 #include "Drawing.h"
 #include "Fonts.h"
@@ -22,16 +24,15 @@ constexpr const char* factoryHint = "Choose a sound on the right to load it. Cat
                                     "loading another sound.";
 } // namespace
 
-corvanile::PresetBrowser::PresetBrowser (CorvanileProcessor& processorToUse,
-                                         corvanile::EditorShell& shellToUse)
-    : processor (processorToUse)
+corvanile::PresetBrowser::PresetBrowser (Session& sessionToUse, EditorShell& shellToUse)
+    : session (sessionToUse)
     , shell (shellToUse)
 {
     setName ("preset_browser");
     setWantsKeyboardFocus (true);
 
     for (int i = 0; i < corvanile::factoryPresetCount; ++i)
-        categories.addIfNotAlreadyThere (CorvanileProcessor::factoryCategory (i));
+        categories.addIfNotAlreadyThere (presetCategory (i));
     categories.add (userCategory);
 
     for (int k = 0; k < categories.size(); ++k)
@@ -77,9 +78,9 @@ void corvanile::PresetBrowser::open()
 
 void corvanile::PresetBrowser::showCurrentSound()
 {
-    const int index = processor.presetIndex.load();
+    const int index = session.presetIdentity().index;
     chooseCategory (index < 0 ? categories.indexOf (userCategory)
-                              : categories.indexOf (CorvanileProcessor::factoryCategory (index)));
+                              : categories.indexOf (presetCategory (index)));
 }
 
 void corvanile::PresetBrowser::chooseCategory (int index)
@@ -88,8 +89,8 @@ void corvanile::PresetBrowser::chooseCategory (int index)
     const auto& category = categories[current];
     const bool user = category == userCategory;
 
-    const int presetIndex = processor.presetIndex.load();
-    const bool modified = processor.presetModified.load();
+    const int presetIndex = session.presetIdentity().index;
+    const bool modified = session.presetIdentity().modified;
 
     for (int k = 0; k < (int) categoryButtons.size(); ++k)
         categoryButtons[(size_t) k]->setToggleState (k == current, juce::dontSendNotification);
@@ -97,22 +98,20 @@ void corvanile::PresetBrowser::chooseCategory (int index)
     for (int j = 0; j < corvanile::factoryPresetCount; ++j)
     {
         auto& button = soundButtons[(size_t) j];
-        button.setVisible (CorvanileProcessor::factoryCategory (j) == category);
-        button.setButtonText (CorvanileProcessor::factoryName (j) +
-                              (j == presetIndex && modified ? " *" : ""));
+        button.setVisible (presetCategory (j) == category);
+        button.setButtonText (presetName (j) + (j == presetIndex && modified ? " *" : ""));
         button.setToggleState (j == presetIndex, juce::dontSendNotification);
-        button.setTooltip (CorvanileProcessor::factoryDescription (j));
+        button.setTooltip (presetDescription (j));
     }
 
     auto& custom = soundButtons[customSoundButton];
     custom.setVisible (user && presetIndex < 0);
-    custom.setButtonText (processor.presetName());
+    custom.setButtonText (session.presetTitle());
     custom.setToggleState (presetIndex < 0, juce::dontSendNotification);
 
     juce::String text = user ? userHint : factoryHint;
-    if (presetIndex >= 0 && CorvanileProcessor::factoryCategory (presetIndex) == category)
-        text =
-            CorvanileProcessor::factoryDescription (presetIndex).upToFirstOccurrenceOf ("\n", false, false);
+    if (presetIndex >= 0 && presetCategory (presetIndex) == category)
+        text = presetDescription (presetIndex).upToFirstOccurrenceOf ("\n", false, false);
     description.setText (text, false);
 
     resized();

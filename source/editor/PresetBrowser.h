@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditorShell.h"
-#include "PluginProcessor.h"
+#include "session/Session.h"
 
 #include <array>
 #include <functional>
@@ -16,7 +16,7 @@ namespace corvanile
 class PresetBrowser : public juce::Component
 {
 public:
-    explicit PresetBrowser (CorvanileProcessor& processor, corvanile::EditorShell& shell);
+    explicit PresetBrowser (Session& session, EditorShell& shell);
 
     // Asks the shell to show the browser (in front, with the keyboard focus).
     void open();
@@ -24,7 +24,7 @@ public:
     // calls it each time the browser is shown.
     void showCurrentSound();
 
-    // Shows category `index` (clamped) with the processor's current preset marked; loads nothing.
+    // Shows category `index` (clamped) with the session's current preset marked; loads nothing.
     void chooseCategory (int index);
 
     int currentCategory() const noexcept { return current; }
@@ -42,8 +42,8 @@ public:
 private:
     void loadSound (int factoryIndex);
 
-    CorvanileProcessor& processor;
-    corvanile::EditorShell& shell;
+    Session& session;
+    EditorShell& shell;
     juce::StringArray categories;
     int current = 0;
     std::vector<std::unique_ptr<juce::TextButton>> categoryButtons;

@@ -29,8 +29,8 @@ corvanile::ConversationPanel::RelationshipEditor::RelationshipEditor (Conversati
     : panel (owner)
     , band (juce::jlimit (0, 3, bandIndex))
 {
-    auto& processor = panel.processor;
-    auto& tree = processor.parameters();
+    auto& session = panel.session;
+    auto& tree = session.tree();
     const auto suffix = juce::String (band);
     const auto outline = palette::screenColours[(size_t) band];
 
@@ -65,8 +65,7 @@ corvanile::ConversationPanel::RelationshipEditor::RelationshipEditor (Conversati
     replyBox.setTooltip (bilingual ("Answer only: how many SOURCE steps to wait before replying.",
                                     "只在 Answer 使用：等幾個來源頻段的格子再回答。"));
 
-    amount =
-        std::make_unique<Control> (processor, CorvanileProcessor::bandId (band, "interaction"), "AMOUNT");
+    amount = std::make_unique<Control> (session, bandId (band, "interaction"), "AMOUNT");
     amount->slider.setName ("inline_amount_" + suffix);
     // The slider takes focus so that Tab reaches it and the arrow keys move it.
     amount->slider.setWantsKeyboardFocus (true);
@@ -95,12 +94,9 @@ corvanile::ConversationPanel::RelationshipEditor::RelationshipEditor (Conversati
     addAndMakeVisible (doneButton);
 
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    attachments[0] =
-        std::make_unique<ComboBoxAttachment> (tree, CorvanileProcessor::bandId (band, "relation"), modeBox);
-    attachments[1] =
-        std::make_unique<ComboBoxAttachment> (tree, CorvanileProcessor::bandId (band, "source"), sourceBox);
-    attachments[2] =
-        std::make_unique<ComboBoxAttachment> (tree, CorvanileProcessor::bandId (band, "reply"), replyBox);
+    attachments[0] = std::make_unique<ComboBoxAttachment> (tree, bandId (band, "relation"), modeBox);
+    attachments[1] = std::make_unique<ComboBoxAttachment> (tree, bandId (band, "source"), sourceBox);
+    attachments[2] = std::make_unique<ComboBoxAttachment> (tree, bandId (band, "reply"), replyBox);
 
     keepValueBoxOutOfTabOrder();
 
@@ -113,7 +109,7 @@ corvanile::ConversationPanel::RelationshipEditor::~RelationshipEditor() = defaul
 void corvanile::ConversationPanel::RelationshipEditor::refresh()
 {
     const bool motion = panel.motionOn();
-    const int relation = (int) bandValue (panel.processor, band, "relation");
+    const int relation = (int) bandValue (panel.session, band, "relation");
 
     modeBox.setEnabled (motion);
 
@@ -136,8 +132,8 @@ void corvanile::ConversationPanel::RelationshipEditor::refresh()
 int corvanile::ConversationPanel::RelationshipEditor::paintedInputs() const
 {
     const bool motion = panel.motionOn();
-    const int relation = juce::jlimit (0, 3, (int) bandValue (panel.processor, band, "relation"));
-    const bool ownSource = (int) bandValue (panel.processor, band, "source") == band;
+    const int relation = juce::jlimit (0, 3, (int) bandValue (panel.session, band, "relation"));
+    const bool ownSource = (int) bandValue (panel.session, band, "source") == band;
     return (motion ? 1 : 0) | (ownSource ? 2 : 0) | (relation << 2);
 }
 
@@ -158,14 +154,14 @@ juce::Component& corvanile::ConversationPanel::RelationshipEditor::focusTarget()
 
 juce::String corvanile::ConversationPanel::RelationshipEditor::helpLine() const
 {
-    const int relation = (int) bandValue (panel.processor, band, "relation");
+    const int relation = (int) bandValue (panel.session, band, "relation");
 
     if (!panel.motionOn())
         return "Motion is OFF. Enable MOTION ON above to edit; your saved settings remain.";
     if (relation == independent)
         return "1. Choose a mode below.  2. Choose SOURCE.  3. Raise AMOUNT. Independent adds no fixed "
                "relationship.";
-    if ((int) bandValue (panel.processor, band, "source") == band)
+    if ((int) bandValue (panel.session, band, "source") == band)
         return "Choose a different SOURCE band; a band cannot follow itself.";
     if (relation == yield)
         return "Yield: make this band quieter when SOURCE plays. Raise AMOUNT for more room.";

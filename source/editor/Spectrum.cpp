@@ -1,5 +1,7 @@
 #include "Spectrum.h"
 
+#include "ParameterValues.h"
+
 #include "Drawing.h"
 #include "Layout.h"
 #include "Palette.h"
@@ -19,9 +21,10 @@ juce::String gridCaption (double hz)
 }
 } // namespace
 
-corvanile::Spectrum::Spectrum (CorvanileProcessor& processorToUse, corvanile::EditorShell& shellToUse)
-    : processor (processorToUse)
+corvanile::Spectrum::Spectrum (Session& sessionToUse, EditorShell& shellToUse, AnalyzerReader reader)
+    : session (sessionToUse)
     , shell (shellToUse)
+    , readAnalyzer (std::move (reader))
 {
     setName ("spectrum");
     setTooltip ("Stereo power spectrum (L/R energy, including antiphase). Drag a crossover, double-click to "
@@ -31,7 +34,7 @@ corvanile::Spectrum::Spectrum (CorvanileProcessor& processorToUse, corvanile::Ed
 
     // Whatever waited in the queue while no editor was open is stale: consume it undisplayed.
     std::array<float, SpectrumAnalysis::maxSamplesPerTick> discarded;
-    processor.readAnalyzer (discarded.data(), (int) discarded.size(), nullptr);
+    readAnalyzer (discarded.data(), (int) discarded.size(), nullptr);
 }
 
 corvanile::Spectrum::~Spectrum()
@@ -64,13 +67,13 @@ std::array<float, 3> corvanile::Spectrum::crossovers() const
 {
     std::array<float, 3> cuts{};
     for (size_t k = 0; k < 3; ++k)
-        cuts[k] = processor.parameters().getRawParameterValue (crossoverIds[k])->load();
+        cuts[k] = session.tree().getRawParameterValue (crossoverIds[k])->load();
     return cuts;
 }
 
 juce::RangedAudioParameter& corvanile::Spectrum::crossoverParameter (int k) const
 {
-    return *processor.parameters().getParameter (crossoverIds[(size_t) k]);
+    return *session.tree().getParameter (crossoverIds[(size_t) k]);
 }
 
 juce::Rectangle<int> corvanile::Spectrum::liveArea() const
@@ -82,11 +85,8 @@ juce::Rectangle<int> corvanile::Spectrum::liveArea() const
 
 void corvanile::Spectrum::tick()
 {
-    auto& source = processor;
     const bool showedSignal = spectrumAnalysis.showsSignal();
-    spectrumAnalysis.tick ([&source] (float* left, int maxSamples, float* right)
-                           { return source.readAnalyzer (left, maxSamples, right); },
-                           (double) source.currentSampleRate.load());
+    spectrumAnalysis.tick (readAnalyzer, (double) session.status().sampleRate);
 
     if (showedSignal || spectrumAnalysis.showsSignal() || crossovers() != shownCrossovers ||
         shell.selectedBand() != shownSelectedBand)
@@ -227,7 +227,7 @@ void corvanile::Spectrum::mouseDown (const juce::MouseEvent& e)
     if (e.getNumberOfClicks() >= 2)
     {
         auto& parameter = crossoverParameter (hit);
-        processor.set (crossoverIds[(size_t) hit], parameter.convertFrom0to1 (parameter.getDefaultValue()));
+        session.set (crossoverIds[(size_t) hit], parameter.convertFrom0to1 (parameter.getDefaultValue()));
         repaint (liveArea());
         repaintCrossoverReadouts();
         return;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "EditorShell.h"
-#include "PluginProcessor.h"
+#include "session/Session.h"
+
+#include <functional>
 
 #include "analyzer/SpectrumAnalysis.h"
 
@@ -13,7 +15,11 @@ namespace corvanile
 class Spectrum : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    explicit Spectrum (CorvanileProcessor& processor, corvanile::EditorShell& shell);
+    // Drains the analyzer queue into `left` and `right` (null: discarded), up to `maxSamples`; returns
+    // how many samples it wrote.
+    using AnalyzerReader = std::function<int (float* left, int maxSamples, float* right)>;
+
+    Spectrum (Session& session, EditorShell& shell, AnalyzerReader readAnalyzer);
     ~Spectrum() override;
 
     // Called by the editor's timer about 30 times a second: drains the analyzer queue and updates
@@ -54,8 +60,9 @@ private:
     void paintBandRegions (juce::Graphics&, const std::array<float, 3>& cuts) const;
     void repaintCrossoverReadouts();
 
-    CorvanileProcessor& processor;
-    corvanile::EditorShell& shell;
+    Session& session;
+    EditorShell& shell;
+    AnalyzerReader readAnalyzer;
     corvanile::SpectrumAnalysis spectrumAnalysis;
     int dragged = -1;
 

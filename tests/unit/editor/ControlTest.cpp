@@ -2,6 +2,7 @@
 // one gesture per drag.
 
 #include "editor/Control.h"
+#include "PluginProcessor.h"
 #include "editor/Guidance.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ struct ControlFixture : ::testing::Test
 
     std::unique_ptr<corvanile::Control> make (const juce::String& id, const juce::String& caption = "CAPTION")
     {
-        auto control = std::make_unique<corvanile::Control> (processor, id, caption);
+        auto control = std::make_unique<corvanile::Control> (processor.session(), id, caption);
         control->setBounds (0, 0, 145, 57);
         return control;
     }

@@ -1,5 +1,6 @@
 #include "editor/Grid.h"
 #include "support/EditorAccess.h"
+#include "support/StatusPublisher.h"
 #include "support/SynthesizedMouse.h"
 
 #include <gtest/gtest.h>
@@ -230,8 +231,12 @@ TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
     processor.set ("motion", 1.0f);
     processor.set ("evolve", 0.5f);
     processor.set (velocityId (3), 0.2f);
-    processor.evolvedVelocity[band][3].store (0.9f);
-    processor.currentStep[band].store (6);
+    testing_support::publishStatus (processor.session(),
+                                    [] (corvanile::StatusRecord& status)
+                                    {
+                                        status.evolvedVelocity[band][3] = 0.9f;
+                                        status.currentStep[band] = 6;
+                                    });
 
     const float columnWidth = (float) grid.getWidth() / 32.0f;
     const float cellHeight = (float) grid.getHeight() - 19.0f;

@@ -112,7 +112,8 @@ corvanile::ConversationPanel::ConversationPanel (Session& sessionToUse, EditorSh
 
     for (int b = 0; b < 4; ++b)
     {
-        relationshipEditors[(size_t) b] = std::make_unique<RelationshipEditor> (*this, b);
+        relationshipEditors[(size_t) b] = std::make_unique<RelationshipEditor> (session, b);
+        relationshipEditors[(size_t) b]->onDone = [this] { showRelationship (-1); };
         addChildComponent (*relationshipEditors[(size_t) b]);
     }
 

@@ -14,12 +14,11 @@
 namespace corvanile
 {
 class Control;
+class RelationshipEditor;
 
 class ConversationPanel : public juce::Component
 {
 public:
-    class RelationshipEditor;
-
     // The live diagram: one card per band, lit by the published conversation levels, with a line from
     // the previous speaker to the current one while Relay runs. A click chooses the starting band.
     class Diagram : public juce::Component, public juce::SettableTooltipClient

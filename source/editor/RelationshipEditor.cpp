@@ -25,11 +25,10 @@ enum Relation
 };
 } // namespace
 
-corvanile::ConversationPanel::RelationshipEditor::RelationshipEditor (ConversationPanel& owner, int bandIndex)
-    : panel (owner)
+corvanile::RelationshipEditor::RelationshipEditor (Session& sessionToUse, int bandIndex)
+    : session (sessionToUse)
     , band (juce::jlimit (0, 3, bandIndex))
 {
-    auto& session = panel.session;
     auto& tree = session.tree();
     const auto suffix = juce::String (band);
     const auto outline = palette::screenColours[(size_t) band];
@@ -83,7 +82,11 @@ corvanile::ConversationPanel::RelationshipEditor::RelationshipEditor (Conversati
     doneButton.setExplicitFocusOrder (5);
     doneButton.setTooltip (bilingual ("Return to the Conversation overview. Your settings keep playing.",
                                       "回到 Conversation 概覽；保留編輯後的設定與聲音。"));
-    doneButton.onClick = [this] { panel.showRelationship (-1); };
+    doneButton.onClick = [this]
+    {
+        if (onDone)
+            onDone();
+    };
 
     for (auto* box : { &modeBox, &sourceBox, &replyBox })
     {
@@ -104,12 +107,12 @@ corvanile::ConversationPanel::RelationshipEditor::RelationshipEditor (Conversati
     modeBox.onChange = [this] { refresh(); };
 }
 
-corvanile::ConversationPanel::RelationshipEditor::~RelationshipEditor() = default;
+corvanile::RelationshipEditor::~RelationshipEditor() = default;
 
-void corvanile::ConversationPanel::RelationshipEditor::refresh()
+void corvanile::RelationshipEditor::refresh()
 {
-    const bool motion = panel.motionOn();
-    const int relation = (int) bandValue (panel.session, band, "relation");
+    const bool motion = motionOn();
+    const int relation = (int) bandValue (session, band, "relation");
 
     modeBox.setEnabled (motion);
 
@@ -129,15 +132,15 @@ void corvanile::ConversationPanel::RelationshipEditor::refresh()
     }
 }
 
-int corvanile::ConversationPanel::RelationshipEditor::paintedInputs() const
+int corvanile::RelationshipEditor::paintedInputs() const
 {
-    const bool motion = panel.motionOn();
-    const int relation = juce::jlimit (0, 3, (int) bandValue (panel.session, band, "relation"));
-    const bool ownSource = (int) bandValue (panel.session, band, "source") == band;
+    const bool motion = motionOn();
+    const int relation = juce::jlimit (0, 3, (int) bandValue (session, band, "relation"));
+    const bool ownSource = (int) bandValue (session, band, "source") == band;
     return (motion ? 1 : 0) | (ownSource ? 2 : 0) | (relation << 2);
 }
 
-void corvanile::ConversationPanel::RelationshipEditor::keepValueBoxOutOfTabOrder()
+void corvanile::RelationshipEditor::keepValueBoxOutOfTabOrder()
 {
     // The slider makes its value box focusable whenever the box becomes editable; Tab goes from the
     // amount straight to DONE, and the box is still edited by clicking it.
@@ -145,23 +148,23 @@ void corvanile::ConversationPanel::RelationshipEditor::keepValueBoxOutOfTabOrder
         child->setWantsKeyboardFocus (false);
 }
 
-juce::Component& corvanile::ConversationPanel::RelationshipEditor::focusTarget()
+juce::Component& corvanile::RelationshipEditor::focusTarget()
 {
     if (modeBox.isEnabled())
         return modeBox;
     return doneButton;
 }
 
-juce::String corvanile::ConversationPanel::RelationshipEditor::helpLine() const
+juce::String corvanile::RelationshipEditor::helpLine() const
 {
-    const int relation = (int) bandValue (panel.session, band, "relation");
+    const int relation = (int) bandValue (session, band, "relation");
 
-    if (!panel.motionOn())
+    if (!motionOn())
         return "Motion is OFF. Enable MOTION ON above to edit; your saved settings remain.";
     if (relation == independent)
         return "1. Choose a mode below.  2. Choose SOURCE.  3. Raise AMOUNT. Independent adds no fixed "
                "relationship.";
-    if ((int) bandValue (panel.session, band, "source") == band)
+    if ((int) bandValue (session, band, "source") == band)
         return "Choose a different SOURCE band; a band cannot follow itself.";
     if (relation == yield)
         return "Yield: make this band quieter when SOURCE plays. Raise AMOUNT for more room.";
@@ -170,7 +173,7 @@ juce::String corvanile::ConversationPanel::RelationshipEditor::helpLine() const
     return "Accent: retain overlap with SOURCE and soften other hits. Raise AMOUNT for stronger contrast.";
 }
 
-void corvanile::ConversationPanel::RelationshipEditor::paint (juce::Graphics& g)
+void corvanile::RelationshipEditor::paint (juce::Graphics& g)
 {
     const auto colour = palette::screenColours[(size_t) band];
     const float width = (float) getWidth(), height = (float) getHeight();
@@ -191,7 +194,7 @@ void corvanile::ConversationPanel::RelationshipEditor::paint (juce::Graphics& g)
     label (g, "REPLY DELAY / ANSWER", { 404, 47, 150, 16 }, 9.0f, palette::screenMuted, left);
 }
 
-void corvanile::ConversationPanel::RelationshipEditor::resized()
+void corvanile::RelationshipEditor::resized()
 {
     modeBox.setBounds (12, 65, 180, 28);
     sourceBox.setBounds (208, 65, 180, 28);

@@ -80,9 +80,9 @@ struct ConversationPanelFixture : ::testing::Test
         return named<ComponentType> (*editor, name);
     }
 
-    Panel::RelationshipEditor& relationshipEditor (int band)
+    corvanile::RelationshipEditor& relationshipEditor (int band)
     {
-        return find<Panel::RelationshipEditor> ("inline_relationship_" + juce::String (band));
+        return find<corvanile::RelationshipEditor> ("inline_relationship_" + juce::String (band));
     }
 
     void set (const juce::String& id, float value) { processor.set (id, value); }

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "BandPlate.h"
 #include "Control.h"
 #include "ConversationPanel.h"
 #include "Drawing.h"
@@ -63,8 +64,7 @@ void CorvanileEditor::timerCallback()
     for (size_t b = 0; b < 4; ++b)
     {
         bandLevels[b] = face::nextMeterLevel (bandLevels[b], processor.bandLevel[b].load(), fresh);
-        envelopes[b]->refresh();
-        grids[b]->refresh();
+        bandPlates[b]->refresh();
     }
 
     spectrum->tick();

@@ -2,6 +2,7 @@
 
 #include "AboutPanel.h"
 #include "BandMenu.h"
+#include "BandPlate.h"
 #include "Control.h"
 #include "ConversationPanel.h"
 #include "Envelope.h"
@@ -160,79 +161,14 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     // 10: band rows.
     for (int band = 0; band < 4; ++band)
     {
-        const auto b = (size_t) band;
-        const auto id = [band] (const char* name) { return CorvanileProcessor::bandId (band, name); };
-
-        timingBoxes[b].setName ("timing_" + juce::String (band));
-        rateBoxes[b].setName ("rate_" + juce::String (band));
-        addItems (timingBoxes[b], { "Cycle divisions", "Fixed note" });
-        addItems (rateBoxes[b], { "1/4", "1/8", "1/16", "1/32", "1/8T", "1/16T" });
-        timingBoxes[b].setTooltip (guidance::text ("timing"));
-        rateBoxes[b].setTooltip (guidance::text ("rate"));
-        timingAttachments[b] = std::make_unique<ComboBoxAttachment> (tree, id ("stepMode"), timingBoxes[b]);
-        rateAttachments[b] = std::make_unique<ComboBoxAttachment> (tree, id ("rate"), rateBoxes[b]);
-        canvas.addAndMakeVisible (timingBoxes[b]);
-        canvas.addChildComponent (rateBoxes[b]);
-
-        stageButtons[b].setName ("stage_" + juce::String (band));
-        stageChecks[b].setName ("band_stage_enable_" + juce::String (band));
-        canvas.addChildComponent (stageButtons[b]);
-
-        grids[b] = std::make_unique<Grid> (processor.session(), *this, band);
-        canvas.addAndMakeVisible (*grids[b]);
-
-        for (const auto& [name, caption] :
-             { std::pair{ "steps", "STEPS" }, std::pair{ "phase", "PHASE" },
-               std::pair{ "width", "GATE LENGTH" }, std::pair{ "attack", "ATTACK / ms" },
-               std::pair{ "release", "RELEASE / ms" }, std::pair{ "depth", "DEPTH" },
-               std::pair{ "gain", "GAIN / dB" } })
+        auto& plate = bandPlates[(size_t) band];
+        plate = std::make_unique<BandPlate> (processor.session(), *this, band);
+        plate->onMotionChanged = [this]
         {
-            auto control = std::make_unique<Control> (processor.session(), id (name), caption);
-            control->slider.setColour (juce::Slider::trackColourId, palette::colours[b]);
-            canvas.addAndMakeVisible (*control);
-            bandControls[b].push_back (std::move (control));
-        }
-
-        auto& numerator = numeratorBoxes[b];
-        for (int beats = 1; beats <= 16; ++beats)
-            numerator.addItem (juce::String (beats), beats);
-        numerator.setTooltip (guidance::text ("numerator"));
-        denominatorBoxes[b].setTooltip (guidance::text ("denominator"));
-        numerator.setJustificationType (juce::Justification::centred);
-        numerator.setName ("numerator_" + juce::String (band));
-        numeratorAttachments[b] = std::make_unique<juce::ParameterAttachment> (
-            *tree.getParameter (id ("num")), [&numerator] (float newValue)
-            { numerator.setSelectedId ((int) newValue, juce::dontSendNotification); });
-        numerator.onChange = [this, b]
-        { numeratorAttachments[b]->setValueAsCompleteGesture ((float) numeratorBoxes[b].getSelectedId()); };
-        numeratorAttachments[b]->sendInitialUpdate();
-        canvas.addAndMakeVisible (numerator);
-
-        addItems (denominatorBoxes[b], { "/ 4", "/ 8", "/ 16" });
-        denominatorBoxes[b].setName ("denominator_" + juce::String (band));
-        denominatorAttachments[b] =
-            std::make_unique<ComboBoxAttachment> (tree, id ("den"), denominatorBoxes[b]);
-        canvas.addAndMakeVisible (denominatorBoxes[b]);
-
-        selectButtons[b].setButtonText (names[b]);
-        selectButtons[b].setName ("select_" + juce::String (band));
-        selectButtons[b].setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-        selectButtons[b].setColour (juce::TextButton::textColourOffId, palette::colours[b]);
-        selectButtons[b].onClick = [this, band] { chooseBand (band); };
-        canvas.addAndMakeVisible (selectButtons[b]);
-
-        soloButtons[b].setButtonText ("S");
-        muteButtons[b].setButtonText ("M");
-        soloButtons[b].setClickingTogglesState (true);
-        muteButtons[b].setClickingTogglesState (true);
-        soloButtons[b].setColour (juce::TextButton::buttonOnColourId, palette::colours[b].darker (0.4f));
-        muteButtons[b].setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff99656b));
-        soloButtons[b].setTooltip (bandText ("solo", band));
-        muteButtons[b].setTooltip (bandText ("mute", band));
-        soloAttachments[b] = std::make_unique<ButtonAttachment> (tree, id ("solo"), soloButtons[b]);
-        muteAttachments[b] = std::make_unique<ButtonAttachment> (tree, id ("mute"), muteButtons[b]);
-        canvas.addAndMakeVisible (soloButtons[b]);
-        canvas.addAndMakeVisible (muteButtons[b]);
+            updateMotionControls();
+            repaint();
+        };
+        canvas.addAndMakeVisible (*plate);
     }
 
     // 11-12: spectrum and the motion switch.
@@ -245,58 +181,6 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     motionButton.setTooltip (guidance::text ("motion_enable"));
     motionAttachment = std::make_unique<ButtonAttachment> (tree, "motion", motionButton);
     canvas.addAndMakeVisible (motionButton);
-
-    // 13: envelopes and the relation rows.
-    for (int band = 0; band < 4; ++band)
-    {
-        const auto b = (size_t) band;
-        const auto id = [band] (const char* name) { return CorvanileProcessor::bandId (band, name); };
-        const auto suffix = juce::String (band);
-
-        envelopes[b] = std::make_unique<Envelope> (processor.session(), *this, band);
-        canvas.addAndMakeVisible (*envelopes[b]);
-
-        relationBoxes[b].setName ("relation_" + suffix);
-        sourceBoxes[b].setName ("source_" + suffix);
-        replyBoxes[b].setName ("reply_" + suffix);
-        addItems (relationBoxes[b], relationNames);
-        addItems (sourceBoxes[b], { "BASS", "BODY", "PRESENCE", "AIR" });
-        addItems (replyBoxes[b], { "1/2 step", "1 step", "2 steps", "4 steps" });
-        sourceBoxes[b].setItemEnabled (band + 1, false);
-        relationBoxes[b].setTooltip (guidance::text ("relation"));
-        sourceBoxes[b].setTooltip (guidance::text ("source"));
-        replyBoxes[b].setTooltip (guidance::text ("reply"));
-        relationAttachments[b] =
-            std::make_unique<ComboBoxAttachment> (tree, id ("relation"), relationBoxes[b]);
-        sourceAttachments[b] = std::make_unique<ComboBoxAttachment> (tree, id ("source"), sourceBoxes[b]);
-        replyAttachments[b] = std::make_unique<ComboBoxAttachment> (tree, id ("reply"), replyBoxes[b]);
-        relationBoxes[b].setTitle ("Relationship mode");
-        sourceBoxes[b].setTitle ("Source band");
-        replyBoxes[b].setTitle ("Reply delay");
-        canvas.addChildComponent (relationBoxes[b]);
-        canvas.addChildComponent (sourceBoxes[b]);
-        canvas.addChildComponent (replyBoxes[b]);
-
-        advancedButtons[b].setName ("advanced_toggle_" + suffix);
-        advancedButtons[b].setButtonText ("+ ADVANCED RELATIONSHIPS");
-        advancedButtons[b].setTooltip (guidance::text ("advanced"));
-        advancedButtons[b].onClick = [this, b]
-        {
-            advancedOpen[b] = !advancedOpen[b];
-            resized();
-            updateMotionControls();
-        };
-        canvas.addAndMakeVisible (advancedButtons[b]);
-
-        advancedLabels[b].setName ("advanced_status_" + suffix);
-        advancedLabels[b].setFont (fonts::readout (9.0f));
-        advancedLabels[b].setInterceptsMouseClicks (true, false);
-        advancedLabels[b].setTooltip (advancedButtons[b].getTooltip());
-        canvas.addAndMakeVisible (advancedLabels[b]);
-
-        amountControls[b] = std::make_unique<Control> (processor.session(), id ("interaction"), "AMOUNT");
-        canvas.addChildComponent (*amountControls[b]);
-    }
 
     // 14-16: the motion strip.
     evolveControl = std::make_unique<Control> (processor.session(), "evolve", "EVOLUTION");
@@ -359,19 +243,6 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     canvas.addAndMakeVisible (guideButton);
 
     // 19: handlers that keep the motion controls consistent.
-    for (size_t b = 0; b < 4; ++b)
-    {
-        timingBoxes[b].onChange = [this]
-        {
-            updateMotionControls();
-            repaint();
-        };
-        relationBoxes[b].onChange = [this]
-        {
-            updateMotionControls();
-            repaint();
-        };
-    }
     motionButton.onClick = [this] { updateMotionControls(); };
     autoLevelButton.onClick = [this]
     {
@@ -446,8 +317,8 @@ float CorvanileEditor::value (int band, const char* name) const
 void CorvanileEditor::chooseBand (int band)
 {
     chosenBand = juce::jlimit (0, 3, band);
-    for (auto& controls : bandControls)
-        for (auto& control : controls)
+    for (auto& plate : bandPlates)
+        for (auto& control : plate->controls())
             control->setVisible (true);
     updateMotionControls();
     if (spectrum != nullptr)
@@ -457,77 +328,17 @@ void CorvanileEditor::chooseBand (int band)
 
 void CorvanileEditor::updateMotionControls()
 {
-    const auto raw = [this] (const char* id)
-    { return processor.parameters().getRawParameterValue (id)->load(); };
-    const bool motion = raw ("motion") > 0.5f;
+    const bool motion = processor.session().global().motion.on();
     motionButton.setButtonText (motion ? "MOTION ON" : "MOTION OFF");
-    const juce::String fallbackSuffix = motion ? " / AMOUNT 0%" : " / MOTION OFF";
-    const float motionAlpha = motion ? 1.0f : 0.4f;
-    const bool conversation = processor.conversationEnabled();
-
-    for (int band = 0; band < 4; ++band)
-    {
-        const auto b = (size_t) band;
-        const int relation = (int) value (band, "relation");
-        const bool fixed = value (band, "stepMode") > 0.5f;
-        const float amount = value (band, "interaction");
-
-        numeratorBoxes[b].setVisible (!fixed);
-        denominatorBoxes[b].setVisible (!fixed);
-        rateBoxes[b].setVisible (fixed);
-
-        const bool open = advancedOpen[b];
-        relationBoxes[b].setVisible (open);
-        sourceBoxes[b].setVisible (open);
-        replyBoxes[b].setVisible (open);
-        amountControls[b]->setVisible (open);
-        advancedLabels[b].setVisible (!open);
-
-        const bool active = processor.session().relationActive (band);
-        const bool layered = active && conversation;
-        auto& button = advancedButtons[b];
-        if ((bool) button.getProperties()["layered"] != layered)
-        {
-            button.getProperties().set ("layered", layered);
-            button.repaint();
-        }
-        button.setButtonText (open ? (layered ? "- ADVANCED / LAYERED / MODE - SOURCE - DELAY"
-                                              : "- ADVANCED / MODE - SOURCE - DELAY")
-                                   : "+ ADVANCED RELATIONSHIPS");
-        button.setToggleState (false, juce::dontSendNotification);
-
-        juce::String status = "Independent";
-        if (relation != 0)
-        {
-            status = relationNames[juce::jlimit (0, 3, relation)] + " / FROM " +
-                     names[(size_t) juce::jlimit (0, 3, (int) value (band, "source"))] + " / " +
-                     juce::String (juce::roundToInt (amount * 100.0f)) + "%";
-            const bool sourcePaused = motion && amount > 0.0f && !active;
-            status += active ? (conversation ? " / LAYERED" : " / ENABLED")
-                             : (sourcePaused ? " / SOURCE PAUSED" : fallbackSuffix);
-        }
-        advancedLabels[b].setText (status, juce::dontSendNotification);
-        advancedLabels[b].setColour (juce::Label::textColourId,
-                                     active ? palette::screenColours[b] : palette::screenMuted);
-
-        relationBoxes[b].setEnabled (motion);
-        relationBoxes[b].setAlpha (motionAlpha);
-        const bool related = relation != 0 && motion;
-        sourceBoxes[b].setEnabled (related);
-        sourceBoxes[b].setAlpha (related ? 1.0f : 0.4f);
-        amountControls[b]->setEnabled (related);
-        amountControls[b]->setAlpha (related ? 1.0f : 0.4f);
-        const bool answering = relation == 2 && motion;
-        replyBoxes[b].setEnabled (answering);
-        replyBoxes[b].setAlpha (answering ? 1.0f : 0.35f);
-    }
+    for (auto& plate : bandPlates)
+        plate->updateMotionControls();
 
     for (juce::Component* motionPart :
          { (juce::Component*) evolveControl.get(), (juce::Component*) seedControl.get(),
            (juce::Component*) &returnBox })
     {
         motionPart->setEnabled (motion);
-        motionPart->setAlpha (motionAlpha);
+        motionPart->setAlpha (motion ? 1.0f : 0.4f);
     }
 }
 
@@ -549,31 +360,7 @@ void CorvanileEditor::resized()
     spectrum->setBounds (layout::spectrum);
 
     for (int band = 0; band < 4; ++band)
-    {
-        const auto b = (size_t) band;
-        const auto place = [band] (juce::Component& component, const layout::Box& box)
-        { component.setBounds (layout::inRow (band, box)); };
-        place (selectButtons[b], layout::row::select);
-        place (stageButtons[b], layout::row::stage);
-        place (timingBoxes[b], layout::row::timing);
-        place (numeratorBoxes[b], layout::row::numerator);
-        place (denominatorBoxes[b], layout::row::denominator);
-        place (rateBoxes[b], layout::row::rate);
-        place (*bandControls[b][0], layout::row::steps);
-        place (*grids[b], layout::row::grid);
-        place (soloButtons[b], layout::row::solo);
-        place (muteButtons[b], layout::row::mute);
-        place (*envelopes[b], layout::row::envelope);
-        for (int k = 1; k <= 6; ++k)
-            place (*bandControls[b][(size_t) k], layout::row::control (k));
-
-        place (advancedButtons[b], advancedOpen[b] ? layout::row::advancedOpen : layout::row::advancedClosed);
-        place (advancedLabels[b], layout::row::advancedStatus);
-        place (relationBoxes[b], layout::row::relation);
-        place (sourceBoxes[b], layout::row::source);
-        place (replyBoxes[b], layout::row::reply);
-        place (*amountControls[b], layout::row::amount);
-    }
+        bandPlates[(size_t) band]->setBounds (layout::inRow (band, layout::row::plate));
 
     evolveControl->setBounds (layout::evolve);
     returnBox.setBounds (layout::returnBox);
@@ -659,14 +446,7 @@ void CorvanileEditor::initialiseEditTools()
     setWantsKeyboardFocus (true);
 
     bandMenu.alertParent = this;
-    bandMenu.onPatternChanged = [this] (int band) { grids[(size_t) band]->refresh(); };
-
-    const auto tip = juce::String ("Click selects this band. Right-click for its pattern tools: copy, paste, "
-                                   "rotate, reverse, invert, randomize, clear, restore.\n") +
-                     juce::String::fromUTF8 ("點一下選擇這一段；按右鍵開啟節奏工具：複製、貼上、旋轉、反轉、"
-                                             "力度反相、隨機、清除、還原。");
-    for (auto& button : selectButtons)
-        button.setTooltip (tip);
+    bandMenu.onPatternChanged = [this] (int band) { bandPlates[(size_t) band]->grid().refresh(); };
 }
 
 bool CorvanileEditor::openBandMenuFor (const juce::MouseEvent& event)
@@ -674,7 +454,7 @@ bool CorvanileEditor::openBandMenuFor (const juce::MouseEvent& event)
     if (!event.mods.isPopupMenu())
         return false;
     for (int band = 0; band < 4; ++band)
-        if (event.eventComponent == &selectButtons[(size_t) band])
+        if (event.eventComponent == &bandPlates[(size_t) band]->selectButton())
         {
             chooseBand (band);
             showBandMenu (band);
@@ -689,7 +469,8 @@ bool CorvanileEditor::showBandMenu (int band, juce::Component* parent)
         return false;
 
     band = juce::jlimit (0, 3, band);
-    auto options = juce::PopupMenu::Options().withTargetComponent (&selectButtons[(size_t) band]);
+    auto options =
+        juce::PopupMenu::Options().withTargetComponent (&bandPlates[(size_t) band]->selectButton());
     if (parent != nullptr)
         options = options.withParentComponent (parent);
 

@@ -20,6 +20,7 @@
 namespace corvanile
 {
 class AboutPanel;
+class BandPlate;
 class Control;
 class ConversationPanel;
 class Envelope;
@@ -147,20 +148,8 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoLevelAttachment;
     juce::uint32 clipUntilMs = 0;
     std::array<float, 4> bandLevels{};
-    std::array<juce::ToggleButton, 4> stageChecks;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4>
-        stageCheckAttachments;
     juce::ToggleButton motionButton{ "MOTION ON" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> motionAttachment;
-    std::array<juce::ComboBox, 4> relationBoxes;
-    std::array<juce::ComboBox, 4> sourceBoxes;
-    std::array<juce::ComboBox, 4> replyBoxes;
-    std::array<juce::TextButton, 4> advancedButtons;
-    std::array<juce::Label, 4> advancedLabels;
-    std::array<bool, 4> advancedOpen{};
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 4>
-        relationAttachments, sourceAttachments, replyAttachments;
-    std::array<std::unique_ptr<corvanile::Control>, 4> amountControls;
     std::unique_ptr<corvanile::Control> evolveControl;
     std::unique_ptr<corvanile::Control> seedControl;
     juce::ComboBox returnBox;
@@ -170,23 +159,8 @@ private:
     juce::TextButton restartButton{ "RESTART" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
     std::vector<std::unique_ptr<corvanile::Control>> globalControls;
-    std::array<std::unique_ptr<corvanile::Grid>, 4> grids;
-    std::array<std::vector<std::unique_ptr<corvanile::Control>>, 4> bandControls;
-    std::array<juce::ComboBox, 4> numeratorBoxes;
-    std::array<juce::ComboBox, 4> denominatorBoxes;
-    std::array<juce::ComboBox, 4> timingBoxes;
-    std::array<juce::ComboBox, 4> rateBoxes;
-    std::array<juce::TextButton, 4> stageButtons;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 4> timingAttachments,
-        rateAttachments, denominatorAttachments;
-    std::array<std::unique_ptr<juce::ParameterAttachment>, 4> numeratorAttachments;
-    std::array<juce::TextButton, 4> soloButtons;
-    std::array<juce::TextButton, 4> muteButtons;
-    std::array<juce::TextButton, 4> selectButtons;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4> soloAttachments,
-        muteAttachments;
+    std::array<std::unique_ptr<corvanile::BandPlate>, 4> bandPlates;
     std::unique_ptr<corvanile::Spectrum> spectrum;
-    std::array<std::unique_ptr<corvanile::Envelope>, 4> envelopes;
 
     // The face's static layers (plates, rails, fixed labels) at the current zoom, built on demand.
     juce::Image staticFace;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BandPlate.h"
 #include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,9 @@ struct CorvanileEditorTestAccess
     {
         const auto band = (size_t) juce::jlimit (0, 3, key.getTrailingIntValue());
         if (key.startsWith ("solo_"))
-            return &e.soloButtons[band];
+            return &e.bandPlates[band]->soloButton();
         if (key.startsWith ("mute_"))
-            return &e.muteButtons[band];
+            return &e.bandPlates[band]->muteButton();
         if (key == "restart_button")
             return &e.restartButton;
         if (key == "host_tempo")

@@ -41,6 +41,7 @@ struct Box
     juce::Rectangle<int> area;
     bool shown;           // on screen in this view (hidden components keep their rectangle)
     bool overlay = false; // an overlay panel or one of its children, drawn above the canvas's controls
+    bool group = false;   // a component that only holds others (the canvas, a band plate): not outlined
 };
 
 inline std::vector<Box> layout (const View& view)
@@ -52,8 +53,11 @@ inline std::vector<Box> layout (const View& view)
                                           bool shown = true) {
         boxes.push_back ({ key, area, shown, overlays });
     };
+    const auto addGroup = [&boxes] (const juce::String& key, juce::Rectangle<int> area) {
+        boxes.push_back ({ key, area, true, false, true });
+    };
 
-    add ("interface_canvas", layout::canvas);
+    addGroup ("interface_canvas", layout::canvas);
     add ("preset_previous", layout::previousButton);
     add ("presets", layout::presetBox);
     add ("preset_next", layout::nextButton);
@@ -72,6 +76,7 @@ inline std::vector<Box> layout (const View& view)
         const auto inRow = [band] (const layout::Box& box) { return layout::inRow (band, box); };
         const bool open = view.relationOpen[b], fixed = view.fixedNote[b];
 
+        addGroup ("band_plate_" + n, inRow (row::plate));
         add ("select_" + n, inRow (row::select));
         add ("stage_" + n, inRow (row::stage), false); // the Stage control's slot, kept free
         add ("timing_" + n, inRow (row::timing));

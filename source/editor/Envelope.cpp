@@ -185,7 +185,7 @@ void CorvanileEditor::Envelope::paint (juce::Graphics& g)
 
         const float letterTop = h == 2 ? centre.y - 19.0f : centre.y + 7.0f;
         label (g, handleLetters[h],
-               juce::Rectangle<float> (centre.x - 18.0f, letterTop, 36.0f, 12.0f).toNearestInt(), 6.5f,
+               juce::Rectangle<float> (centre.x - 18.0f, letterTop, 36.0f, 12.0f).toNearestInt(), 9.0f,
                palette::screenMuted, juce::Justification::centred);
     }
 

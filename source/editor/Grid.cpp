@@ -26,6 +26,21 @@ const juce::String inactiveTooltip =
 const juce::Colour activeFill{ 0xff232b2f }, inactiveFill{ 0xff0c1012 };
 const juce::Colour activeOutline{ 0xff566165 }, inactiveOutline{ 0xff293134 };
 const juce::Colour playheadColour{ 0xfff0ba70 };
+
+// The protect mark in the cell's top right corner: a light dot in a dark ring, so it stands out on
+// an empty cell and on a full bar of any band colour alike. At least 4.5 device pixels across at
+// every scale.
+void drawProtectMark (juce::Graphics& g, juce::Rectangle<float> cell)
+{
+    const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float dot = juce::jmin (juce::jmax (4.0f, 3.0f / pixelScale), cell.getWidth() * 0.5f);
+    const float ring = juce::jmax (1.3f, 1.0f / pixelScale);
+    const juce::Point<float> centre{ cell.getRight() - 2.5f - dot / 2.0f, cell.getY() + 3.0f + dot / 2.0f };
+    g.setColour (corvanile::palette::screenPanel);
+    g.fillEllipse (juce::Rectangle<float> (dot + 2.0f * ring, dot + 2.0f * ring).withCentre (centre));
+    g.setColour (corvanile::palette::screenText);
+    g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre (centre));
+}
 } // namespace
 
 bool CorvanileEditor::Grid::Frame::operator== (const Frame& other) const
@@ -290,10 +305,7 @@ void CorvanileEditor::Grid::paint (juce::Graphics& g)
         }
 
         if (frame.locked[jj])
-        {
-            g.setColour (palette::screenText);
-            g.fillEllipse (cell.getX() + cellWidth - 4.0f, 8.0f, 2.0f, 2.0f);
-        }
+            drawProtectMark (g, cell);
 
         if (j == frame.playingStep)
         {

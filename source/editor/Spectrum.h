@@ -36,6 +36,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    // Tests draw the cached plate straight into a recording context.
+    friend struct CorvanileEditorTestAccess;
+
     // The plate layer depends only on the component's size and the pixel scale it is drawn at.
     struct PlateKey
     {

@@ -265,3 +265,51 @@ TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
     EXPECT_LT (image.getPixelAt (playheadX, 1).getRed(), 100) << "and no playhead";
 }
 } // namespace
+
+namespace
+{
+// WCAG relative luminance of an sRGB colour.
+double luminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+} // namespace
+
+TEST_F (GridTest, ProtectMarkStandsOutOnAFullBarOfEveryBandAtEveryScale)
+{
+    for (int b = 0; b < 4; ++b)
+    {
+        auto& bandGrid =
+            testing_support::named<CorvanileEditor::Grid> (editor, "pattern_" + juce::String (b));
+        const auto step0 = [b] (const char* name) { return CorvanileProcessor::bandId (b, name); };
+        processor.set (step0 ("s0"), 1.0f);
+        for (const float scale : { 0.75f, 1.0f, 2.0f })
+        {
+            processor.set (step0 ("lock0"), 0.0f);
+            const auto plain = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
+            processor.set (step0 ("lock0"), 1.0f);
+            const auto marked = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
+
+            // Pixels of step 0's column where the mark clearly stands out against the bar (a
+            // contrast of 3:1, the least for a small graphic to be seen).
+            const int columnRight = (int) std::ceil ((float) marked.getWidth() / 32.0f);
+            int standingOut = 0;
+            for (int y = 0; y < marked.getHeight(); ++y)
+                for (int x = 0; x < columnRight; ++x)
+                    standingOut +=
+                        contrast (marked.getPixelAt (x, y), plain.getPixelAt (x, y)) >= 3.0 ? 1 : 0;
+            EXPECT_GE (standingOut, 6) << "band " << b << " at " << scale;
+        }
+    }
+}

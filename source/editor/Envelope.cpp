@@ -1,5 +1,7 @@
 #include "Envelope.h"
 
+#include "FaceText.h"
+
 #include "Drawing.h"
 #include "Palette.h"
 #include "rhythm/Envelope.h"
@@ -83,7 +85,7 @@ double CorvanileEditor::Envelope::stepMs() const
             juce::jlimit (1, 16, (int) editor.value (timing, "num")) * 4.0 /
             corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) editor.value (timing, "den"))];
 
-    const double tempo = editor.processor.currentTempo.load();
+    const double tempo = corvanile::face::tempoReading (editor.processor).bpm;
     return cycleBeats / steps * 60000.0 / (std::isfinite (tempo) ? juce::jmax (tempo, 1.0) : 1.0);
 }
 

@@ -1,6 +1,7 @@
 #include "support/ConversationPanelFixture.h"
 
 #include "conversation/Recipes.h"
+#include "editor/Fonts.h"
 #include "editor/Palette.h"
 
 using namespace testing_support;
@@ -578,4 +579,12 @@ TEST_F (ConversationPanelTest, ControlsThatIgnoreInputAreDrawnFaded)
     set ("motion", 0.0f);
     panel.refresh();
     EXPECT_GT (peakContrast (sectionAmount (0)), enabledAmount * 8 / 10);
+}
+
+TEST_F (ConversationPanelTest, NoticeUsesTheFaceOfTheLineAboveIt)
+{
+    // The KEEP RHYTHM line above the notice is drawn with `label`, in the interface face.
+    auto& notice = find<juce::Label> ("conversation_advanced_notice");
+    const auto drawn = notice.getLookAndFeel().getLabelFont (notice);
+    EXPECT_EQ (drawn.getTypefacePtr(), corvanile::fonts::interfaceTypeface());
 }

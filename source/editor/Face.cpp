@@ -6,6 +6,7 @@
 #include "Envelope.h"
 #include "FaceText.h"
 #include "Fonts.h"
+#include "Gestures.h"
 #include "Grid.h"
 #include "Palette.h"
 #include "Spectrum.h"
@@ -185,7 +186,9 @@ void CorvanileEditor::paintStaticFace (juce::Graphics& g)
 
     surface (g, { 24, 818, 1112, 84 });
     plateScrews (g, 826.0f, 894.0f);
-    label (g, "VELOCITY / Drag height / Wheel fine-tune / Right-click clear / Option protect / STEREO 2.0",
+    label (g,
+           "VELOCITY / Drag height / Wheel fine-tune / Right-click clear / " SORAVIK_ALT_KEY
+           " or " SORAVIK_SECOND_KEYS " protect / STEREO 2.0",
            { 29, 911, 760, 19 }, 8.0f, palette::muted, left);
 }
 

@@ -1,6 +1,7 @@
 #include "Grid.h"
 
 #include "Drawing.h"
+#include "Gestures.h"
 #include "Palette.h"
 
 #include <cmath>
@@ -12,14 +13,17 @@ constexpr float wheelStep = 0.02f;
 
 const juce::String gridTooltip = juce::String::fromUTF8 (
     "Velocity: click at a height, drag to draw, or use the wheel. Right-click clears; Shift "
-    "sets 50%; Option protects from Evolve and Conversation.\n"
+    "sets 50%; " SORAVIK_ALT_KEY "-click or " SORAVIK_SECOND_KEYS "-click protects from Evolve and "
+    "Conversation.\n"
     "力度 0–100%：直接點高度或上下拖曳；橫向拖曳畫曲線。滾輪微調，右鍵清除，Shift "
-    "半力度，Option 保護這格不受演化影響。");
+    "半力度，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護這格不受演化影響。");
 const juce::String stepTooltipEnglish =
-    "Step velocity: drag vertically or use the wheel. Right-click clears; "
-    "Option protects this step from Evolve and Conversation.\n";
-const char* const editedHint = "。上下拖曳可改力度；右鍵清除，Option 保護。";
-const char* const hoverHint = "。點高度／拖曳／滾輪微調；右鍵清除，Option 保護。";
+    "Step velocity: drag vertically or use the wheel. Right-click clears; " SORAVIK_ALT_KEY
+    "-click or " SORAVIK_SECOND_KEYS "-click protects this step from Evolve and Conversation.\n";
+const char* const editedHint =
+    "。上下拖曳可改力度；右鍵清除，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護。";
+const char* const hoverHint =
+    "。點高度／拖曳／滾輪微調；右鍵清除，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護。";
 const juce::String inactiveTooltip =
     juce::String::fromUTF8 ("Increase Steps to activate this cell.\n這格尚未啟用，增加步數就能使用。");
 
@@ -175,7 +179,7 @@ void CorvanileEditor::Grid::mouseDown (const juce::MouseEvent& e)
     editor.chooseBand (band);
     finishGesture();
 
-    protectDrag = e.mods.isAltDown();
+    protectDrag = corvanile::gestures::isAltGesture (e.mods);
     if (!protectDrag)
     {
         edit (e, true);

@@ -234,3 +234,17 @@ TEST_F (FaceFixture, WithoutRunningAudioTheTempoFollowsTheInternalTempo)
     EXPECT_EQ (dynamic_cast<juce::Label*> (tempoCaption())->getText(), "INTERNAL TEMPO");
     EXPECT_TRUE (testing_support::named<juce::Slider> (*editor, "bpm").isVisible());
 }
+
+TEST_F (FaceFixture, FooterNamesBothProtectGestures)
+{
+    juce::Image image (juce::Image::ARGB, corvanile::canvasWidth, corvanile::canvasHeight, true);
+    testing_support::GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        Access::paintStaticFace (*editor, g);
+    }
+    const auto runs = recorder.runs();
+    EXPECT_TRUE (std::any_of (runs.begin(), runs.end(),
+                              [] (const auto& run)
+                              { return run.first.contains ("/AltorCtrl+Shiftprotect/"); }));
+}

@@ -183,6 +183,22 @@ TEST_F (GridTest, OptionPressTogglesProtectionAndItsDragDrawsNothing)
     EXPECT_FALSE (isProtected (25)) << "inactive cells ignore Option too";
 }
 
+TEST_F (GridTest, CtrlShiftPressProtectsLikeAltInsteadOfSettingHalfVelocity)
+{
+    // Window managers that take Alt+click leave Ctrl+Shift+click to the grid. Shift alone sets 50 %.
+    const juce::ModifierKeys ctrlShiftLeft{ juce::ModifierKeys::leftButtonModifier |
+                                            juce::ModifierKeys::ctrlModifier |
+                                            juce::ModifierKeys::shiftModifier };
+    fill (0.4f);
+    processor.set (id ("lock2"), 0.0f);
+    hand.press (at (2, 0.9f), ctrlShiftLeft).drag (at (4, 0.1f)).release();
+    EXPECT_TRUE (isProtected (2));
+    for (int step = 0; step < 32; ++step)
+        ASSERT_NEAR (velocity (step), 0.4f, 1e-6f) << "step " << step;
+    hand.press (at (2, 0.9f), ctrlShiftLeft).release();
+    EXPECT_FALSE (isProtected (2));
+}
+
 TEST_F (GridTest, WheelNotchesStepByTwoPercentWithinZeroToOne)
 {
     struct Case
@@ -203,12 +219,12 @@ TEST_F (GridTest, TooltipsNameTheStepAndItsVelocity)
     processor.set (velocityId (3), 0.6f);
     hand.move (at (3, 0.0f));
     EXPECT_TRUE (grid.getTooltip().startsWith ("Step velocity: drag vertically or use the wheel."));
-    EXPECT_TRUE (grid.getTooltip().endsWith (
-        juce::String::fromUTF8 ("第 4 格／力度 60%。點高度／拖曳／滾輪微調；右鍵清除，Option 保護。")));
+    EXPECT_TRUE (grid.getTooltip().endsWith (juce::String::fromUTF8 (
+        "第 4 格／力度 60%。點高度／拖曳／滾輪微調；右鍵清除，Alt＋點或 Ctrl＋Shift＋點保護。")));
 
     hand.press (at (3, 0.25f)).release();
-    EXPECT_TRUE (grid.getTooltip().endsWith (
-        juce::String::fromUTF8 ("第 4 格／力度 25%。上下拖曳可改力度；右鍵清除，Option 保護。")));
+    EXPECT_TRUE (grid.getTooltip().endsWith (juce::String::fromUTF8 (
+        "第 4 格／力度 25%。上下拖曳可改力度；右鍵清除，Alt＋點或 Ctrl＋Shift＋點保護。")));
 }
 
 TEST_F (GridTest, DestroyingTheEditorMidDragClosesItsGestures)

@@ -133,3 +133,31 @@ TEST (ReadableHeight, RaisesToSevenPixelsWithinItsBoxAndNeverShrinks)
     EXPECT_GT (fitted, 6.5f);
     EXPECT_LE (font.withHeight (fitted).getStringWidthFloat ("LEVEL"), 20.01f);
 }
+
+TEST_F (ReadableText, HandleLettersAndPresetArrowsAreLargeAtFullScale)
+{
+    panel.setVisible (false);
+    int letters = 0;
+    for (const auto& [text, height] : drawnRuns (*editor, 1.0f))
+        if (text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("ARG"))
+        {
+            ++letters;
+            EXPECT_GE (height, 8.5f) << text;
+        }
+    EXPECT_GE (letters, 8) << "two runs per envelope at least";
+
+    for (const auto* name : { "preset_previous", "preset_next" })
+    {
+        auto& arrow = testing_support::named<juce::Component> (*editor, name);
+        const auto image = arrow.createComponentSnapshot (arrow.getLocalBounds(), true, 1.0f);
+        int inkRows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            bool ink = false;
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink = ink || image.getPixelAt (x, y).getBrightness() > 0.6f;
+            inkRows += ink ? 1 : 0;
+        }
+        EXPECT_GE (inkRows, 10) << name;
+    }
+}

@@ -302,30 +302,32 @@ double contrast (juce::Colour a, juce::Colour b)
 }
 } // namespace
 
-TEST_F (GridTest, ProtectMarkStandsOutOnAFullBarOfEveryBandAtEveryScale)
+TEST_F (GridTest, ProtectMarkStandsOutOnEveryBarHeightAndBandColourAtEveryScale)
 {
     for (int b = 0; b < 4; ++b)
     {
         auto& bandGrid =
             testing_support::named<CorvanileEditor::Grid> (editor, "pattern_" + juce::String (b));
         const auto step0 = [b] (const char* name) { return CorvanileProcessor::bandId (b, name); };
-        processor.set (step0 ("s0"), 1.0f);
-        for (const float scale : { 0.75f, 1.0f, 2.0f })
-        {
-            processor.set (step0 ("lock0"), 0.0f);
-            const auto plain = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
-            processor.set (step0 ("lock0"), 1.0f);
-            const auto marked = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
+        // Full and nearly full bars reach under the mark; an empty cell leaves it on the dark fill.
+        for (const float velocity : { 1.0f, 0.9f, 0.0f })
+            for (const float scale : { 0.75f, 1.0f, 2.0f })
+            {
+                processor.set (step0 ("s0"), velocity);
+                processor.set (step0 ("lock0"), 0.0f);
+                const auto plain = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
+                processor.set (step0 ("lock0"), 1.0f);
+                const auto marked = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
 
-            // Pixels of step 0's column where the mark clearly stands out against the bar (a
-            // contrast of 3:1, the least for a small graphic to be seen).
-            const int columnRight = (int) std::ceil ((float) marked.getWidth() / 32.0f);
-            int standingOut = 0;
-            for (int y = 0; y < marked.getHeight(); ++y)
-                for (int x = 0; x < columnRight; ++x)
-                    standingOut +=
-                        contrast (marked.getPixelAt (x, y), plain.getPixelAt (x, y)) >= 3.0 ? 1 : 0;
-            EXPECT_GE (standingOut, 6) << "band " << b << " at " << scale;
-        }
+                // Pixels of step 0's column where the mark clearly stands out against the bar (a
+                // contrast of 3:1, the least for a small graphic to be seen).
+                const int columnRight = (int) std::ceil ((float) marked.getWidth() / 32.0f);
+                int standingOut = 0;
+                for (int y = 0; y < marked.getHeight(); ++y)
+                    for (int x = 0; x < columnRight; ++x)
+                        standingOut +=
+                            contrast (marked.getPixelAt (x, y), plain.getPixelAt (x, y)) >= 3.0 ? 1 : 0;
+                EXPECT_GE (standingOut, 6) << "band " << b << ", velocity " << velocity << " at " << scale;
+            }
     }
 }

@@ -191,6 +191,7 @@ juce::PopupMenu CorvanileEditor::bandMenu (int band)
                                                      CorvanileProcessor::factoryName (index) + ")";
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&look); // the Manage menu's and the combo lists' font
     menu.addSectionHeader (juce::String (names[(size_t) band]) + " PATTERN (" + stepCount (current.steps) +
                            ")");
     menu.addItem (copyPatternItem, "Copy pattern");

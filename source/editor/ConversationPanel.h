@@ -59,6 +59,9 @@ public:
     void resized() override;
 
 private:
+    // Tests draw the cached plate straight into a recording context.
+    friend struct CorvanileEditorTestAccess;
+
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 

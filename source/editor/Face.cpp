@@ -6,6 +6,7 @@
 #include "Envelope.h"
 #include "FaceText.h"
 #include "Fonts.h"
+#include "Gestures.h"
 #include "Grid.h"
 #include "Palette.h"
 #include "Spectrum.h"
@@ -34,9 +35,10 @@ void plateScrews (juce::Graphics& g, float top, float bottom)
 
 juce::Colour CorvanileEditor::indicatorColour() const
 {
-    if (processor.hostStopped.load())
+    const auto tempo = face::tempoReading (processor);
+    if (tempo.hostStopped)
         return palette::screenColours[0];
-    return processor.hostSynced.load() ? palette::screenColours[1] : palette::screenColours[2];
+    return tempo.hostSynced ? palette::screenColours[1] : palette::screenColours[2];
 }
 
 void CorvanileEditor::repaintCanvasRegion (juce::Rectangle<float> area)
@@ -83,12 +85,12 @@ void CorvanileEditor::timerCallback()
     makeupControl->setEnabled (autoLevel);
     makeupControl->setAlpha (autoLevel ? 1.0f : 0.4f);
 
-    const bool synced = processor.hostSynced.load();
+    const auto reading = face::tempoReading (processor);
     auto& tempo = *globalControls[0];
-    tempo.caption.setText (synced ? "HOST TEMPO" : "INTERNAL TEMPO", juce::dontSendNotification);
-    tempo.slider.setVisible (!synced);
-    hostTempoLabel.setVisible (synced);
-    hostTempoLabel.setText (juce::String (processor.currentTempo.load(), 1), juce::dontSendNotification);
+    tempo.caption.setText (reading.hostSynced ? "HOST TEMPO" : "INTERNAL TEMPO", juce::dontSendNotification);
+    tempo.slider.setVisible (!reading.hostSynced);
+    hostTempoLabel.setVisible (reading.hostSynced);
+    hostTempoLabel.setText (juce::String (reading.bpm, 1), juce::dontSendNotification);
 
     repaintCanvasRegion ({ 30, 17, 52, 46 });
     repaintCanvasRegion ({ 94, 55, 392, 18 });
@@ -184,7 +186,9 @@ void CorvanileEditor::paintStaticFace (juce::Graphics& g)
 
     surface (g, { 24, 818, 1112, 84 });
     plateScrews (g, 826.0f, 894.0f);
-    label (g, "VELOCITY / Drag height / Wheel fine-tune / Right-click clear / Option protect / STEREO 2.0",
+    label (g,
+           "VELOCITY / Drag height / Wheel fine-tune / Right-click clear / " SORAVIK_ALT_KEY
+           " or " SORAVIK_SECOND_KEYS " protect / STEREO 2.0",
            { 29, 911, 760, 19 }, 8.0f, palette::muted, left);
 }
 
@@ -214,10 +218,9 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
 
     g.setColour (indicator);
     g.fillRect (932, 41, 5, 7);
-    label (g,
-           face::tempoScreen (processor.hostStopped.load(), processor.hostSynced.load(),
-                              processor.currentTempo.load()),
-           { 946, 28, 182, 33 }, 9.0f, indicator, left);
+    const auto tempo = face::tempoReading (processor);
+    label (g, face::tempoScreen (tempo.hostStopped, tempo.hostSynced, tempo.bpm), { 946, 28, 182, 33 }, 9.0f,
+           indicator, left);
 
     const float cuts[3] = { raw ("cut1"), raw ("cut2"), raw ("cut3") };
     const bool conversation = processor.conversationEnabled();

@@ -1,5 +1,7 @@
 #include "FaceText.h"
 
+#include "PluginProcessor.h"
+
 #include <cmath>
 
 namespace corvanile::face
@@ -36,6 +38,22 @@ juce::String sessionStatus (int recallStatus)
     if (recallStatus == 1)
         return "SESSION RECOVERED / CHECK PARAMETERS";
     return "4-BAND RHYTHM PROCESSOR";
+}
+
+TempoReading tempoReading (bool audioRuns, float publishedTempo, bool hostSynced, bool hostStopped,
+                           float internalTempo) noexcept
+{
+    if (audioRuns)
+        return { publishedTempo, hostSynced, hostStopped };
+    return { internalTempo, false, false };
+}
+
+TempoReading tempoReading (const CorvanileProcessor& processor)
+{
+    const auto* internal = processor.parameters().getRawParameterValue ("bpm");
+    return tempoReading (audioIsFresh (juce::Time::getMillisecondCounter(), processor.lastBlockMs.load()),
+                         processor.currentTempo.load(), processor.hostSynced.load(),
+                         processor.hostStopped.load(), internal != nullptr ? internal->load() : 120.0f);
 }
 
 juce::String tempoScreen (bool hostStopped, bool hostSynced, float tempo)

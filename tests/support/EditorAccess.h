@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editor/ConversationPanel.h"
 #include "editor/PluginEditor.h"
+#include "editor/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,12 @@ struct CorvanileEditorTestAccess
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
     static void paintStaticFace (CorvanileEditor& e, juce::Graphics& g) { e.paintStaticFace (g); }
+    // The layers the spectrum and the conversation panel cache as images, drawn into `g` instead.
+    static void paintSpectrumPlate (CorvanileEditor& e, juce::Graphics& g) { e.spectrum->paintPlate (g); }
+    static void paintConversationPlate (CorvanileEditor& e, juce::Graphics& g)
+    {
+        e.conversationPanel->paintStaticLayer (g);
+    }
     static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e)
     {
         return e.conversationPanel.get();

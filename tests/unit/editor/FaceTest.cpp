@@ -2,6 +2,7 @@
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 #include "support/EditorAccess.h"
+#include "support/GlyphRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +196,55 @@ TEST_F (FaceFixture, AnIdleTickInvalidatesOnlyTheLiveRegions)
         EXPECT_LT (invalidated, face / 3) << "the idle tick must not redraw the face";
         editor->setCachedComponentImage (nullptr);
     }
+}
+
+TEST_F (FaceFixture, WithoutRunningAudioTheTempoFollowsTheInternalTempo)
+{
+    const auto tempoScreen = [this]
+    {
+        juce::Image image (juce::Image::ARGB, corvanile::canvasWidth, corvanile::canvasHeight, true);
+        testing_support::GlyphRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            editor->paintEntireComponent (g, true);
+        }
+        for (const auto& [text, height] : recorder.runs())
+            if (text.contains ("BPM"))
+                return text;
+        return juce::String();
+    };
+    const auto tempoCaption = [this] {
+        return testing_support::named<juce::Slider> (*editor, "bpm")
+            .getParentComponent()
+            ->getChildComponent (0);
+    };
+
+    // Audio ran under host sync at 140 BPM, then the device stopped; the musician sets 90 BPM.
+    processor.currentTempo = 140.0f;
+    processor.hostSynced = true;
+    processor.set ("bpm", 90.0f);
+    blockJustEnded (true);
+    editor->tick();
+    EXPECT_EQ (tempoScreen(), "HOSTSYNC/140.0BPM");
+    EXPECT_EQ (dynamic_cast<juce::Label*> (tempoCaption())->getText(), "HOST TEMPO");
+
+    processor.lastBlockMs = juce::Time::getMillisecondCounter() - 500;
+    editor->tick();
+    EXPECT_EQ (tempoScreen(), "INTERNALTEMPO/90.0BPM");
+    EXPECT_EQ (dynamic_cast<juce::Label*> (tempoCaption())->getText(), "INTERNAL TEMPO");
+    EXPECT_TRUE (testing_support::named<juce::Slider> (*editor, "bpm").isVisible());
+}
+
+TEST_F (FaceFixture, FooterNamesBothProtectGestures)
+{
+    juce::Image image (juce::Image::ARGB, corvanile::canvasWidth, corvanile::canvasHeight, true);
+    testing_support::GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        Access::paintStaticFace (*editor, g);
+    }
+    const auto runs = recorder.runs();
+    EXPECT_TRUE (std::any_of (runs.begin(), runs.end(),
+                              [] (const auto& run)
+                              { return run.first.contains ("/AltorCtrl+Shiftprotect/"); }));
 }

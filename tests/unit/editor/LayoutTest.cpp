@@ -102,7 +102,9 @@ struct LayoutFixture : testing::Test
             }
             processor.set (CorvanileProcessor::bandId (band, "stepMode"), view.fixedNote[b] ? 1.0f : 0.0f);
         }
+        // The host's sync state is known while its audio blocks arrive.
         processor.hostSynced.store (view.hostSynced);
+        processor.lastBlockMs.store (juce::Time::getMillisecondCounter());
         editor->tick();
     }
 

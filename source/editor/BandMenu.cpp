@@ -170,6 +170,7 @@ juce::PopupMenu BandMenu::menu (int band) const
                   : "Restore from the current factory preset (" + presetName (index) + ")";
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (look); // the Manage menu's and the combo lists' font
     menu.addSectionHeader (juce::String (names[(size_t) band]) + " PATTERN (" + stepCount (current.steps) +
                            ")");
     menu.addItem (copyPatternItem, "Copy pattern");

@@ -258,7 +258,7 @@ corvanile::ConversationPanel::ConversationPanel (Session& sessionToUse, EditorSh
     }
 
     notice.setName ("conversation_advanced_notice");
-    notice.setFont (fonts::readout (10.0f));
+    notice.setFont (fonts::interface (10.0f)); // the face of the KEEP RHYTHM line above it
     notice.setJustificationType (left);
     notice.setInterceptsMouseClicks (false, false);
     notice.setTooltip (bilingual (

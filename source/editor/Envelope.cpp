@@ -1,5 +1,6 @@
 #include "Envelope.h"
 
+#include "FaceText.h"
 #include "ParameterValues.h"
 
 #include "Drawing.h"
@@ -13,6 +14,7 @@ namespace
 // Handle order: A, R, G.
 constexpr std::array<const char*, 3> envelopeKeys{ "attack", "release", "width" };
 constexpr std::array<const char*, 3> handleLetters{ "A", "R", "G" };
+constexpr float handleDiameter = 13.0f; // holds its letter at a readable size
 
 constexpr float left = 10.0f, top = 8.0f;
 constexpr float grabRadius = 28.0f;
@@ -88,7 +90,7 @@ double corvanile::Envelope::stepMs() const
             juce::jlimit (1, 16, (int) bandValue (session, timing, "num")) * 4.0 /
             corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) bandValue (session, timing, "den"))];
 
-    const double tempo = session.status().tempo;
+    const double tempo = face::tempoReading (session).bpm;
     return cycleBeats / steps * 60000.0 / (std::isfinite (tempo) ? juce::jmax (tempo, 1.0) : 1.0);
 }
 
@@ -183,16 +185,14 @@ void corvanile::Envelope::paint (juce::Graphics& g)
     for (size_t h = 0; h < positions.size(); ++h)
     {
         const auto centre = positions[h];
-        const auto circle = juce::Rectangle<float> (8.0f, 8.0f).withCentre (centre);
+        // The letter sits inside its handle, where the curve never covers it.
+        const auto circle = juce::Rectangle<float> (handleDiameter, handleDiameter).withCentre (centre);
         g.setColour (palette::screenPanel);
         g.fillEllipse (circle);
         g.setColour (bandColour);
         g.drawEllipse (circle, 1.5f);
-
-        const float letterTop = h == 2 ? centre.y - 19.0f : centre.y + 7.0f;
-        label (g, handleLetters[h],
-               juce::Rectangle<float> (centre.x - 18.0f, letterTop, 36.0f, 12.0f).toNearestInt(), 6.5f,
-               palette::screenMuted, juce::Justification::centred);
+        label (g, handleLetters[h], circle.toNearestInt(), 8.5f, palette::screenText,
+               juce::Justification::centred);
     }
 
     label (g, timingText(), { 7, getHeight() - 15, getWidth() - 14, 13 }, 7.0f, palette::screenMuted,

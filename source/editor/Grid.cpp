@@ -3,6 +3,7 @@
 #include "ParameterValues.h"
 
 #include "Drawing.h"
+#include "Gestures.h"
 #include "Palette.h"
 
 #include <cmath>
@@ -14,20 +15,38 @@ constexpr float wheelStep = 0.02f;
 
 const juce::String gridTooltip = juce::String::fromUTF8 (
     "Velocity: click at a height, drag to draw, or use the wheel. Right-click clears; Shift "
-    "sets 50%; Option protects from Evolve and Conversation.\n"
+    "sets 50%; " SORAVIK_ALT_KEY "-click or " SORAVIK_SECOND_KEYS "-click protects from Evolve and "
+    "Conversation.\n"
     "力度 0–100%：直接點高度或上下拖曳；橫向拖曳畫曲線。滾輪微調，右鍵清除，Shift "
-    "半力度，Option 保護這格不受演化影響。");
+    "半力度，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護這格不受演化影響。");
 const juce::String stepTooltipEnglish =
-    "Step velocity: drag vertically or use the wheel. Right-click clears; "
-    "Option protects this step from Evolve and Conversation.\n";
-const char* const editedHint = "。上下拖曳可改力度；右鍵清除，Option 保護。";
-const char* const hoverHint = "。點高度／拖曳／滾輪微調；右鍵清除，Option 保護。";
+    "Step velocity: drag vertically or use the wheel. Right-click clears; " SORAVIK_ALT_KEY
+    "-click or " SORAVIK_SECOND_KEYS "-click protects this step from Evolve and Conversation.\n";
+const char* const editedHint =
+    "。上下拖曳可改力度；右鍵清除，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護。";
+const char* const hoverHint =
+    "。點高度／拖曳／滾輪微調；右鍵清除，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護。";
 const juce::String inactiveTooltip =
     juce::String::fromUTF8 ("Increase Steps to activate this cell.\n這格尚未啟用，增加步數就能使用。");
 
 const juce::Colour activeFill{ 0xff232b2f }, inactiveFill{ 0xff0c1012 };
 const juce::Colour activeOutline{ 0xff566165 }, inactiveOutline{ 0xff293134 };
 const juce::Colour playheadColour{ 0xfff0ba70 };
+
+// The protect mark in the cell's top right corner: a light dot in a dark ring, so it stands out on
+// an empty cell and on a full bar of any band colour alike. At least 4.5 device pixels across at
+// every scale.
+void drawProtectMark (juce::Graphics& g, juce::Rectangle<float> cell)
+{
+    const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float dot = juce::jmin (juce::jmax (4.0f, 3.0f / pixelScale), cell.getWidth() * 0.5f);
+    const float ring = juce::jmax (1.3f, 1.0f / pixelScale);
+    const juce::Point<float> centre{ cell.getRight() - 2.5f - dot / 2.0f, cell.getY() + 3.0f + dot / 2.0f };
+    g.setColour (corvanile::palette::screenPanel);
+    g.fillEllipse (juce::Rectangle<float> (dot + 2.0f * ring, dot + 2.0f * ring).withCentre (centre));
+    g.setColour (corvanile::palette::screenText);
+    g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre (centre));
+}
 } // namespace
 
 bool corvanile::Grid::Frame::operator== (const Frame& other) const
@@ -162,7 +181,7 @@ void corvanile::Grid::mouseDown (const juce::MouseEvent& e)
     shell.chooseBand (band);
     finishGesture();
 
-    protectDrag = e.mods.isAltDown();
+    protectDrag = corvanile::gestures::isAltGesture (e.mods);
     if (!protectDrag)
     {
         edit (e, true);
@@ -291,10 +310,7 @@ void corvanile::Grid::paint (juce::Graphics& g)
         }
 
         if (frame.locked[jj])
-        {
-            g.setColour (palette::screenText);
-            g.fillEllipse (cell.getX() + cellWidth - 4.0f, 8.0f, 2.0f, 2.0f);
-        }
+            drawProtectMark (g, cell);
 
         if (j == frame.playingStep)
         {

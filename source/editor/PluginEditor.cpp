@@ -446,6 +446,7 @@ void CorvanileEditor::initialiseEditTools()
     setWantsKeyboardFocus (true);
 
     bandMenu.alertParent = this;
+    bandMenu.look = &look;
     bandMenu.onPatternChanged = [this] (int band) { bandPlates[(size_t) band]->grid().refresh(); };
 }
 

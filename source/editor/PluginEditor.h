@@ -147,6 +147,7 @@ private:
     std::unique_ptr<corvanile::Control> makeupControl;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoLevelAttachment;
     juce::uint32 clipUntilMs = 0;
+    juce::uint32 shownClipCount = 0; // the status board's clip count last shown
     std::array<float, 4> bandLevels{};
     juce::ToggleButton motionButton{ "MOTION ON" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> motionAttachment;

@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "snapshot/DesignLayout.h"
 #include "support/EditorAccess.h"
+#include "support/StatusPublisher.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,11 @@ struct LayoutFixture : testing::Test
             }
             processor.set (CorvanileProcessor::bandId (band, "stepMode"), view.fixedNote[b] ? 1.0f : 0.0f);
         }
-        processor.hostSynced.store (view.hostSynced);
+        // The host's sync state is known while its audio blocks arrive.
+        testing_support::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                        { status.hostSynced = view.hostSynced; });
+        testing_support::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                        { status.lastBlockMs = juce::Time::getMillisecondCounter(); });
         editor->tick();
     }
 

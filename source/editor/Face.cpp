@@ -11,6 +11,7 @@
 #include "Grid.h"
 #include "Palette.h"
 #include "Spectrum.h"
+#include "TransportRow.h"
 
 #include <cmath>
 
@@ -84,16 +85,7 @@ void CorvanileEditor::timerCallback()
         clipUntilMs = juce::Time::getMillisecondCounter() + face::clipHoldMs;
     }
 
-    const bool autoLevel = processor.parameters().getRawParameterValue ("autoLevel")->load() > 0.5f;
-    makeupControl->setEnabled (autoLevel);
-    makeupControl->setAlpha (autoLevel ? 1.0f : 0.4f);
-
-    const auto reading = face::tempoReading (processor.session());
-    auto& tempo = *globalControls[0];
-    tempo.caption.setText (reading.hostSynced ? "HOST TEMPO" : "INTERNAL TEMPO", juce::dontSendNotification);
-    tempo.slider.setVisible (!reading.hostSynced);
-    hostTempoLabel.setVisible (reading.hostSynced);
-    hostTempoLabel.setText (juce::String (reading.bpm, 1), juce::dontSendNotification);
+    transportRow->showTempo (face::tempoReading (processor.session()));
 
     for (const auto& region :
          { layout::live::emblem, layout::live::sessionStatus, layout::live::tempoScreen })

@@ -4,6 +4,7 @@
 #include "editor/ConversationPanel.h"
 #include "editor/PluginEditor.h"
 #include "editor/Spectrum.h"
+#include "editor/TransportRow.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,9 @@ struct CorvanileEditorTestAccess
         if (key.startsWith ("mute_"))
             return &e.bandPlates[band]->muteButton();
         if (key == "restart_button")
-            return &e.restartButton;
+            return &e.transportRow->restartButton();
         if (key == "host_tempo")
-            return &e.hostTempoLabel;
+            return &e.transportRow->hostTempoLabel();
         return nullptr;
     }
 };

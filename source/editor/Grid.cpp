@@ -1,7 +1,5 @@
 #include "Grid.h"
 
-#include "ParameterValues.h"
-
 #include "Drawing.h"
 #include "Gestures.h"
 #include "Palette.h"
@@ -61,15 +59,6 @@ corvanile::Grid::Grid (Session& sessionToUse, EditorShell& shellToUse, int bandT
     , shell (shellToUse)
     , band (bandToShow)
 {
-    auto& tree = session.tree();
-    for (int j = 0; j < cellCount; ++j)
-    {
-        const auto velocityId = bandId (band, "s" + juce::String (j));
-        velocities[(size_t) j] = tree.getParameter (velocityId);
-        storedValues[(size_t) j] = tree.getRawParameterValue (velocityId);
-        lockValues[(size_t) j] = tree.getRawParameterValue (bandId (band, "lock" + juce::String (j)));
-    }
-
     setName ("pattern_" + juce::String (band));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTooltip (gridTooltip);
@@ -90,19 +79,17 @@ int corvanile::Grid::stepAt (float x) const
 
 int corvanile::Grid::activeSteps() const
 {
-    return juce::jlimit (1, cellCount, (int) bandValue (session, band, "steps"));
+    return juce::jlimit (1, cellCount, session.band (band).steps.whole());
 }
 
 float corvanile::Grid::storedVelocity (int step) const
 {
-    const auto* raw = storedValues[(size_t) step];
-    return raw != nullptr ? raw->load() : 0.0f;
+    return session.band (band).velocity[(size_t) step].value();
 }
 
 bool corvanile::Grid::isProtected (int step) const
 {
-    const auto* raw = lockValues[(size_t) step];
-    return raw != nullptr && raw->load() > 0.5f;
+    return session.band (band).lock[(size_t) step].on();
 }
 
 juce::String corvanile::Grid::stepTooltip (int step, const char* chineseHint) const
@@ -117,8 +104,8 @@ void corvanile::Grid::finishGesture()
 {
     for (size_t j = 0; j < gestureOpen.size(); ++j)
     {
-        if (gestureOpen[j] && velocities[j] != nullptr)
-            velocities[j]->endChangeGesture();
+        if (gestureOpen[j])
+            session.band (band).velocity[j].parameter().endChangeGesture();
         gestureOpen[j] = false;
     }
     lastStep = -1;
@@ -158,15 +145,13 @@ void corvanile::Grid::edit (const juce::MouseEvent& e, bool press)
             value = lastValue + (target - lastValue) * t;
         }
 
-        auto* parameter = velocities[(size_t) i];
-        if (parameter == nullptr)
-            continue;
+        auto& parameter = session.band (band).velocity[(size_t) i].parameter();
         if (!gestureOpen[(size_t) i])
         {
-            parameter->beginChangeGesture();
+            parameter.beginChangeGesture();
             gestureOpen[(size_t) i] = true;
         }
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     }
 
     lastValue = target;
@@ -191,7 +176,7 @@ void corvanile::Grid::mouseDown (const juce::MouseEvent& e)
     const int step = stepAt (e.position.x);
     if (!isActive (step))
         return;
-    session.set (bandId (band, "lock" + juce::String (step)), isProtected (step) ? 0.0f : 1.0f);
+    session.band (band).lock[(size_t) step].set (!isProtected (step));
     repaint();
 }
 
@@ -227,7 +212,7 @@ void corvanile::Grid::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     const float change = wheel.deltaY > 0.0f ? wheelStep : -wheelStep;
     const float velocity = juce::jlimit (0.0f, 1.0f, storedVelocity (step) + change);
-    session.set (bandId (band, "s" + juce::String (step)), velocity);
+    session.band (band).velocity[(size_t) step].set (velocity);
     mouseMove (e);
 }
 
@@ -237,11 +222,10 @@ corvanile::Grid::Frame corvanile::Grid::currentFrame() const
     frame.steps = activeSteps();
     frame.hoverStep = hoverStep;
 
-    const auto& tree = session.tree();
+    const auto& global = session.global();
     const bool live = shell.audioLive();
     frame.playingStep = live ? session.status().currentStep[(size_t) band] : -1;
-    frame.showsEvolution = live && tree.getRawParameterValue ("motion")->load() > 0.5f &&
-                           tree.getRawParameterValue ("evolve")->load() > 0.001f;
+    frame.showsEvolution = live && global.motion.on() && global.evolve.value() > 0.001f;
 
     const auto& played = session.status().evolvedVelocity[(size_t) band];
     for (size_t j = 0; j < (size_t) cellCount; ++j)

@@ -253,8 +253,8 @@ void corvanile::Spectrum::mouseDown (const juce::MouseEvent& e)
 
     if (e.getNumberOfClicks() >= 2)
     {
-        auto& parameter = crossoverParameter (hit);
-        session.set (crossoverIds[(size_t) hit], parameter.convertFrom0to1 (parameter.getDefaultValue()));
+        const auto& cut = session.global().cut[(size_t) hit];
+        cut.set (cut.parameter().convertFrom0to1 (cut.parameter().getDefaultValue()));
         repaint (liveArea());
         repaintCrossoverReadouts();
         return;

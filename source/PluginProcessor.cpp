@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 #include "presets/FactoryBank.h"
+#include "presets/PresetFiles.h"
 #include "session/BlockReading.h"
 
 namespace
@@ -290,6 +291,55 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
     conversationPrevious = record.conversationPrevious;
     conversationBar = record.conversationBar;
     lastBlockMs = record.lastBlockMs;
+}
+
+void CorvanileProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = corvanile::sessionDocument (model, hostBypass->get()).createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void CorvanileProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    using namespace corvanile;
+
+    // Refused unless the document is read, checked and applied below.
+    model.setRecallStatus (RecallStatus::refused);
+
+    bool bypassed = false;
+    const auto document = readSessionBlob (data, sizeInBytes, bypassed);
+
+    if (!document.has_value())
+        return;
+
+    const auto outcome = checkDocument (*document, DocumentOrigin::hostSession, model.interfaceScale());
+
+    if (!outcome.state.has_value())
+        return;
+
+    applyCheckedState (model, *outcome.state, DocumentOrigin::hostSession);
+    hostBypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+}
+
+juce::String CorvanileProcessor::presetXml()
+{
+    return corvanile::presetText (model);
+}
+
+bool CorvanileProcessor::writePreset (const juce::File& file, juce::String& error)
+{
+    return corvanile::writePresetFile (model, file, error);
+}
+
+bool CorvanileProcessor::readPreset (const juce::File& file, juce::String& error)
+{
+    return corvanile::readPresetFile (model, file, error);
+}
+
+bool CorvanileProcessor::loadPresetXml (const juce::String& text, juce::String& error,
+                                        const juce::String& fallbackTitle)
+{
+    return corvanile::loadPresetText (model, text, error, fallbackTitle);
 }
 
 juce::AudioProcessorEditor* CorvanileProcessor::createEditor()

@@ -75,7 +75,6 @@ public:
 
     //==============================================================================
     // Session state, preset metadata and recall.
-    bool validateAndRestore (const juce::ValueTree& state, juce::String& error, bool fromSession);
     void setPresetMetadata (int index, const juce::String& title, bool modified)
     {
         model.setPresetIdentity (index, title, modified);

@@ -56,6 +56,9 @@ public:
     juce::AudioProcessorValueTreeState& tree() noexcept { return parameterTree; }
     const juce::AudioProcessorValueTreeState& tree() const noexcept { return parameterTree; }
 
+    // A copy of the tree's state: what a document is written from (any thread).
+    juce::ValueTree copyTree() const;
+
     const GlobalParameters& global() const noexcept { return globals; }
     const BandParameters& band (int index) const noexcept;
 

@@ -3,7 +3,7 @@
 #include "conversation/Recipes.h"
 #include "editor/Palette.h"
 
-using namespace testing_support;
+using namespace soravik::test;
 
 namespace
 {

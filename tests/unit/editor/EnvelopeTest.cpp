@@ -7,8 +7,8 @@
 
 #include <tuple>
 
-using testing_support::GestureLog;
-using testing_support::MouseHand;
+using soravik::test::GestureLog;
+using soravik::test::MouseHand;
 
 namespace
 {
@@ -20,7 +20,7 @@ protected:
 
     CorvanileEditor::Envelope& envelope (int band)
     {
-        return testing_support::named<CorvanileEditor::Envelope> (editor, "envelope_" + juce::String (band));
+        return soravik::test::named<CorvanileEditor::Envelope> (editor, "envelope_" + juce::String (band));
     }
 
     void set (int band, const char* name, float value)

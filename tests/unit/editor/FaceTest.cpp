@@ -156,7 +156,7 @@ TEST_F (FaceFixture, AnIdleTickInvalidatesOnlyTheLiveRegions)
     {
         editor->applyZoom (scale);
         editor->tick(); // settles texts and visibilities that follow the parameters
-        auto* recorder = new testing_support::RepaintRecorder();
+        auto* recorder = new soravik::test::RepaintRecorder();
         editor->setCachedComponentImage (recorder);
         recorder->areas.clear(); // installing it repaints everything once
 

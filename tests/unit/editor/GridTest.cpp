@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::GestureLog;
-using testing_support::MouseHand;
+using soravik::test::GestureLog;
+using soravik::test::MouseHand;
 
 namespace
 {
@@ -22,7 +22,7 @@ class GridTest : public ::testing::Test
 protected:
     CorvanileProcessor processor;
     CorvanileEditor editor{ processor };
-    CorvanileEditor::Grid& grid = testing_support::named<CorvanileEditor::Grid> (editor, "pattern_1");
+    CorvanileEditor::Grid& grid = soravik::test::named<CorvanileEditor::Grid> (editor, "pattern_1");
     MouseHand hand{ grid };
 
     void SetUp() override { processor.set (id ("steps"), 20.0f); }
@@ -214,7 +214,7 @@ TEST_F (GridTest, TooltipsNameTheStepAndItsVelocity)
 TEST_F (GridTest, DestroyingTheEditorMidDragClosesItsGestures)
 {
     auto other = std::make_unique<CorvanileEditor> (processor);
-    auto& otherGrid = testing_support::named<CorvanileEditor::Grid> (*other, "pattern_1");
+    auto& otherGrid = soravik::test::named<CorvanileEditor::Grid> (*other, "pattern_1");
     GestureLog gestures (processor);
     MouseHand (otherGrid).press (at (2, 0.5f)).drag (at (4, 0.5f));
     other.reset();

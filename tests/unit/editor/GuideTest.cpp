@@ -16,7 +16,7 @@
 #include <functional>
 #include <regex>
 
-using testing_support::named;
+using soravik::test::named;
 
 namespace
 {
@@ -122,7 +122,7 @@ std::vector<double> choiceSpanOf (CorvanileProcessor& processor, const juce::Str
 
 int latencyAt48k (int revision)
 {
-    testing_support::ProcessorHarness harness (48000.0, 512, revision);
+    soravik::test::ProcessorHarness harness (48000.0, 512, revision);
     return harness.processor.getLatencySamples();
 }
 
@@ -446,7 +446,7 @@ TEST (GuideText, WorkedTimingExampleMatchesTheClock)
         for (const auto& claim : claims)
         {
             SCOPED_TRACE (juce::String (claim.cells) + (claim.fixedNote ? " fixed cells" : " cycle cells"));
-            testing_support::ProcessorHarness harness (48000.0, 16, 1);
+            soravik::test::ProcessorHarness harness (48000.0, 16, 1);
             auto& processor = harness.processor;
             harness.set ("sync", 0.0f);
             harness.set ("bpm", (float) bpm);
@@ -629,7 +629,7 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     const juce::Point<float> bandThreeRow{ 100.0f, (float) corvanile::bandRowTop (2) + 40.0f };
     auto& dimmer = find<juce::Component> ("about_dimmer");
 
-    testing_support::pressAt (canvas, bandThreeRow);
+    soravik::test::pressAt (canvas, bandThreeRow);
     ASSERT_EQ (editor.selectedBand, 2) << "without the about panel the press selects the band";
     editor.chooseBand (0);
 
@@ -648,7 +648,7 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     EXPECT_EQ (children[children.size() - 2], &dimmer);
     EXPECT_EQ (canvas.getComponentAt (bandThreeRow.roundToInt()), &dimmer);
 
-    testing_support::pressAt (dimmer, bandThreeRow);
+    soravik::test::pressAt (dimmer, bandThreeRow);
     EXPECT_EQ (editor.selectedBand, 0) << "a press on the dimmer reaches nothing below it";
     EXPECT_TRUE (panel.isVisible());
 }

@@ -12,8 +12,8 @@
 
 using corvanile::design::Overlay;
 using corvanile::design::View;
-using testing_support::findByName;
-using testing_support::named;
+using soravik::test::findByName;
+using soravik::test::named;
 using Access = CorvanileEditorTestAccess;
 
 namespace

@@ -7,8 +7,8 @@ namespace
 {
 using Access = CorvanileProcessorTestAccess;
 using corvanile::Relation;
-using testing_support::ProcessorHarness;
-using testing_support::testSignal;
+using soravik::test::ProcessorHarness;
+using soravik::test::testSignal;
 
 constexpr double rate = 48000.0;
 
@@ -131,8 +131,8 @@ TEST (MotionThroughTheProcessor, SwitchingMotionOffGlidesBackToTheBasicGates)
 {
     const int half = 48000;
     const auto input = testSignal (2 * half, rate);
-    const auto first = testing_support::excerpt (input, 0, half);
-    const auto second = testing_support::excerpt (input, half, half);
+    const auto first = soravik::test::excerpt (input, 0, half);
+    const auto second = soravik::test::excerpt (input, half, half);
 
     ProcessorHarness moving (rate, 512, 2), still (rate, 512, 2);
 

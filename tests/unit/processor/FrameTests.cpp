@@ -4,7 +4,7 @@
 
 namespace
 {
-using testing_support::ProcessorHarness;
+using soravik::test::ProcessorHarness;
 using Layout = juce::AudioProcessor::BusesLayout;
 
 Layout makeLayout (std::initializer_list<juce::AudioChannelSet> inputs,

@@ -161,7 +161,7 @@ struct FakePlayHead : juce::AudioPlayHead
 
 TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
 {
-    testing_support::ProcessorHarness harness (48000.0, 512, 1);
+    soravik::test::ProcessorHarness harness (48000.0, 512, 1);
     auto& processor = harness.processor;
     FakePlayHead playHead;
     processor.setPlayHead (&playHead);
@@ -198,7 +198,7 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
 TEST (StepClock, FirstLegacyStepBoundaryFallsAfterTheLatency)
 {
     // 120 bpm, 48 kHz, 16 steps of 4/4: 6000-sample steps; the gates lag the block by 256 samples.
-    testing_support::ProcessorHarness harness (48000.0, 1, 1);
+    soravik::test::ProcessorHarness harness (48000.0, 1, 1);
     auto& processor = harness.processor;
     processor.set ("sync", 0.0f);
     processor.set ("b2_steps", 16.0f);

@@ -28,7 +28,6 @@ CorvanileProcessor::CorvanileProcessor()
     , presetIndex (model.presetIndexFlag())
     , presetModified (model.presetModifiedFlag())
     , recallStatus (model.recallStatusFlag())
-    , restoring (model.restoringFlag())
     , uiScale (model.interfaceScaleFlag())
     , uiScaleRestored (model.interfaceScaleRestoredFlag())
     , legacyHeight (model.legacyHeightValue())
@@ -48,11 +47,6 @@ CorvanileProcessor::CorvanileProcessor()
 }
 
 CorvanileProcessor::~CorvanileProcessor() = default;
-
-juce::AudioProcessorValueTreeState::ParameterLayout CorvanileProcessor::layout()
-{
-    return corvanile::createParameterLayout();
-}
 
 juce::String CorvanileProcessor::factoryName (int index)
 {

@@ -140,7 +140,6 @@ public:
     std::atomic<int>& presetIndexFlag() noexcept { return indexFlag; }
     std::atomic<bool>& presetModifiedFlag() noexcept { return modifiedFlag; }
     std::atomic<int>& recallStatusFlag() noexcept { return recallFlag; }
-    std::atomic<bool>& restoringFlag() noexcept { return restoring; }
     std::atomic<float>& interfaceScaleFlag() noexcept { return scale; }
     std::atomic<bool>& interfaceScaleRestoredFlag() noexcept { return scaleRestored; }
     std::atomic<bool>& legacyHeightValue() noexcept { return legacyHeightFlag; }

@@ -1,5 +1,7 @@
 #include "Control.h"
 
+#include "ParameterValues.h"
+
 #include "Fonts.h"
 #include "Guidance.h"
 #include "Palette.h"
@@ -41,8 +43,8 @@ double textToValue (const ValueFormat& format, const juce::String& text)
 }
 } // namespace corvanile
 
-CorvanileEditor::Control::Control (CorvanileProcessor& processor, const juce::String& parameterId,
-                                   const juce::String& captionText)
+corvanile::Control::Control (Session& session, const juce::String& parameterId,
+                             const juce::String& captionText)
     : format (corvanile::valueFormatFor (parameterId))
 {
     caption.setText (captionText, juce::dontSendNotification);
@@ -62,7 +64,7 @@ CorvanileEditor::Control::Control (CorvanileProcessor& processor, const juce::St
     addAndMakeVisible (caption);
     addAndMakeVisible (slider);
 
-    auto& tree = processor.parameters();
+    auto& tree = session.tree();
     attachment =
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, slider);
 
@@ -84,7 +86,7 @@ CorvanileEditor::Control::Control (CorvanileProcessor& processor, const juce::St
     caption.setTooltip (guidance);
 }
 
-void CorvanileEditor::Control::resized()
+void corvanile::Control::resized()
 {
     caption.setBounds (0, 0, getWidth(), 16);
     slider.setBounds (5, 17, getWidth() - 10, getHeight() - 17);

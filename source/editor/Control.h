@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "session/Session.h"
 
 namespace corvanile
 {
@@ -20,15 +20,14 @@ juce::String valueToText (const ValueFormat&, double value);
 // Keeps only "0123456789.-" of the typed text and reads the rest; percent values are divided by
 // 100. Text without digits reads as 0 (the parameter's range then limits it).
 double textToValue (const ValueFormat&, const juce::String& text);
-} // namespace corvanile
 
 // A caption above a horizontal slider with an editable value box, bound to one parameter, with a
 // bilingual guidance text as the tooltip of both caption and slider. The slider's component name
 // is the parameter identifier.
-class CorvanileEditor::Control : public juce::Component
+class Control : public juce::Component
 {
 public:
-    Control (CorvanileProcessor& processor, const juce::String& parameterId, const juce::String& captionText);
+    Control (Session& session, const juce::String& parameterId, const juce::String& captionText);
 
     void resized() override;
 
@@ -37,3 +36,4 @@ public:
     juce::Slider slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 };
+} // namespace corvanile

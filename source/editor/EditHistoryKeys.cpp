@@ -10,7 +10,11 @@ const juce::KeyPress redoKey{ 'z', juce::ModifierKeys::commandModifier | juce::M
 
 bool CorvanileEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Only the two shortcuts; every other key goes on to the host as before.
+    // Escape closes the shown overlay wherever the focus is inside the editor (a panel that has
+    // the focus takes it first). Otherwise only the two shortcuts; every other key goes on to the
+    // host as before.
+    if (key == juce::KeyPress::escapeKey)
+        return overlays.closeShown();
     const bool isZ = key.getKeyCode() == 'z' || key.getKeyCode() == 'Z';
     const auto mods = key.getModifiers().withoutMouseButtons();
     if (isZ && mods == undoKey.getModifiers())

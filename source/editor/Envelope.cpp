@@ -1,5 +1,7 @@
 #include "Envelope.h"
 
+#include "ParameterValues.h"
+
 #include "Drawing.h"
 #include "Palette.h"
 #include "rhythm/Envelope.h"
@@ -21,83 +23,87 @@ const juce::String envelopeTooltip = juce::String::fromUTF8 (
     "拖 A 調淡入、R 調淡出、G 調發聲長度。接話時以參考段每格時間顯示；其他模式照自己的每格時間。");
 } // namespace
 
-bool CorvanileEditor::Envelope::Shape::operator== (const Shape& other) const
+bool corvanile::Envelope::Shape::operator== (const Shape& other) const
 {
     return attack == other.attack && release == other.release && width == other.width &&
            stepMs == other.stepMs && ownTiming == other.ownTiming;
 }
 
-CorvanileEditor::Envelope::Envelope (CorvanileEditor& editorToUse, int bandToShow)
-    : editor (editorToUse)
+corvanile::Envelope::Envelope (Session& sessionToUse, EditorShell& shellToUse, int bandToShow)
+    : session (sessionToUse)
+    , shell (shellToUse)
     , band (bandToShow)
 {
     setName ("envelope_" + juce::String (band));
     setTooltip (envelopeTooltip);
 }
 
-CorvanileEditor::Envelope::~Envelope()
+corvanile::Envelope::~Envelope()
 {
     if (auto* parameter = handleParameter (draggedHandle))
         parameter->endChangeGesture();
 }
 
-juce::Rectangle<float> CorvanileEditor::Envelope::plot() const
+juce::Rectangle<float> corvanile::Envelope::plot() const
 {
     const auto width = (float) getWidth(), height = (float) getHeight();
     return { left, top, juce::jmax (width - 20.0f, 0.0f),
              juce::jmax (juce::jmax (height - 16.0f, 0.0f) - 9.0f, 0.0f) };
 }
 
-int CorvanileEditor::Envelope::timingBand() const
+int corvanile::Envelope::timingBand() const
 {
-    const auto& tree = editor.processor.parameters();
+    const auto& tree = session.tree();
     if (!(tree.getRawParameterValue ("motion")->load() > 0.5f))
         return band;
-    if ((int) editor.value (band, "relation") != 2 || !(editor.value (band, "interaction") > 0.0f))
+    if ((int) bandValue (session, band, "relation") != 2 ||
+        !(bandValue (session, band, "interaction") > 0.0f))
         return band;
 
-    const int source = juce::jlimit (0, 3, (int) editor.value (band, "source"));
-    if (source == band || !(editor.value (source, "mute") < 0.5f))
+    const int source = juce::jlimit (0, 3, (int) bandValue (session, band, "source"));
+    if (source == band || !(bandValue (session, source, "mute") < 0.5f))
         return band;
 
     bool anySolo = false;
     for (int other = 0; other < 4; ++other)
-        anySolo = anySolo || editor.value (other, "solo") > 0.5f;
-    if (anySolo && !(editor.value (source, "solo") > 0.5f))
+        anySolo = anySolo || bandValue (session, other, "solo") > 0.5f;
+    if (anySolo && !(bandValue (session, source, "solo") > 0.5f))
         return band;
 
     return source;
 }
 
-double CorvanileEditor::Envelope::stepMs() const
+double corvanile::Envelope::stepMs() const
 {
     const int timing = timingBand();
-    const int steps = juce::jlimit (1, 32, (int) editor.value (timing, "steps"));
+    const int steps = juce::jlimit (1, 32, (int) bandValue (session, timing, "steps"));
 
     double cycleBeats = 0.0;
-    if ((int) editor.value (timing, "stepMode") == 1)
+    if ((int) bandValue (session, timing, "stepMode") == 1)
         cycleBeats =
-            steps * corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) editor.value (timing, "rate"))];
+            steps *
+            corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) bandValue (session, timing, "rate"))];
     else
         cycleBeats =
-            juce::jlimit (1, 16, (int) editor.value (timing, "num")) * 4.0 /
-            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) editor.value (timing, "den"))];
+            juce::jlimit (1, 16, (int) bandValue (session, timing, "num")) * 4.0 /
+            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) bandValue (session, timing, "den"))];
 
-    const double tempo = editor.processor.currentTempo.load();
+    const double tempo = session.status().tempo;
     return cycleBeats / steps * 60000.0 / (std::isfinite (tempo) ? juce::jmax (tempo, 1.0) : 1.0);
 }
 
-juce::String CorvanileEditor::Envelope::timingText() const
+juce::String corvanile::Envelope::timingText() const
 {
     return juce::String (timingBand() == band ? "Step " : "Reply ") + juce::String (stepMs(), 1) + " ms";
 }
 
-std::array<juce::Point<float>, 3> CorvanileEditor::Envelope::handles() const
+std::array<juce::Point<float>, 3> corvanile::Envelope::handles() const
 {
     const auto area = plot();
     const double step = stepMs();
-    const double a = editor.value (band, "attack") / step, r = editor.value (band, "release") / step;
-    const double w = editor.value (band, "width");
+    const double a = bandValue (session, band, "attack") / step,
+                 r = bandValue (session, band, "release") / step;
+    const double w = bandValue (session, band, "width");
     const double k = w < a + r ? w / (a + r) : 1.0;
     const auto pw = (double) area.getWidth();
 
@@ -106,14 +112,14 @@ std::array<juce::Point<float>, 3> CorvanileEditor::Envelope::handles() const
              juce::Point<float> ((float) (left + w * pw), area.getBottom()) };
 }
 
-std::array<juce::Point<float>, CorvanileEditor::Envelope::curvePointCount>
-CorvanileEditor::Envelope::curve() const
+std::array<juce::Point<float>, corvanile::Envelope::curvePointCount> corvanile::Envelope::curve() const
 {
     // The audio thread's own gate function, over one step of the timing band.
     const auto area = plot();
     const double stepSeconds = stepMs() / 1000.0;
-    const corvanile::GateShape shape (editor.value (band, "width") * stepSeconds,
-                                      editor.value (band, "attack"), editor.value (band, "release"));
+    const corvanile::GateShape shape (bandValue (session, band, "width") * stepSeconds,
+                                      bandValue (session, band, "attack"),
+                                      bandValue (session, band, "release"));
 
     std::array<juce::Point<float>, curvePointCount> points;
     for (size_t i = 0; i < points.size(); ++i)
@@ -125,19 +131,19 @@ CorvanileEditor::Envelope::curve() const
     return points;
 }
 
-CorvanileEditor::Envelope::Shape CorvanileEditor::Envelope::currentShape() const
+corvanile::Envelope::Shape corvanile::Envelope::currentShape() const
 {
-    return { editor.value (band, "attack"), editor.value (band, "release"), editor.value (band, "width"),
-             stepMs(), timingBand() == band };
+    return { bandValue (session, band, "attack"), bandValue (session, band, "release"),
+             bandValue (session, band, "width"), stepMs(), timingBand() == band };
 }
 
-void CorvanileEditor::Envelope::refresh()
+void corvanile::Envelope::refresh()
 {
     if (!(currentShape() == painted))
         repaint();
 }
 
-void CorvanileEditor::Envelope::paint (juce::Graphics& g)
+void corvanile::Envelope::paint (juce::Graphics& g)
 {
     using namespace corvanile;
 
@@ -193,15 +199,14 @@ void CorvanileEditor::Envelope::paint (juce::Graphics& g)
            juce::Justification::centredRight);
 }
 
-juce::RangedAudioParameter* CorvanileEditor::Envelope::handleParameter (int handle) const
+juce::RangedAudioParameter* corvanile::Envelope::handleParameter (int handle) const
 {
     if (handle < 0 || handle > 2 || draggedBand < 0)
         return nullptr;
-    return editor.processor.parameters().getParameter (
-        CorvanileProcessor::bandId (draggedBand, envelopeKeys[(size_t) handle]));
+    return session.tree().getParameter (bandId (draggedBand, envelopeKeys[(size_t) handle]));
 }
 
-void CorvanileEditor::Envelope::mouseDown (const juce::MouseEvent& e)
+void corvanile::Envelope::mouseDown (const juce::MouseEvent& e)
 {
     if (auto* parameter = handleParameter (draggedHandle))
         parameter->endChangeGesture();
@@ -228,7 +233,7 @@ void CorvanileEditor::Envelope::mouseDown (const juce::MouseEvent& e)
         parameter->beginChangeGesture();
 }
 
-void CorvanileEditor::Envelope::mouseDrag (const juce::MouseEvent& e)
+void corvanile::Envelope::mouseDrag (const juce::MouseEvent& e)
 {
     auto* parameter = handleParameter (draggedHandle);
     if (parameter == nullptr)
@@ -241,13 +246,13 @@ void CorvanileEditor::Envelope::mouseDrag (const juce::MouseEvent& e)
     if (draggedHandle == 0)
         newValue = stepMs() * f;
     else if (draggedHandle == 1)
-        newValue = stepMs() * juce::jmax (editor.value (draggedBand, "width") - f, 0.0);
+        newValue = stepMs() * juce::jmax (bandValue (session, draggedBand, "width") - f, 0.0);
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) newValue));
     repaint();
 }
 
-void CorvanileEditor::Envelope::mouseUp (const juce::MouseEvent&)
+void corvanile::Envelope::mouseUp (const juce::MouseEvent&)
 {
     if (auto* parameter = handleParameter (draggedHandle))
         parameter->endChangeGesture();

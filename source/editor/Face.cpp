@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "BandPlate.h"
 #include "Control.h"
 #include "ConversationPanel.h"
 #include "Drawing.h"
@@ -9,7 +10,6 @@
 #include "Grid.h"
 #include "Palette.h"
 #include "Spectrum.h"
-#include "StagePanel.h"
 
 #include <cmath>
 
@@ -56,8 +56,7 @@ void CorvanileEditor::timerCallback()
     const bool fresh = face::audioIsFresh (now, processor.lastBlockMs.load());
     audioActive = fresh && processor.inputActive.load();
 
-    const bool livePanel = (stagePanel != nullptr && stagePanel->isVisible()) ||
-                           (conversationPanel != nullptr && conversationPanel->isVisible());
+    const bool livePanel = overlays.isShown (Overlay::conversation) || overlays.isShown (Overlay::stage);
     const int period = (audioActive || livePanel) ? face::activePeriodMs : face::idlePeriodMs;
     if (getTimerInterval() != period)
         startTimer (period);
@@ -65,15 +64,14 @@ void CorvanileEditor::timerCallback()
     for (size_t b = 0; b < 4; ++b)
     {
         bandLevels[b] = face::nextMeterLevel (bandLevels[b], processor.bandLevel[b].load(), fresh);
-        envelopes[b]->refresh();
-        grids[b]->refresh();
+        bandPlates[b]->refresh();
     }
 
     spectrum->tick();
     updateMotionControls();
     refreshPresets();
 
-    if (conversationPanel != nullptr && conversationPanel->isVisible())
+    if (overlays.isShown (Overlay::conversation))
         conversationPanel->refresh();
 
     if (processor.clipEvent.exchange (false))
@@ -90,19 +88,15 @@ void CorvanileEditor::timerCallback()
     hostTempoLabel.setVisible (synced);
     hostTempoLabel.setText (juce::String (processor.currentTempo.load(), 1), juce::dontSendNotification);
 
-    repaintCanvasRegion ({ 30, 17, 52, 46 });
-    repaintCanvasRegion ({ 94, 55, 392, 18 });
-    repaintCanvasRegion ({ 920, 27, 215, 35 });
+    for (const auto& region :
+         { layout::live::emblem, layout::live::sessionStatus, layout::live::tempoScreen })
+        repaintCanvasRegion (region);
     for (int band = 0; band < 4; ++band)
-    {
-        const auto y0 = (float) bandRowTop (band);
-        repaintCanvasRegion ({ 40, y0 + 37, 70, 19 });
-        repaintCanvasRegion ({ 410, y0, 611, 14 });
-        repaintCanvasRegion ({ 1118, y0 + 30, 8, 36 });
-    }
-    repaintCanvasRegion ({ 42, 757, 165, 14 });
-    repaintCanvasRegion ({ 1002, 749, 111, 45 });
-    repaintCanvasRegion ({ 990, 911, 142, 19 });
+        for (const auto& region : layout::live::row)
+            repaintCanvasRegion (region.translated (0.0f, (float) bandRowTop (band)));
+    for (const auto& region :
+         { layout::live::motionStatus, layout::live::autoLevelStatus, layout::live::versionLine })
+        repaintCanvasRegion (region);
 }
 
 void CorvanileEditor::paint (juce::Graphics& g)
@@ -228,7 +222,7 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
         const auto b = (size_t) band;
         const int y0 = bandRowTop (band);
         const auto top = (float) y0;
-        const bool selected = band == selectedBand;
+        const bool selected = band == chosenBand;
 
         g.setColour (selected ? palette::colours[b] : palette::colours[b].darker (0.5f));
         g.fillRect (25, y0 + 5, 4, 54);

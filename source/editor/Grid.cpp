@@ -1,5 +1,7 @@
 #include "Grid.h"
 
+#include "ParameterValues.h"
+
 #include "Drawing.h"
 #include "Palette.h"
 
@@ -28,25 +30,25 @@ const juce::Colour activeOutline{ 0xff566165 }, inactiveOutline{ 0xff293134 };
 const juce::Colour playheadColour{ 0xfff0ba70 };
 } // namespace
 
-bool CorvanileEditor::Grid::Frame::operator== (const Frame& other) const
+bool corvanile::Grid::Frame::operator== (const Frame& other) const
 {
     return steps == other.steps && playingStep == other.playingStep && hoverStep == other.hoverStep &&
            showsEvolution == other.showsEvolution && shown == other.shown && stored == other.stored &&
            locked == other.locked;
 }
 
-CorvanileEditor::Grid::Grid (CorvanileEditor& editorToUse, int bandToShow)
-    : editor (editorToUse)
+corvanile::Grid::Grid (Session& sessionToUse, EditorShell& shellToUse, int bandToShow)
+    : session (sessionToUse)
+    , shell (shellToUse)
     , band (bandToShow)
 {
-    auto& tree = editor.processor.parameters();
+    auto& tree = session.tree();
     for (int j = 0; j < cellCount; ++j)
     {
-        const auto velocityId = CorvanileProcessor::bandId (band, "s" + juce::String (j));
+        const auto velocityId = bandId (band, "s" + juce::String (j));
         velocities[(size_t) j] = tree.getParameter (velocityId);
         storedValues[(size_t) j] = tree.getRawParameterValue (velocityId);
-        lockValues[(size_t) j] =
-            tree.getRawParameterValue (CorvanileProcessor::bandId (band, "lock" + juce::String (j)));
+        lockValues[(size_t) j] = tree.getRawParameterValue (bandId (band, "lock" + juce::String (j)));
     }
 
     setName ("pattern_" + juce::String (band));
@@ -54,12 +56,12 @@ CorvanileEditor::Grid::Grid (CorvanileEditor& editorToUse, int bandToShow)
     setTooltip (gridTooltip);
 }
 
-CorvanileEditor::Grid::~Grid()
+corvanile::Grid::~Grid()
 {
     finishGesture();
 }
 
-int CorvanileEditor::Grid::stepAt (float x) const
+int corvanile::Grid::stepAt (float x) const
 {
     const auto width = (float) getWidth();
     if (!(width > 0.0f))
@@ -67,24 +69,24 @@ int CorvanileEditor::Grid::stepAt (float x) const
     return juce::jlimit (0, cellCount - 1, (int) std::floor (x / width * (float) cellCount));
 }
 
-int CorvanileEditor::Grid::activeSteps() const
+int corvanile::Grid::activeSteps() const
 {
-    return juce::jlimit (1, cellCount, (int) editor.value (band, "steps"));
+    return juce::jlimit (1, cellCount, (int) bandValue (session, band, "steps"));
 }
 
-float CorvanileEditor::Grid::storedVelocity (int step) const
+float corvanile::Grid::storedVelocity (int step) const
 {
     const auto* raw = storedValues[(size_t) step];
     return raw != nullptr ? raw->load() : 0.0f;
 }
 
-bool CorvanileEditor::Grid::isProtected (int step) const
+bool corvanile::Grid::isProtected (int step) const
 {
     const auto* raw = lockValues[(size_t) step];
     return raw != nullptr && raw->load() > 0.5f;
 }
 
-juce::String CorvanileEditor::Grid::stepTooltip (int step, const char* chineseHint) const
+juce::String corvanile::Grid::stepTooltip (int step, const char* chineseHint) const
 {
     const int percent = juce::roundToInt (storedVelocity (step) * 100.0f);
     return stepTooltipEnglish + juce::String::fromUTF8 ("第 ") + juce::String (step + 1) +
@@ -92,7 +94,7 @@ juce::String CorvanileEditor::Grid::stepTooltip (int step, const char* chineseHi
            juce::String::fromUTF8 (chineseHint);
 }
 
-void CorvanileEditor::Grid::finishGesture()
+void corvanile::Grid::finishGesture()
 {
     for (size_t j = 0; j < gestureOpen.size(); ++j)
     {
@@ -103,7 +105,7 @@ void CorvanileEditor::Grid::finishGesture()
     lastStep = -1;
 }
 
-void CorvanileEditor::Grid::edit (const juce::MouseEvent& e, bool press)
+void corvanile::Grid::edit (const juce::MouseEvent& e, bool press)
 {
     const int step = stepAt (e.position.x);
     if (!isActive (step))
@@ -155,9 +157,9 @@ void CorvanileEditor::Grid::edit (const juce::MouseEvent& e, bool press)
     repaint();
 }
 
-void CorvanileEditor::Grid::mouseDown (const juce::MouseEvent& e)
+void corvanile::Grid::mouseDown (const juce::MouseEvent& e)
 {
-    editor.chooseBand (band);
+    shell.chooseBand (band);
     finishGesture();
 
     protectDrag = e.mods.isAltDown();
@@ -170,36 +172,35 @@ void CorvanileEditor::Grid::mouseDown (const juce::MouseEvent& e)
     const int step = stepAt (e.position.x);
     if (!isActive (step))
         return;
-    editor.processor.set (CorvanileProcessor::bandId (band, "lock" + juce::String (step)),
-                          isProtected (step) ? 0.0f : 1.0f);
+    session.set (bandId (band, "lock" + juce::String (step)), isProtected (step) ? 0.0f : 1.0f);
     repaint();
 }
 
-void CorvanileEditor::Grid::mouseDrag (const juce::MouseEvent& e)
+void corvanile::Grid::mouseDrag (const juce::MouseEvent& e)
 {
     if (!protectDrag)
         edit (e, false);
 }
 
-void CorvanileEditor::Grid::mouseUp (const juce::MouseEvent&)
+void corvanile::Grid::mouseUp (const juce::MouseEvent&)
 {
     finishGesture();
 }
 
-void CorvanileEditor::Grid::mouseMove (const juce::MouseEvent& e)
+void corvanile::Grid::mouseMove (const juce::MouseEvent& e)
 {
     hoverStep = stepAt (e.position.x);
     setTooltip (isActive (hoverStep) ? stepTooltip (hoverStep, hoverHint) : inactiveTooltip);
     repaint();
 }
 
-void CorvanileEditor::Grid::mouseExit (const juce::MouseEvent&)
+void corvanile::Grid::mouseExit (const juce::MouseEvent&)
 {
     hoverStep = -1;
     repaint();
 }
 
-void CorvanileEditor::Grid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void corvanile::Grid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const int step = stepAt (e.position.x);
     if (!isActive (step) || wheel.deltaY == 0.0f)
@@ -207,39 +208,39 @@ void CorvanileEditor::Grid::mouseWheelMove (const juce::MouseEvent& e, const juc
 
     const float change = wheel.deltaY > 0.0f ? wheelStep : -wheelStep;
     const float velocity = juce::jlimit (0.0f, 1.0f, storedVelocity (step) + change);
-    editor.processor.set (CorvanileProcessor::bandId (band, "s" + juce::String (step)), velocity);
+    session.set (bandId (band, "s" + juce::String (step)), velocity);
     mouseMove (e);
 }
 
-CorvanileEditor::Grid::Frame CorvanileEditor::Grid::currentFrame() const
+corvanile::Grid::Frame corvanile::Grid::currentFrame() const
 {
     Frame frame;
     frame.steps = activeSteps();
     frame.hoverStep = hoverStep;
 
-    const auto& tree = editor.processor.parameters();
-    const bool live = editor.audioActive;
-    frame.playingStep = live ? editor.processor.currentStep[(size_t) band].load() : -1;
+    const auto& tree = session.tree();
+    const bool live = shell.audioLive();
+    frame.playingStep = live ? session.status().currentStep[(size_t) band] : -1;
     frame.showsEvolution = live && tree.getRawParameterValue ("motion")->load() > 0.5f &&
                            tree.getRawParameterValue ("evolve")->load() > 0.001f;
 
-    const auto& played = editor.processor.evolvedVelocity[(size_t) band];
+    const auto& played = session.status().evolvedVelocity[(size_t) band];
     for (size_t j = 0; j < (size_t) cellCount; ++j)
     {
         frame.stored[j] = storedVelocity ((int) j);
-        frame.shown[j] = frame.showsEvolution && (int) j != hoverStep ? played[j].load() : frame.stored[j];
+        frame.shown[j] = frame.showsEvolution && (int) j != hoverStep ? played[j] : frame.stored[j];
         frame.locked[j] = isProtected ((int) j);
     }
     return frame;
 }
 
-void CorvanileEditor::Grid::refresh()
+void corvanile::Grid::refresh()
 {
     if (!(currentFrame() == painted))
         repaint();
 }
 
-void CorvanileEditor::Grid::paint (juce::Graphics& g)
+void corvanile::Grid::paint (juce::Graphics& g)
 {
     using namespace corvanile;
 

@@ -1,10 +1,10 @@
-#include "PluginEditor.h"
+#include "InstrumentLook.h"
 
 #include "Drawing.h"
 #include "Fonts.h"
 #include "Palette.h"
 
-using Look = CorvanileEditor::InstrumentLook;
+using Look = corvanile::InstrumentLook;
 using namespace corvanile;
 
 namespace
@@ -401,9 +401,4 @@ void Look::drawTooltip (juce::Graphics& g, const juce::String& text, int width, 
     drawLines (layout.english, layout.englishFont);
     y += tooltipLineGap;
     drawLines (layout.chinese, layout.chineseFont);
-}
-
-void CorvanileEditor::AboutDimmer::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::black.withAlpha (0.62f));
 }

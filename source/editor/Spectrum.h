@@ -1,16 +1,25 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
+#include "session/Session.h"
+
+#include <functional>
 
 #include "analyzer/SpectrumAnalysis.h"
 
 // The input spectrum strip at the top of the editor: the stereo input's power spectrum on a log
 // frequency axis, the four band regions tinted, and the three crossover lines ("cut1" ... "cut3")
 // dragged with the mouse. A click in a band region selects that band. Message thread only.
-class CorvanileEditor::Spectrum : public juce::Component, public juce::SettableTooltipClient
+namespace corvanile
+{
+class Spectrum : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    explicit Spectrum (CorvanileEditor& editor);
+    // Drains the analyzer queue into `left` and `right` (null: discarded), up to `maxSamples`; returns
+    // how many samples it wrote.
+    using AnalyzerReader = std::function<int (float* left, int maxSamples, float* right)>;
+
+    Spectrum (Session& session, EditorShell& shell, AnalyzerReader readAnalyzer);
     ~Spectrum() override;
 
     // Called by the editor's timer about 30 times a second: drains the analyzer queue and updates
@@ -51,7 +60,9 @@ private:
     void paintBandRegions (juce::Graphics&, const std::array<float, 3>& cuts) const;
     void repaintCrossoverReadouts();
 
-    CorvanileEditor& editor;
+    Session& session;
+    EditorShell& shell;
+    AnalyzerReader readAnalyzer;
     corvanile::SpectrumAnalysis spectrumAnalysis;
     int dragged = -1;
 
@@ -65,3 +76,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Spectrum)
 };
+} // namespace corvanile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BandPlate.h"
 #include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ struct CorvanileEditorTestAccess
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
     static void paintStaticFace (CorvanileEditor& e, juce::Graphics& g) { e.paintStaticFace (g); }
-    static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e)
+    static corvanile::ConversationPanel* conversationPanel (CorvanileEditor& e)
     {
         return e.conversationPanel.get();
     }
@@ -27,9 +28,9 @@ struct CorvanileEditorTestAccess
     {
         const auto band = (size_t) juce::jlimit (0, 3, key.getTrailingIntValue());
         if (key.startsWith ("solo_"))
-            return &e.soloButtons[band];
+            return &e.bandPlates[band]->soloButton();
         if (key.startsWith ("mute_"))
-            return &e.muteButtons[band];
+            return &e.bandPlates[band]->muteButton();
         if (key == "restart_button")
             return &e.restartButton;
         if (key == "host_tempo")

@@ -18,13 +18,13 @@ struct PresetEditorFixture : ::testing::Test
     std::unique_ptr<CorvanileEditor> editor = std::make_unique<CorvanileEditor> (processor);
 
     juce::Component& canvas() { return CorvanileEditorTestAccess::canvas (*editor); }
-    CorvanileEditor::PresetSelector& selector()
+    corvanile::PresetSelector& selector()
     {
-        return soravik::test::named<CorvanileEditor::PresetSelector> (*editor, "presets");
+        return soravik::test::named<corvanile::PresetSelector> (*editor, "presets");
     }
-    CorvanileEditor::PresetBrowser& browser()
+    corvanile::PresetBrowser& browser()
     {
-        return soravik::test::named<CorvanileEditor::PresetBrowser> (*editor, "preset_browser");
+        return soravik::test::named<corvanile::PresetBrowser> (*editor, "preset_browser");
     }
     juce::TextButton& button (const juce::String& name)
     {

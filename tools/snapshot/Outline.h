@@ -75,7 +75,7 @@ inline void drawOutline (juce::Image& image, const corvanile::design::View& view
             if (box.overlay && box.shown && box.key != "about_dimmer")
                 g.excludeClipRegion ((box.area.toFloat() * zoom).getSmallestIntegerContainer());
         for (const auto& box : boxes)
-            if (!box.overlay && box.shown && box.key != "interface_canvas")
+            if (!box.overlay && box.shown && !box.group)
                 g.drawRect (box.area.toFloat() * zoom, 1.0f);
     }
     for (const auto& box : boxes)

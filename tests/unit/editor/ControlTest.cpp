@@ -2,6 +2,7 @@
 // one gesture per drag.
 
 #include "editor/Control.h"
+#include "PluginProcessor.h"
 #include "editor/Guidance.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,9 @@ struct ControlFixture : ::testing::Test
 {
     CorvanileProcessor processor;
 
-    std::unique_ptr<CorvanileEditor::Control> make (const juce::String& id,
-                                                    const juce::String& caption = "CAPTION")
+    std::unique_ptr<corvanile::Control> make (const juce::String& id, const juce::String& caption = "CAPTION")
     {
-        auto control = std::make_unique<CorvanileEditor::Control> (processor, id, caption);
+        auto control = std::make_unique<corvanile::Control> (processor.session(), id, caption);
         control->setBounds (0, 0, 145, 57);
         return control;
     }
@@ -42,7 +42,7 @@ struct ControlFixture : ::testing::Test
     float plain (const juce::String& id) { return processor.parameters().getRawParameterValue (id)->load(); }
 
     // The value box of a control: typing into it goes through the slider's text conversion.
-    static juce::Label& valueBox (CorvanileEditor::Control& control)
+    static juce::Label& valueBox (corvanile::Control& control)
     {
         for (auto* child : control.slider.getChildren())
             if (auto* box = dynamic_cast<juce::Label*> (child))

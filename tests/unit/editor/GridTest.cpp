@@ -1,5 +1,6 @@
 #include "editor/Grid.h"
 #include "support/EditorAccess.h"
+#include "support/StatusPublisher.h"
 #include "support/SynthesizedMouse.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ class GridTest : public ::testing::Test
 protected:
     CorvanileProcessor processor;
     CorvanileEditor editor{ processor };
-    CorvanileEditor::Grid& grid = soravik::test::named<CorvanileEditor::Grid> (editor, "pattern_1");
+    corvanile::Grid& grid = soravik::test::named<corvanile::Grid> (editor, "pattern_1");
     MouseHand hand{ grid };
 
     void SetUp() override { processor.set (id ("steps"), 20.0f); }
@@ -214,7 +215,7 @@ TEST_F (GridTest, TooltipsNameTheStepAndItsVelocity)
 TEST_F (GridTest, DestroyingTheEditorMidDragClosesItsGestures)
 {
     auto other = std::make_unique<CorvanileEditor> (processor);
-    auto& otherGrid = soravik::test::named<CorvanileEditor::Grid> (*other, "pattern_1");
+    auto& otherGrid = soravik::test::named<corvanile::Grid> (*other, "pattern_1");
     GestureLog gestures (processor);
     MouseHand (otherGrid).press (at (2, 0.5f)).drag (at (4, 0.5f));
     other.reset();
@@ -230,8 +231,12 @@ TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
     processor.set ("motion", 1.0f);
     processor.set ("evolve", 0.5f);
     processor.set (velocityId (3), 0.2f);
-    processor.evolvedVelocity[band][3].store (0.9f);
-    processor.currentStep[band].store (6);
+    soravik::test::publishStatus (processor.session(),
+                                  [] (corvanile::StatusRecord& status)
+                                  {
+                                      status.evolvedVelocity[band][3] = 0.9f;
+                                      status.currentStep[band] = 6;
+                                  });
 
     const float columnWidth = (float) grid.getWidth() / 32.0f;
     const float cellHeight = (float) grid.getHeight() - 19.0f;

@@ -572,7 +572,7 @@ TEST_F (GuideEditorTest, GuideShowsTheTextReadOnlyAndScrolls)
     EXPECT_GT (topIndex(), afterWheel) << "the scroll bar reaches the end";
     EXPECT_TRUE (text.getText().substring (topIndex()).contains ("scale (75"));
 
-    auto& help = dynamic_cast<CorvanileEditor::HelpPanel&> (panel);
+    auto& help = dynamic_cast<corvanile::HelpPanel&> (panel);
     EXPECT_TRUE (help.showSection ("Motion"));
     // The heading comes into view near the top (the text box's line layout places it within a few
     // lines of the top edge, depending on the face).
@@ -630,7 +630,7 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     auto& dimmer = find<juce::Component> ("about_dimmer");
 
     soravik::test::pressAt (canvas, bandThreeRow);
-    ASSERT_EQ (editor.selectedBand, 2) << "without the about panel the press selects the band";
+    ASSERT_EQ (editor.selectedBand(), 2) << "without the about panel the press selects the band";
     editor.chooseBand (0);
 
     click ("about_button");
@@ -649,7 +649,7 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     EXPECT_EQ (canvas.getComponentAt (bandThreeRow.roundToInt()), &dimmer);
 
     soravik::test::pressAt (dimmer, bandThreeRow);
-    EXPECT_EQ (editor.selectedBand, 0) << "a press on the dimmer reaches nothing below it";
+    EXPECT_EQ (editor.selectedBand(), 0) << "a press on the dimmer reaches nothing below it";
     EXPECT_TRUE (panel.isVisible());
 }
 

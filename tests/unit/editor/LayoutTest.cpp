@@ -36,7 +36,7 @@ struct LayoutFixture : testing::Test
         {
             auto* slider = dynamic_cast<juce::Slider*> (
                 findByName (canvas(), key.fromFirstOccurrenceOf (":", false, false)));
-            return slider != nullptr ? dynamic_cast<CorvanileEditor::Control*> (slider->getParentComponent())
+            return slider != nullptr ? dynamic_cast<corvanile::Control*> (slider->getParentComponent())
                                      : nullptr;
         }
         return findByName (*editor, key);
@@ -73,9 +73,10 @@ struct LayoutFixture : testing::Test
         }
 
         std::vector<juce::Component*> parents{ &canvas() };
-        for (const auto* key : { "composer_help", "about_panel", "preset_browser", "conversation_panel",
-                                 "inline_relationship_0", "inline_relationship_1", "inline_relationship_2",
-                                 "inline_relationship_3" })
+        for (const auto* key :
+             { "band_plate_0", "band_plate_1", "band_plate_2", "band_plate_3", "composer_help", "about_panel",
+               "preset_browser", "conversation_panel", "inline_relationship_0", "inline_relationship_1",
+               "inline_relationship_2", "inline_relationship_3" })
             if (auto* parent = resolve (key); parent != nullptr && onCanvas (*parent))
                 parents.push_back (parent);
         for (auto* parent : parents)

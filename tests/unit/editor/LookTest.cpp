@@ -9,7 +9,7 @@
 
 namespace
 {
-using Look = CorvanileEditor::InstrumentLook;
+using Look = corvanile::InstrumentLook;
 
 // Pixels an image's drawing left untouched are fully transparent.
 int touchedPixels (const juce::Image& image)

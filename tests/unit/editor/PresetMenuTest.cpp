@@ -453,7 +453,7 @@ TEST_F (PresetMenuTest, JuceDialogExportsAndImportsThroughTheMenu)
     const auto centre = editor->getLocalArea (chooser, chooser->getLocalBounds()).getCentre();
     ASSERT_GT (centre.y, corvanile::bandRowTop (1));
     soravik::test::pressAt (*chooser, chooser->getLocalBounds().getCentre().toFloat());
-    EXPECT_EQ (editor->selectedBand, 0);
+    EXPECT_EQ (editor->selectedBand(), 0);
 
     press (*dialog, "Save");
     EXPECT_EQ (findDialog(), nullptr);

@@ -110,7 +110,7 @@ TEST_F (EditorFixture, ClicksInABandRowSelectThatBand)
     {
         editor->chooseBand (3);
         clickCanvas (c.at);
-        EXPECT_EQ (editor->selectedBand, c.selected) << c.at.toString();
+        EXPECT_EQ (editor->selectedBand(), c.selected) << c.at.toString();
     }
 }
 
@@ -118,12 +118,12 @@ TEST_F (EditorFixture, AKnobOfARowSelectsItsBandAndTheAboutPanelBlocksSelection)
 {
     auto& gateLength = named<juce::Slider> (*editor, CorvanileProcessor::bandId (2, "width"));
     pressAt (gateLength, gateLength.getLocalBounds().getCentre().toFloat());
-    EXPECT_EQ (editor->selectedBand, 2);
+    EXPECT_EQ (editor->selectedBand(), 2);
 
     Access::showAbout (*editor);
     ASSERT_TRUE (Access::aboutVisible (*editor));
     clickCanvas ({ 600.0f, 220.0f });
-    EXPECT_EQ (editor->selectedBand, 2);
+    EXPECT_EQ (editor->selectedBand(), 2);
 }
 
 TEST_F (EditorFixture, FixedNoteSwapsTheCycleBoxesForTheRateBox)
@@ -284,7 +284,7 @@ TEST_F (EditorFixture, ANewEditorStartsFresh)
 
     editor.reset();
     open();
-    EXPECT_EQ (editor->selectedBand, 0);
+    EXPECT_EQ (editor->selectedBand(), 0);
     EXPECT_FALSE (named<juce::ComboBox> (*editor, "relation_1").isVisible());
     EXPECT_FALSE (Access::aboutVisible (*editor));
 }

@@ -11,7 +11,7 @@
 namespace
 {
 using corvanile::SpectrumAnalysis;
-using Spectrum = CorvanileEditor::Spectrum;
+using Spectrum = corvanile::Spectrum;
 
 const std::array<juce::String, 3> crossoverIds{ "cut1", "cut2", "cut3" };
 
@@ -121,7 +121,7 @@ TEST_F (SpectrumView, PressHitsTheNearestCrossoverWithinSixteenUnitsOrSelectsThe
 
         spectrum.mouseDown (mouseAt (lineX (c.line) + c.offset));
         EXPECT_EQ (spectrum.draggedCrossover(), c.dragged);
-        EXPECT_EQ (editor.selectedBand, c.band < 0 ? before : c.band);
+        EXPECT_EQ (editor.selectedBand(), c.band < 0 ? before : c.band);
         spectrum.mouseUp (mouseAt (lineX (c.line) + c.offset));
         EXPECT_EQ (spectrum.draggedCrossover(), -1);
     }

@@ -41,9 +41,15 @@ CorvanileProcessor::CorvanileProcessor()
     for (auto& level : conversationLevel)
         level = 0.0f;
 
+    // Until the first block, the steps play as saved.
     for (int b = 0; b < corvanile::numBands; ++b)
         for (int j = 0; j < corvanile::maxSteps; ++j)
-            evolvedVelocity[(size_t) b][(size_t) j] = model.band (b).velocity[(size_t) j].value();
+        {
+            published.evolvedVelocity[(size_t) b][(size_t) j] = model.band (b).velocity[(size_t) j].value();
+            evolvedVelocity[(size_t) b][(size_t) j] = published.evolvedVelocity[(size_t) b][(size_t) j];
+        }
+
+    model.publishStatus (published);
 }
 
 CorvanileProcessor::~CorvanileProcessor() = default;
@@ -121,6 +127,19 @@ void CorvanileProcessor::reset()
     conversationSpeaker = -1;
     conversationPrevious = -1;
     conversationBar = -1;
+
+    // The board shows the reset at once, not only after the next block.
+    published.sampleRate = (float) sampleRate;
+    published.makeupDb = 0.0f;
+    published.inputActive = false;
+    published.lastBlockMs = 0;
+    published.currentStep = {};
+    published.bandLevel = {};
+    published.conversationLevel = {};
+    published.conversationSpeaker = -1;
+    published.conversationPrevious = -1;
+    published.conversationBar = -1;
+    model.publishStatus (published);
 }
 
 int CorvanileProcessor::activeLatencySamples() const noexcept
@@ -237,7 +256,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
                                         const corvanile::BlockClock& clock) noexcept
 {
-    corvanile::StatusRecord record;
+    auto& record = published;
     record.tempo = (float) clock.tempo;
     record.hostSynced = clock.hostSynced;
     record.hostStopped = clock.hostStopped;
@@ -248,8 +267,7 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
     record.phraseLength = status.phraseLength;
     record.bandLevel = status.bandLevel;
     record.makeupDb = status.makeupDb;
-    clipCount += status.clipped ? 1u : 0u;
-    record.clipCount = clipCount;
+    record.clipCount += status.clipped ? 1u : 0u;
     record.inputActive = status.inputActive;
     record.lastBlockMs = juce::Time::getMillisecondCounter();
     record.conversationSpeaker = status.conversationSpeaker;

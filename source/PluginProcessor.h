@@ -132,7 +132,8 @@ private:
     friend struct CorvanileProcessorTestAccess;
 
     std::unique_ptr<juce::AudioParameterBool> hostBypass;
-    uint32_t clipCount = 0;
+    // The last record published (the audio thread's, or prepareToPlay's while no block runs).
+    corvanile::StatusRecord published;
 
     // All signal state; the processor only adapts parameters, play head and status to it.
     corvanile::Engine engine;

@@ -38,16 +38,10 @@ CorvanileProcessor::CorvanileProcessor()
     hostCompensatesLatency = juce::PluginHostType().isArdour();
     model.onProcessingRevisionChanged = [this] { updateLatency(); };
 
-    for (auto& level : conversationLevel)
-        level = 0.0f;
-
     // Until the first block, the steps play as saved.
     for (int b = 0; b < corvanile::numBands; ++b)
         for (int j = 0; j < corvanile::maxSteps; ++j)
-        {
             published.evolvedVelocity[(size_t) b][(size_t) j] = model.band (b).velocity[(size_t) j].value();
-            evolvedVelocity[(size_t) b][(size_t) j] = published.evolvedVelocity[(size_t) b][(size_t) j];
-        }
 
     model.publishStatus (published);
 }
@@ -94,7 +88,6 @@ bool CorvanileProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 void CorvanileProcessor::prepareToPlay (double requestedSampleRate, int)
 {
     sampleRate = settledSampleRate (requestedSampleRate);
-    currentSampleRate = (float) sampleRate;
 
     const auto& globals = model.global();
     const std::array<double, 3> cutoffs{ globals.cut[0].value(), globals.cut[1].value(),
@@ -117,16 +110,8 @@ void CorvanileProcessor::reset()
     inputActive = false;
     lastBlockMs = 0;
 
-    for (int b = 0; b < corvanile::numBands; ++b)
-    {
-        currentStep[(size_t) b] = 0;
-        bandLevel[(size_t) b] = 0.0f;
-        conversationLevel[(size_t) b] = 0.0f;
-    }
-
-    conversationSpeaker = -1;
-    conversationPrevious = -1;
-    conversationBar = -1;
+    for (auto& level : bandLevel)
+        level = 0.0f;
 
     // The board shows the reset at once, not only after the next block.
     published.sampleRate = (float) sampleRate;
@@ -282,14 +267,7 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
     hostStopped = record.hostStopped;
 
     for (size_t b = 0; b < (size_t) corvanile::numBands; ++b)
-    {
         bandLevel[b] = record.bandLevel[b];
-        currentStep[b].store (record.currentStep[b], std::memory_order_relaxed);
-        conversationLevel[b] = record.conversationLevel[b];
-
-        for (size_t j = 0; j < (size_t) corvanile::maxSteps; ++j)
-            evolvedVelocity[b][j].store (record.evolvedVelocity[b][j], std::memory_order_relaxed);
-    }
 
     makeupDb = record.makeupDb;
 
@@ -299,9 +277,6 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
     inputActive = record.inputActive;
     phraseBar = record.phraseBar;
     phraseLength = record.phraseLength;
-    conversationSpeaker = record.conversationSpeaker;
-    conversationPrevious = record.conversationPrevious;
-    conversationBar = record.conversationBar;
     lastBlockMs = record.lastBlockMs;
 }
 

@@ -108,9 +108,6 @@ public:
     std::atomic<float> currentTempo{ 120.0f };
     std::atomic<bool> hostSynced{ false };
     std::atomic<bool> hostStopped{ false };
-    std::atomic<float> currentSampleRate{ 48000.0f };
-    std::array<std::atomic<int>, corvanile::numBands> currentStep{};
-    std::array<std::array<std::atomic<float>, corvanile::maxSteps>, corvanile::numBands> evolvedVelocity{};
     std::atomic<int> phraseBar{ 0 };
     std::atomic<int> phraseLength{ 8 };
     std::array<std::atomic<float>, corvanile::numBands> bandLevel{};
@@ -118,10 +115,6 @@ public:
     std::atomic<bool> clipEvent{ false };
     std::atomic<bool> inputActive{ false };
     std::atomic<juce::uint32> lastBlockMs{ 0 };
-    std::atomic<int> conversationSpeaker{ -1 };
-    std::atomic<int> conversationPrevious{ -1 };
-    std::atomic<int> conversationBar{ -1 };
-    std::array<std::atomic<float>, corvanile::numBands> conversationLevel{};
 
 private:
     // The host's transport for a block of numSamples, read from the play head and carried across

@@ -469,7 +469,7 @@ TEST (GuideText, WorkedTimingExampleMatchesTheClock)
             {
                 block.clear();
                 processor.processBlock (block, midi);
-                const int step = processor.currentStep[0].load();
+                const int step = processor.session().status().currentStep[0];
                 if (previous >= 0 && step != previous)
                     changes.push_back (sample);
                 previous = step;

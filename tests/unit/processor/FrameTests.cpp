@@ -111,7 +111,7 @@ TEST (ProcessorFrame, SampleRatesAreSettledAndClamped)
     {
         CorvanileProcessor processor;
         processor.prepareToPlay (row.requested, 512);
-        EXPECT_FLOAT_EQ (processor.currentSampleRate.load(), (float) row.prepared) << row.requested;
+        EXPECT_FLOAT_EQ (processor.session().status().sampleRate, (float) row.prepared) << row.requested;
     }
 }
 

@@ -181,7 +181,7 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
 
     EXPECT_TRUE (processor.hostSynced.load());
     EXPECT_TRUE (processor.hostStopped.load());
-    EXPECT_EQ (processor.currentStep[2].load(), 2) << "live input keeps gating while stopped";
+    EXPECT_EQ (processor.session().status().currentStep[2], 2) << "live input keeps gating while stopped";
 
     // Playback from bar 9 jumps the pattern to the host position.
     playHead.playing = true;
@@ -189,7 +189,7 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
     buffer.clear();
     processor.processBlock (buffer, midi);
     EXPECT_FALSE (processor.hostStopped.load());
-    EXPECT_EQ (processor.currentStep[2].load(), 6) << "beat 1.6 of the bar lies in step 6 of 16";
+    EXPECT_EQ (processor.session().status().currentStep[2], 6) << "beat 1.6 of the bar lies in step 6 of 16";
     EXPECT_EQ (processor.phraseBar.load(), 0) << "bar 8 of an 8-bar phrase";
 
     processor.setPlayHead (nullptr);
@@ -214,7 +214,7 @@ TEST (StepClock, FirstLegacyStepBoundaryFallsAfterTheLatency)
     {
         sample.clear();
         processor.processBlock (sample, midi);
-        steps.push_back (processor.currentStep[2].load());
+        steps.push_back (processor.session().status().currentStep[2]);
     }
 
     EXPECT_EQ (steps[255], 15) << "before the latency has passed the gate position is negative";

@@ -284,7 +284,7 @@ TEST (HostTransport, LatencyIsSubtractedOnlyForHostsThatDoNotCompensate)
             processor.processBlock (sample, midi);
             playHead.advance (1);
 
-            if (n > 1000 && processor.currentStep[2].load() == 1)
+            if (n > 1000 && processor.session().status().currentStep[2] == 1)
                 boundary = n;
         }
 

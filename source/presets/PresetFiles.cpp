@@ -1,11 +1,14 @@
-#include "PluginProcessor.h"
+#include "presets/PresetFiles.h"
 
+#include "session/Session.h"
 #include "state/StateScreen.h"
 
+namespace corvanile
+{
 namespace
 {
 // A file at or above this size is refused before it is read.
-constexpr juce::int64 tooLargePresetBytes = (juce::int64) corvanile::maxStateTextBytes + 1;
+constexpr juce::int64 tooLargePresetBytes = (juce::int64) maxStateTextBytes + 1;
 
 constexpr const char* presetRootTag = "CORVANILE_PRESET";
 constexpr const char* stateTag = "CorvanileState";
@@ -17,19 +20,19 @@ constexpr const char* noSettings = "Preset settings are missing. The current sou
 constexpr const char* cannotSave = "Cannot save the preset. Choose a writable location.";
 } // namespace
 
-juce::String CorvanileProcessor::presetXml()
+juce::String presetText (const Session& session)
 {
     juce::XmlElement root (presetRootTag);
     root.setAttribute ("formatVersion", 2);
-    root.setAttribute ("title", presetName());
+    root.setAttribute ("title", session.presetTitle());
 
     // A preset file carries the sound only: zoom and preset identity stay with the session.
-    auto state = model.tree().copyState();
-    state.setProperty ("edition", corvanile::currentEdition, nullptr);
-    state.setProperty ("stateVersion", corvanile::currentStateVersion, nullptr);
-    state.setProperty ("factoryBank", corvanile::currentFactoryBank, nullptr);
-    state.setProperty ("processingRevision", getProcessingRevision(), nullptr);
-    state.setProperty ("legacyHeight", legacyHeight.load() ? 1 : 0, nullptr);
+    auto state = session.copyTree();
+    state.setProperty ("edition", currentEdition, nullptr);
+    state.setProperty ("stateVersion", currentStateVersion, nullptr);
+    state.setProperty ("factoryBank", currentFactoryBank, nullptr);
+    state.setProperty ("processingRevision", session.processingRevision(), nullptr);
+    state.setProperty ("legacyHeight", session.legacyHeight() ? 1 : 0, nullptr);
 
     for (const auto* name : { "uiScale", "presetIndex", "presetTitle", "presetModified" })
         state.removeProperty (name, nullptr);
@@ -40,14 +43,14 @@ juce::String CorvanileProcessor::presetXml()
     return root.toString();
 }
 
-bool CorvanileProcessor::writePreset (const juce::File& file, juce::String& error)
+bool writePresetFile (const Session& session, const juce::File& file, juce::String& error)
 {
     error.clear();
 
     // The target is replaced in one step, so an existing file survives any failure intact.
     juce::TemporaryFile temporary (file);
 
-    if (!temporary.getFile().replaceWithText (presetXml(), false, false, "\r\n") ||
+    if (!temporary.getFile().replaceWithText (presetText (session), false, false, "\r\n") ||
         !temporary.overwriteTargetFileWithTemporary())
     {
         error = cannotSave;
@@ -57,50 +60,28 @@ bool CorvanileProcessor::writePreset (const juce::File& file, juce::String& erro
     return true;
 }
 
-bool CorvanileProcessor::readPreset (const juce::File& file, juce::String& error)
+CheckOutcome checkPresetText (const juce::String& text, const juce::String& fallbackTitle,
+                              float interfaceScale)
 {
-    error.clear();
+    const auto fail = [] (const char* message) { return CheckOutcome{ std::nullopt, message }; };
 
-    if (!file.existsAsFile() || file.getSize() >= tooLargePresetBytes)
-    {
-        error = missingOrTooLarge;
-        return false;
-    }
-
-    return loadPresetXml (file.loadFileAsString(), error, file.getFileNameWithoutExtension());
-}
-
-bool CorvanileProcessor::loadPresetXml (const juce::String& text, juce::String& error,
-                                        const juce::String& fallbackTitle)
-{
-    error.clear();
-
-    if (!corvanile::safeStateXml (text))
-    {
-        error = badStructure;
-        return false;
-    }
+    if (!safeStateXml (text))
+        return fail (badStructure);
 
     const auto root = juce::parseXML (text);
     int formatVersion = 0;
 
     if (root == nullptr || !root->hasTagName (presetRootTag) ||
-        !corvanile::readWholeNumber (root->getStringAttribute ("formatVersion", "0"), 1, 2, formatVersion))
-    {
-        error = notAPreset;
-        return false;
-    }
+        !readWholeNumber (root->getStringAttribute ("formatVersion", "0"), 1, 2, formatVersion))
+        return fail (notAPreset);
 
     const auto* stateElement = root->getChildByName (stateTag);
 
     if (stateElement == nullptr)
-    {
-        error = noSettings;
-        return false;
-    }
+        return fail (noSettings);
 
     auto state = juce::ValueTree::fromXml (*stateElement);
-    state.setProperty ("uiScale", uiScale.load(), nullptr);
+    state.setProperty ("uiScale", interfaceScale, nullptr);
     state.setProperty ("presetIndex", -1, nullptr);
 
     auto title = fallbackTitle;
@@ -114,5 +95,32 @@ bool CorvanileProcessor::loadPresetXml (const juce::String& text, juce::String& 
     state.setProperty ("presetTitle", title, nullptr);
     state.setProperty ("presetModified", false, nullptr);
 
-    return validateAndRestore (state, error, false);
+    return checkDocument (state, DocumentOrigin::presetFile, interfaceScale);
 }
+
+bool loadPresetText (Session& session, const juce::String& text, juce::String& error,
+                     const juce::String& fallbackTitle)
+{
+    auto outcome = checkPresetText (text, fallbackTitle, session.interfaceScale());
+    error = outcome.error;
+
+    if (!outcome.state.has_value())
+        return false;
+
+    applyCheckedState (session, *outcome.state, DocumentOrigin::presetFile);
+    return true;
+}
+
+bool readPresetFile (Session& session, const juce::File& file, juce::String& error)
+{
+    error.clear();
+
+    if (!file.existsAsFile() || file.getSize() >= tooLargePresetBytes)
+    {
+        error = missingOrTooLarge;
+        return false;
+    }
+
+    return loadPresetText (session, file.loadFileAsString(), error, file.getFileNameWithoutExtension());
+}
+} // namespace corvanile

@@ -111,6 +111,13 @@ void Session::bindHandles()
     }
 }
 
+juce::ValueTree Session::copyTree() const
+{
+    // copyState only flushes the parameters into the tree under the tree's own lock; the sound is
+    // left as it is, so a const session may be copied.
+    return const_cast<juce::AudioProcessorValueTreeState&> (parameterTree).copyState();
+}
+
 const BandParameters& Session::band (int index) const noexcept
 {
     return bands[(size_t) juce::jlimit (0, numBands - 1, index)];

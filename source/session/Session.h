@@ -56,6 +56,9 @@ public:
     juce::AudioProcessorValueTreeState& tree() noexcept { return parameterTree; }
     const juce::AudioProcessorValueTreeState& tree() const noexcept { return parameterTree; }
 
+    // A copy of the tree's state: what a document is written from (any thread).
+    juce::ValueTree copyTree() const;
+
     const GlobalParameters& global() const noexcept { return globals; }
     const BandParameters& band (int index) const noexcept;
 
@@ -137,7 +140,6 @@ public:
     std::atomic<int>& presetIndexFlag() noexcept { return indexFlag; }
     std::atomic<bool>& presetModifiedFlag() noexcept { return modifiedFlag; }
     std::atomic<int>& recallStatusFlag() noexcept { return recallFlag; }
-    std::atomic<bool>& restoringFlag() noexcept { return restoring; }
     std::atomic<float>& interfaceScaleFlag() noexcept { return scale; }
     std::atomic<bool>& interfaceScaleRestoredFlag() noexcept { return scaleRestored; }
     std::atomic<bool>& legacyHeightValue() noexcept { return legacyHeightFlag; }

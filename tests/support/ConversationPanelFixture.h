@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace testing_support
+namespace soravik::test
 {
 // Counts, per parameter index, the gestures begun and ended and the value changes it receives.
 class GestureRecorder : private juce::AudioProcessorParameter::Listener
@@ -104,4 +104,4 @@ struct ConversationPanelFixture : ::testing::Test
         box.setSelectedId (itemId, juce::sendNotificationSync);
     }
 };
-} // namespace testing_support
+} // namespace soravik::test

@@ -48,7 +48,7 @@ struct CorvanileEditorTestAccess
     }
 };
 
-namespace testing_support
+namespace soravik::test
 {
 inline juce::Component* findByName (juce::Component& root, const juce::String& name)
 {
@@ -82,9 +82,9 @@ inline void pressAt (juce::Component& target, juce::Point<float> local,
         if (auto* editor = dynamic_cast<CorvanileEditor*> (parent))
             editor->mouseDown (event);
 }
-} // namespace testing_support
+} // namespace soravik::test
 
-namespace testing_support
+namespace soravik::test
 {
 // Installed as a component's cached image, it records every area that is invalidated on that component
 // (its own repaints and those its children pass up), in the component's coordinates.
@@ -105,4 +105,4 @@ struct RepaintRecorder : juce::CachedComponentImage
     }
     void releaseResources() override {}
 };
-} // namespace testing_support
+} // namespace soravik::test

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-namespace testing_support
+namespace soravik::test
 {
 // A software renderer that also notes every glyph it draws with the typeface drawing it. JUCE's
 // FreeType typefaces number glyphs by character code, so the notes are characters.
@@ -92,4 +92,4 @@ public:
     std::map<juce::Typeface*, std::set<juce::juce_wchar>> drawn;
     std::vector<juce::Typeface::Ptr> held;
 };
-} // namespace testing_support
+} // namespace soravik::test

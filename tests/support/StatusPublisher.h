@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace testing_support
+namespace soravik::test
 {
 // Publishes a status record as the audio thread would: the last one with `change` applied.
 inline void publishStatus (corvanile::Session& session,
@@ -14,4 +14,4 @@ inline void publishStatus (corvanile::Session& session,
     change (record);
     session.publishStatus (record);
 }
-} // namespace testing_support
+} // namespace soravik::test

@@ -57,8 +57,12 @@ struct EditorPoll final : juce::Timer
         checksum += processor.presetName().length() + processor.presetIndex.load() +
                     processor.recallStatus.load() + (processor.presetModified.load() ? 1 : 0) +
                     processor.getProcessingRevision() + (int) processor.uiScale.load() +
-                    processor.currentStep[1].load() + processor.phraseBar.load();
-        checksum += (int) processor.evolvedVelocity[2][3].load() + (int) processor.bandLevel[0].load();
+                    processor.session().status().currentStep[1] + processor.phraseBar.load();
+        checksum +=
+            (int) processor.session().status().evolvedVelocity[2][3] + (int) processor.bandLevel[0].load();
+        const auto& status = processor.session().status(); // the board the editor moves to
+        checksum += status.phraseBar + status.currentStep[1] + (int) status.evolvedVelocity[2][3] +
+                    (int) status.clipCount;
         processor.uiScaleRestored.exchange (false);
 
         if (ticks % 10 == 0)

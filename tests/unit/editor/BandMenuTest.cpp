@@ -7,8 +7,8 @@
 
 #include <set>
 
-using testing_support::GestureLog;
-using testing_support::named;
+using soravik::test::GestureLog;
+using soravik::test::named;
 using Item = corvanile::BandMenu::Item;
 
 namespace
@@ -334,12 +334,12 @@ TEST_F (BandMenuFixture, ARightClickOnASelectButtonChoosesItsBandAndOpensItsMenu
         GTEST_SKIP() << "needs the headless run";
 
     auto& select = named<juce::TextButton> (editor, "select_3");
-    testing_support::pressAt (select, { 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier);
+    soravik::test::pressAt (select, { 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (editor.selectedBand(), 3);
     EXPECT_FALSE (editor.showBandMenu (3)) << "without a display no menu can be placed, and none is tried";
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
-    testing_support::pressAt (named<juce::TextButton> (editor, "select_1"), { 10.0f, 10.0f });
+    soravik::test::pressAt (named<juce::TextButton> (editor, "select_1"), { 10.0f, 10.0f });
     EXPECT_EQ (editor.selectedBand(), 1);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a left click only selects";
 }

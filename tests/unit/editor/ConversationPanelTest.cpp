@@ -5,7 +5,7 @@
 #include "editor/Palette.h"
 #include "support/StatusPublisher.h"
 
-using namespace testing_support;
+using namespace soravik::test;
 
 namespace
 {
@@ -427,13 +427,13 @@ TEST_F (ConversationPanelTest, DiagramBottomLineTellsTheLiveState)
         section (1, c.pocketOn);
         set ("mix", c.mix);
         editor->audioActive = c.audio;
-        testing_support::publishStatus (processor.session(),
-                                        [&c] (corvanile::StatusRecord& status)
-                                        {
-                                            status.conversationSpeaker = c.speaker;
-                                            status.conversationPrevious = c.previous;
-                                            status.conversationBar = c.bar;
-                                        });
+        soravik::test::publishStatus (processor.session(),
+                                      [&c] (corvanile::StatusRecord& status)
+                                      {
+                                          status.conversationSpeaker = c.speaker;
+                                          status.conversationPrevious = c.previous;
+                                          status.conversationBar = c.bar;
+                                      });
         panel.refresh();
 
         EXPECT_EQ (diagram().bottomLine(), c.line);
@@ -445,13 +445,13 @@ TEST_F (ConversationPanelTest, DiagramDrawsTheRelayFromPreviousToCurrentSpeaker)
     quietStart();
     section (0, true);
     editor->audioActive = true;
-    testing_support::publishStatus (processor.session(),
-                                    [] (corvanile::StatusRecord& status)
-                                    {
-                                        status.conversationSpeaker = 1;
-                                        status.conversationPrevious = 0;
-                                        status.conversationBar = 2;
-                                    });
+    soravik::test::publishStatus (processor.session(),
+                                  [] (corvanile::StatusRecord& status)
+                                  {
+                                      status.conversationSpeaker = 1;
+                                      status.conversationPrevious = 0;
+                                      status.conversationBar = 2;
+                                  });
     panel.refresh();
 
     // The line runs at y = 8 between the centres of cards 0 and 1 (x 98.75 and 296.25), in the speaker's

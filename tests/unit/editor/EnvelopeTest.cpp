@@ -8,8 +8,8 @@
 
 #include <tuple>
 
-using testing_support::GestureLog;
-using testing_support::MouseHand;
+using soravik::test::GestureLog;
+using soravik::test::MouseHand;
 
 namespace
 {
@@ -21,7 +21,7 @@ protected:
 
     corvanile::Envelope& envelope (int band)
     {
-        return testing_support::named<corvanile::Envelope> (editor, "envelope_" + juce::String (band));
+        return soravik::test::named<corvanile::Envelope> (editor, "envelope_" + juce::String (band));
     }
 
     void set (int band, const char* name, float value)
@@ -33,12 +33,12 @@ protected:
     // Audio runs at `bpm`: the processor has just published a block with that tempo.
     void audioAt (float bpm)
     {
-        testing_support::publishStatus (processor.session(),
-                                        [bpm] (corvanile::StatusRecord& status)
-                                        {
-                                            status.tempo = bpm;
-                                            status.lastBlockMs = juce::Time::getMillisecondCounter();
-                                        });
+        soravik::test::publishStatus (processor.session(),
+                                      [bpm] (corvanile::StatusRecord& status)
+                                      {
+                                          status.tempo = bpm;
+                                          status.lastBlockMs = juce::Time::getMillisecondCounter();
+                                      });
     }
 
     // 16 steps of 1/16 at 120 beats per minute: 125 ms per step.
@@ -317,8 +317,8 @@ TEST_F (EnvelopeTest, WithoutRunningAudioStepsAreTimedByTheInternalTempo)
     useFixedSixteenths (2);
     processor.set ("bpm", 60.0f);
     // The tempo published by the last block (120) is stale once the device has stopped.
-    testing_support::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
-                                    { status.lastBlockMs = juce::Time::getMillisecondCounter() - 500; });
+    soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                  { status.lastBlockMs = juce::Time::getMillisecondCounter() - 500; });
     EXPECT_NEAR (envelope (2).stepMs(), 250.0, 1e-6);
     EXPECT_EQ (envelope (2).timingText(), "Step 250.0 ms");
 

@@ -104,10 +104,10 @@ struct FaceFixture : testing::Test
 
     void blockJustEnded (bool inputActive)
     {
-        testing_support::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
-                                        { status.lastBlockMs = juce::Time::getMillisecondCounter(); });
-        testing_support::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
-                                        { status.inputActive = inputActive; });
+        soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                      { status.lastBlockMs = juce::Time::getMillisecondCounter(); });
+        soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                      { status.inputActive = inputActive; });
     }
 };
 } // namespace
@@ -124,10 +124,10 @@ TEST_F (FaceFixture, TheTimerRunsFastOnlyWhileAudioIsActive)
     EXPECT_TRUE (editor->audioActive);
     EXPECT_EQ (Access::timerInterval (*editor), activePeriodMs);
 
-    testing_support::publishStatus (processor.session(),
-                                    [&] (corvanile::StatusRecord& status) {
-                                        status.lastBlockMs = juce::Time::getMillisecondCounter() - 500;
-                                    }); // the device stopped
+    soravik::test::publishStatus (processor.session(),
+                                  [&] (corvanile::StatusRecord& status) {
+                                      status.lastBlockMs = juce::Time::getMillisecondCounter() - 500;
+                                  }); // the device stopped
     editor->tick();
     EXPECT_FALSE (editor->audioActive);
     EXPECT_EQ (Access::timerInterval (*editor), idlePeriodMs);
@@ -135,8 +135,8 @@ TEST_F (FaceFixture, TheTimerRunsFastOnlyWhileAudioIsActive)
 
 TEST_F (FaceFixture, AClipIsHeldForItsTimeAndNeverLost)
 {
-    testing_support::publishStatus (processor.session(),
-                                    [] (corvanile::StatusRecord& status) { ++status.clipCount; });
+    soravik::test::publishStatus (processor.session(),
+                                  [] (corvanile::StatusRecord& status) { ++status.clipCount; });
     const auto before = juce::Time::getMillisecondCounter();
     editor->tick();
     const auto until = Access::clipUntilMs (*editor);
@@ -152,8 +152,8 @@ TEST_F (FaceFixture, AClipIsHeldForItsTimeAndNeverLost)
 TEST_F (FaceFixture, MetersFollowThePublishedPeaks)
 {
     blockJustEnded (true);
-    testing_support::publishStatus (processor.session(),
-                                    [&] (corvanile::StatusRecord& status) { status.bandLevel[1] = 0.5f; });
+    soravik::test::publishStatus (processor.session(),
+                                  [&] (corvanile::StatusRecord& status) { status.bandLevel[1] = 0.5f; });
     editor->tick();
     EXPECT_FLOAT_EQ (Access::bandLevels (*editor)[1], 0.5f);
     EXPECT_FLOAT_EQ (Access::bandLevels (*editor)[0], 0.0f);
@@ -166,7 +166,7 @@ TEST_F (FaceFixture, AnIdleTickInvalidatesOnlyTheLiveRegions)
     {
         editor->applyZoom (scale);
         editor->tick(); // settles texts and visibilities that follow the parameters
-        auto* recorder = new testing_support::RepaintRecorder();
+        auto* recorder = new soravik::test::RepaintRecorder();
         editor->setCachedComponentImage (recorder);
         recorder->areas.clear(); // installing it repaints everything once
 
@@ -212,7 +212,7 @@ TEST_F (FaceFixture, WithoutRunningAudioTheTempoFollowsTheInternalTempo)
     const auto tempoScreen = [this]
     {
         juce::Image image (juce::Image::ARGB, corvanile::canvasWidth, corvanile::canvasHeight, true);
-        testing_support::GlyphRecorder recorder (image);
+        soravik::test::GlyphRecorder recorder (image);
         {
             juce::Graphics g (recorder);
             editor->paintEntireComponent (g, true);
@@ -223,34 +223,34 @@ TEST_F (FaceFixture, WithoutRunningAudioTheTempoFollowsTheInternalTempo)
         return juce::String();
     };
     const auto tempoCaption = [this] {
-        return testing_support::named<juce::Slider> (*editor, "bpm")
+        return soravik::test::named<juce::Slider> (*editor, "bpm")
             .getParentComponent()
             ->getChildComponent (0);
     };
 
     // Audio ran under host sync at 140 BPM, then the device stopped; the musician sets 90 BPM.
-    testing_support::publishStatus (processor.session(),
-                                    [&] (corvanile::StatusRecord& status) { status.tempo = 140.0f; });
-    testing_support::publishStatus (processor.session(),
-                                    [&] (corvanile::StatusRecord& status) { status.hostSynced = true; });
+    soravik::test::publishStatus (processor.session(),
+                                  [&] (corvanile::StatusRecord& status) { status.tempo = 140.0f; });
+    soravik::test::publishStatus (processor.session(),
+                                  [&] (corvanile::StatusRecord& status) { status.hostSynced = true; });
     processor.set ("bpm", 90.0f);
     blockJustEnded (true);
     editor->tick();
     EXPECT_EQ (tempoScreen(), "HOSTSYNC/140.0BPM");
     EXPECT_EQ (dynamic_cast<juce::Label*> (tempoCaption())->getText(), "HOST TEMPO");
 
-    testing_support::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
-                                    { status.lastBlockMs = juce::Time::getMillisecondCounter() - 500; });
+    soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                  { status.lastBlockMs = juce::Time::getMillisecondCounter() - 500; });
     editor->tick();
     EXPECT_EQ (tempoScreen(), "INTERNALTEMPO/90.0BPM");
     EXPECT_EQ (dynamic_cast<juce::Label*> (tempoCaption())->getText(), "INTERNAL TEMPO");
-    EXPECT_TRUE (testing_support::named<juce::Slider> (*editor, "bpm").isVisible());
+    EXPECT_TRUE (soravik::test::named<juce::Slider> (*editor, "bpm").isVisible());
 }
 
 TEST_F (FaceFixture, FooterNamesBothProtectGestures)
 {
     juce::Image image (juce::Image::ARGB, corvanile::canvasWidth, corvanile::canvasHeight, true);
-    testing_support::GlyphRecorder recorder (image);
+    soravik::test::GlyphRecorder recorder (image);
     {
         juce::Graphics g (recorder);
         Access::paintStaticFace (*editor, g);

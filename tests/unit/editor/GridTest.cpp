@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::GestureLog;
-using testing_support::MouseHand;
+using soravik::test::GestureLog;
+using soravik::test::MouseHand;
 
 namespace
 {
@@ -23,7 +23,7 @@ class GridTest : public ::testing::Test
 protected:
     CorvanileProcessor processor;
     CorvanileEditor editor{ processor };
-    corvanile::Grid& grid = testing_support::named<corvanile::Grid> (editor, "pattern_1");
+    corvanile::Grid& grid = soravik::test::named<corvanile::Grid> (editor, "pattern_1");
     MouseHand hand{ grid };
 
     void SetUp() override { processor.set (id ("steps"), 20.0f); }
@@ -231,7 +231,7 @@ TEST_F (GridTest, TooltipsNameTheStepAndItsVelocity)
 TEST_F (GridTest, DestroyingTheEditorMidDragClosesItsGestures)
 {
     auto other = std::make_unique<CorvanileEditor> (processor);
-    auto& otherGrid = testing_support::named<corvanile::Grid> (*other, "pattern_1");
+    auto& otherGrid = soravik::test::named<corvanile::Grid> (*other, "pattern_1");
     GestureLog gestures (processor);
     MouseHand (otherGrid).press (at (2, 0.5f)).drag (at (4, 0.5f));
     other.reset();
@@ -247,12 +247,12 @@ TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
     processor.set ("motion", 1.0f);
     processor.set ("evolve", 0.5f);
     processor.set (velocityId (3), 0.2f);
-    testing_support::publishStatus (processor.session(),
-                                    [] (corvanile::StatusRecord& status)
-                                    {
-                                        status.evolvedVelocity[band][3] = 0.9f;
-                                        status.currentStep[band] = 6;
-                                    });
+    soravik::test::publishStatus (processor.session(),
+                                  [] (corvanile::StatusRecord& status)
+                                  {
+                                      status.evolvedVelocity[band][3] = 0.9f;
+                                      status.currentStep[band] = 6;
+                                  });
 
     const float columnWidth = (float) grid.getWidth() / 32.0f;
     const float cellHeight = (float) grid.getHeight() - 19.0f;
@@ -311,7 +311,7 @@ TEST_F (GridTest, ProtectMarkStandsOutOnEveryBarHeightAndBandColourAtEveryScale)
 {
     for (int b = 0; b < 4; ++b)
     {
-        auto& bandGrid = testing_support::named<corvanile::Grid> (editor, "pattern_" + juce::String (b));
+        auto& bandGrid = soravik::test::named<corvanile::Grid> (editor, "pattern_" + juce::String (b));
         const auto step0 = [b] (const char* name) { return CorvanileProcessor::bandId (b, name); };
         // Full and nearly full bars reach under the mark; an empty cell leaves it on the dark fill.
         for (const float velocity : { 1.0f, 0.9f, 0.0f })

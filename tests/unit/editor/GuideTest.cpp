@@ -17,7 +17,7 @@
 #include <functional>
 #include <regex>
 
-using testing_support::named;
+using soravik::test::named;
 
 namespace
 {
@@ -123,7 +123,7 @@ std::vector<double> choiceSpanOf (CorvanileProcessor& processor, const juce::Str
 
 int latencyAt48k (int revision)
 {
-    testing_support::ProcessorHarness harness (48000.0, 512, revision);
+    soravik::test::ProcessorHarness harness (48000.0, 512, revision);
     return harness.processor.getLatencySamples();
 }
 
@@ -447,7 +447,7 @@ TEST (GuideText, WorkedTimingExampleMatchesTheClock)
         for (const auto& claim : claims)
         {
             SCOPED_TRACE (juce::String (claim.cells) + (claim.fixedNote ? " fixed cells" : " cycle cells"));
-            testing_support::ProcessorHarness harness (48000.0, 16, 1);
+            soravik::test::ProcessorHarness harness (48000.0, 16, 1);
             auto& processor = harness.processor;
             harness.set ("sync", 0.0f);
             harness.set ("bpm", (float) bpm);
@@ -470,7 +470,7 @@ TEST (GuideText, WorkedTimingExampleMatchesTheClock)
             {
                 block.clear();
                 processor.processBlock (block, midi);
-                const int step = processor.currentStep[0].load();
+                const int step = processor.session().status().currentStep[0];
                 if (previous >= 0 && step != previous)
                     changes.push_back (sample);
                 previous = step;
@@ -630,7 +630,7 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     const juce::Point<float> bandThreeRow{ 100.0f, (float) corvanile::bandRowTop (2) + 40.0f };
     auto& dimmer = find<juce::Component> ("about_dimmer");
 
-    testing_support::pressAt (canvas, bandThreeRow);
+    soravik::test::pressAt (canvas, bandThreeRow);
     ASSERT_EQ (editor.selectedBand(), 2) << "without the about panel the press selects the band";
     editor.chooseBand (0);
 
@@ -649,7 +649,7 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     EXPECT_EQ (children[children.size() - 2], &dimmer);
     EXPECT_EQ (canvas.getComponentAt (bandThreeRow.roundToInt()), &dimmer);
 
-    testing_support::pressAt (dimmer, bandThreeRow);
+    soravik::test::pressAt (dimmer, bandThreeRow);
     EXPECT_EQ (editor.selectedBand(), 0) << "a press on the dimmer reaches nothing below it";
     EXPECT_TRUE (panel.isVisible());
 }
@@ -679,7 +679,7 @@ TEST (GestureTexts, NameAltAndItsCtrlShiftAlternativeNeverOption)
     juce::StringArray texts;
     for (const auto& shown : corvanile::editorTexts())
         texts.add (shown.text);
-    auto& grid = testing_support::named<juce::Component> (editor, "pattern_0");
+    auto& grid = soravik::test::named<juce::Component> (editor, "pattern_0");
     texts.add (dynamic_cast<juce::SettableTooltipClient&> (grid).getTooltip());
     for (const auto& text : texts)
         EXPECT_FALSE (text.replace ("Optional", "").contains ("Option")) << text;

@@ -13,8 +13,8 @@
 
 using corvanile::design::Overlay;
 using corvanile::design::View;
-using testing_support::findByName;
-using testing_support::named;
+using soravik::test::findByName;
+using soravik::test::named;
 using Access = CorvanileEditorTestAccess;
 
 namespace
@@ -105,10 +105,10 @@ struct LayoutFixture : testing::Test
             processor.set (CorvanileProcessor::bandId (band, "stepMode"), view.fixedNote[b] ? 1.0f : 0.0f);
         }
         // The host's sync state is known while its audio blocks arrive.
-        testing_support::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
-                                        { status.hostSynced = view.hostSynced; });
-        testing_support::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
-                                        { status.lastBlockMs = juce::Time::getMillisecondCounter(); });
+        soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                      { status.hostSynced = view.hostSynced; });
+        soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                      { status.lastBlockMs = juce::Time::getMillisecondCounter(); });
         editor->tick();
     }
 

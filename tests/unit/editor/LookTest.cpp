@@ -237,7 +237,7 @@ juce::StringArray drawnTooltipLines (Look& look, const juce::String& text)
 {
     const auto bounds = look.getTooltipBounds (text, { 0, 0 }, { 0, 0, 4000, 4000 });
     juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
-    testing_support::GlyphRecorder recorder (image);
+    soravik::test::GlyphRecorder recorder (image);
     {
         juce::Graphics g (recorder);
         look.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
@@ -269,7 +269,7 @@ TEST (InstrumentLook, TooltipsKeepEveryLineBreakOfTheirText)
     for (int i = 0; i < 24; ++i)
         texts.push_back (CorvanileProcessor::factoryDescription (i));
     // The preset selector's: the preset's two-language description, a blank line, then its own help.
-    const auto selector = testing_support::named<juce::ComboBox> (editor, "presets").getTooltip();
+    const auto selector = soravik::test::named<juce::ComboBox> (editor, "presets").getTooltip();
     ASSERT_GE (juce::StringArray::fromLines (selector).size(), 5);
     texts.push_back (selector);
 

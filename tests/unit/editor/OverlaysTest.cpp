@@ -7,7 +7,7 @@
 
 using corvanile::Overlay;
 using corvanile::OverlayManager;
-using testing_support::named;
+using soravik::test::named;
 
 namespace
 {

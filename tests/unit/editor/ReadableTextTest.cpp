@@ -13,7 +13,7 @@
 
 namespace
 {
-using testing_support::GlyphRecorder;
+using soravik::test::GlyphRecorder;
 using Runs = std::vector<std::pair<juce::String, float>>;
 
 // Paints `layer` of `component` into `g` where the editor shows it.
@@ -39,7 +39,7 @@ Runs drawnRuns (CorvanileEditor& editor, float zoom)
         juce::Graphics g (recorder);
         paintAt (g, editor, editor, zoom,
                  [&] (juce::Graphics& face) { CorvanileEditorTestAccess::paintStaticFace (editor, face); });
-        paintAt (g, editor, testing_support::named<corvanile::Spectrum> (editor, "spectrum"), zoom,
+        paintAt (g, editor, soravik::test::named<corvanile::Spectrum> (editor, "spectrum"), zoom,
                  [&] (juce::Graphics& plate)
                  { CorvanileEditorTestAccess::paintSpectrumPlate (editor, plate); });
         auto* panel = CorvanileEditorTestAccess::conversationPanel (editor);
@@ -69,7 +69,7 @@ bool drew (const Runs& runs, const juce::String& text)
 }
 } // namespace
 
-using ReadableText = testing_support::ConversationPanelFixture;
+using ReadableText = soravik::test::ConversationPanelFixture;
 
 TEST_F (ReadableText, NothingIsDrawnBelowSevenPixelsAtTheSmallScales)
 {
@@ -148,7 +148,7 @@ TEST_F (ReadableText, HandleLettersAndPresetArrowsAreLargeAtFullScale)
 
     for (const auto* name : { "preset_previous", "preset_next" })
     {
-        auto& arrow = testing_support::named<juce::Component> (*editor, name);
+        auto& arrow = soravik::test::named<juce::Component> (*editor, name);
         const auto image = arrow.createComponentSnapshot (arrow.getLocalBounds(), true, 1.0f);
         int inkRows = 0;
         for (int y = 0; y < image.getHeight(); ++y)

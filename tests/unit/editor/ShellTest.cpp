@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-using testing_support::named;
-using testing_support::pressAt;
+using soravik::test::named;
+using soravik::test::pressAt;
 using Access = CorvanileEditorTestAccess;
 
 namespace
@@ -146,7 +146,7 @@ TEST_F (EditorFixture, FixedNoteSwapsTheCycleBoxesForTheRateBox)
 
 TEST_F (EditorFixture, TheNumeratorBoxWritesItsBeatsInOneGesture)
 {
-    testing_support::GestureLog log (processor);
+    soravik::test::GestureLog log (processor);
     named<juce::ComboBox> (*editor, "numerator_2").setSelectedId (7, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (
         processor.parameters().getRawParameterValue (CorvanileProcessor::bandId (2, "num"))->load(), 7.0f);

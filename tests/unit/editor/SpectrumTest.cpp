@@ -86,9 +86,9 @@ struct SpectrumView : ::testing::Test
         harness.render (input);
     }
 
-    testing_support::ProcessorHarness harness{ 48000.0, 512 };
+    soravik::test::ProcessorHarness harness{ 48000.0, 512 };
     CorvanileEditor editor{ harness.processor };
-    Spectrum& spectrum = testing_support::named<Spectrum> (editor, "spectrum");
+    Spectrum& spectrum = soravik::test::named<Spectrum> (editor, "spectrum");
 };
 
 TEST_F (SpectrumView, PressHitsTheNearestCrossoverWithinSixteenUnitsOrSelectsTheBandUnderTheMouse)
@@ -234,7 +234,7 @@ TEST_F (SpectrumView, ShowsOnlyFreshInputAndLetsItFallThreeDecibelsPerTick)
 
     playSine (3000.0, 4096);
     CorvanileEditor reopened (harness.processor);
-    auto& fresh = testing_support::named<Spectrum> (reopened, "spectrum");
+    auto& fresh = soravik::test::named<Spectrum> (reopened, "spectrum");
     reopened.tick();
     EXPECT_FALSE (fresh.analysis().showsSignal())
         << "queued input from before the editor opened is never shown";
@@ -257,7 +257,7 @@ TEST_F (SpectrumView, TickDrainsAndAnalysesWithoutTouchingTheHeap)
     playSine (1000.0, 4096);
     std::size_t allocations = 0;
     {
-        const testing_support::ScopedAllocationCount count;
+        const soravik::test::ScopedAllocationCount count;
         spectrum.tick();
         spectrum.tick();
         allocations = count.allocations();

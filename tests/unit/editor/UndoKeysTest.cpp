@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::GestureLog;
-using testing_support::MouseHand;
-using testing_support::named;
+using soravik::test::GestureLog;
+using soravik::test::MouseHand;
+using soravik::test::named;
 
 namespace
 {

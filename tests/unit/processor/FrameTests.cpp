@@ -4,7 +4,7 @@
 
 namespace
 {
-using testing_support::ProcessorHarness;
+using soravik::test::ProcessorHarness;
 using Layout = juce::AudioProcessor::BusesLayout;
 
 Layout makeLayout (std::initializer_list<juce::AudioChannelSet> inputs,
@@ -111,7 +111,7 @@ TEST (ProcessorFrame, SampleRatesAreSettledAndClamped)
     {
         CorvanileProcessor processor;
         processor.prepareToPlay (row.requested, 512);
-        EXPECT_FLOAT_EQ (processor.currentSampleRate.load(), (float) row.prepared) << row.requested;
+        EXPECT_FLOAT_EQ (processor.session().status().sampleRate, (float) row.prepared) << row.requested;
     }
 }
 

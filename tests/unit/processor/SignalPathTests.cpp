@@ -5,9 +5,9 @@
 
 namespace
 {
-using testing_support::delayedDifference;
-using testing_support::ProcessorHarness;
-using testing_support::testSignal;
+using soravik::test::delayedDifference;
+using soravik::test::ProcessorHarness;
+using soravik::test::testSignal;
 
 constexpr double rate = 48000.0;
 
@@ -70,8 +70,8 @@ TEST_P (SignalPath, BypassFadesToTheAlignedDryAndTheFirstBlockAfterResetJumps)
     // One continuous signal: the first half processed, the second half bypassed.
     const int half = 24000;
     const auto input = testSignal (2 * half, rate);
-    const auto firstHalf = testing_support::excerpt (input, 0, half);
-    const auto secondHalf = testing_support::excerpt (input, half, half);
+    const auto firstHalf = soravik::test::excerpt (input, 0, half);
+    const auto secondHalf = soravik::test::excerpt (input, half, half);
 
     ProcessorHarness harness (rate, 480, revision());
     harness.render (firstHalf);

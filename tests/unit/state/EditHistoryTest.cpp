@@ -81,7 +81,7 @@ TEST_F (HistoryFixture, UndoReachesTheHostAsOneGesturePerTouchedParameter)
         processor.set (CorvanileProcessor::bandId (0, "s" + juce::String (j)), 0.0f);
     history.endAction();
 
-    testing_support::GestureLog log (processor);
+    soravik::test::GestureLog log (processor);
     ASSERT_TRUE (history.undo());
     EXPECT_TRUE (log.onePairPerTouchedParameter());
     EXPECT_LE (log.touched().size(), 4u);

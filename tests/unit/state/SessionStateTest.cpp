@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "state/SessionDocument.h"
 
 #include <algorithm>
 #include <functional>
@@ -136,8 +137,14 @@ void runCase (const juce::ValueTree& document, const ValidatorCase& c, bool from
     target.recallStatus = 2;
     const auto before = primedSnapshot (target);
 
-    juce::String error;
-    const bool result = target.validateAndRestore (edited, error, fromSession);
+    const auto origin =
+        fromSession ? corvanile::DocumentOrigin::hostSession : corvanile::DocumentOrigin::presetFile;
+    const auto outcome = corvanile::checkDocument (edited, origin, target.session().interfaceScale());
+    const auto& error = outcome.error;
+    const bool result = outcome.state.has_value();
+
+    if (result)
+        corvanile::applyCheckedState (target.session(), *outcome.state, origin);
     ASSERT_EQ (result, expected.applied) << error;
 
     if (!expected.applied)

@@ -28,13 +28,16 @@ using Box = juce::Rectangle<int>;
 
 inline const Box canvas{ 0, 0, canvasWidth, canvasHeight };
 
-// Header: preset selector and its buttons, the interface scale, the motion switch; the spectrum.
+// Header, on its plate: preset selector and its buttons, the interface scale, the motion switch.
+inline const Box header{ 24, 5, 1112, 73 };
 inline const Box previousButton{ 470, 28, 26, 32 };
 inline const Box presetBox{ 502, 28, 220, 32 };
 inline const Box nextButton{ 728, 28, 26, 32 };
 inline const Box manageButton{ 762, 28, 54, 32 };
 inline const Box scaleBox{ 830, 28, 82, 32 };
 inline const Box motionButton{ 326, 30, 130, 30 };
+
+// The input spectrum under the header.
 inline const Box spectrum{ 24, 84, 1112, 88 };
 
 // One band row, relative to its top.

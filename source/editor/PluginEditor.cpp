@@ -5,6 +5,7 @@
 #include "BandPlate.h"
 #include "Control.h"
 #include "ConversationPanel.h"
+#include "EditorHeader.h"
 #include "Envelope.h"
 #include "Fonts.h"
 #include "Grid.h"
@@ -22,17 +23,10 @@
 
 using namespace corvanile;
 
-namespace
-{
-using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-} // namespace
-
 CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     : juce::AudioProcessorEditor (processorToShow)
     , processor (processorToShow)
 {
-    auto& tree = processor.parameters();
-
     // 1-2: canvas and look.
     canvas.setName ("interface_canvas");
     addAndMakeVisible (canvas);
@@ -57,72 +51,25 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     look.setColour (juce::TooltipWindow::outlineColourId, palette::edge);
     setLookAndFeel (&look);
 
-    // 3: preset selector.
-    for (int i = 0; i < 24; ++i)
-    {
-        const auto category = CorvanileProcessor::factoryCategory (i);
-        if (i == 0)
-            presetBox.addSectionHeading (category);
-        else if (category != CorvanileProcessor::factoryCategory (i - 1))
-        {
-            presetBox.addSeparator();
-            presetBox.addSectionHeading (category);
-        }
-        presetBox.addItem (CorvanileProcessor::factoryName (i), i + 1);
-    }
-    presetBox.addSeparator();
-    presetBox.addSectionHeading ("USER");
-    presetBox.addItem ("Custom / Imported", 1001);
-    presetBox.setTextWhenNothingSelected ("Choose a preset");
-    presetBox.setName ("presets");
-    presetBox.setColour (juce::ComboBox::textColourId, palette::screenText);
-    presetBox.onChange = [this]
-    {
-        const int id = presetBox.getSelectedId();
-        if (id >= 1 && id <= 24)
-            loadPresetAsAction (id - 1);
-    };
-    presetBox.onPopup = [this]
+    // 3-5: header: presets, their navigation and menu, the interface scale, the motion switch.
+    header.onPresetChosen = [this] (int index) { loadPresetAsAction (index); };
+    header.onBrowse = [this]
     {
         if (overlays.isShown (Overlay::browser))
             hideOverlay (Overlay::browser);
         else
             showOverlay (Overlay::browser);
     };
-    canvas.addAndMakeVisible (presetBox);
-
-    // 4: preset navigation and menu.
-    previousButton.setName ("preset_previous");
-    nextButton.setName ("preset_next");
-    manageButton.setName ("preset_manage");
-    previousButton.onClick = [this] { navigatePreset (-1); };
-    nextButton.onClick = [this] { navigatePreset (1); };
-    manageButton.onClick = [this] { showPresetMenu(); };
-    previousButton.setTooltip (guidance::text ("preset_previous"));
-    nextButton.setTooltip (guidance::text ("preset_next"));
-    manageButton.setTooltip (guidance::text ("preset_manage"));
-    canvas.addAndMakeVisible (previousButton);
-    canvas.addAndMakeVisible (nextButton);
-    canvas.addAndMakeVisible (manageButton);
-
-    // 5: interface scale.
-    scaleBox.setColour (juce::ComboBox::textColourId, palette::screenText);
-    scaleBox.setName ("ui_scale");
-    scaleBox.setTooltip (guidance::text ("ui_scale"));
-    for (size_t i = 0; i < zoomLevels.size(); ++i)
-        scaleBox.addItem ("UI " + juce::String (juce::roundToInt (zoomLevels[i] * 100.0f)) + "%",
-                          (int) i + 1);
-    scaleBox.onChange = [this]
+    header.onStep = [this] (int direction) { navigatePreset (direction); };
+    header.onManage = [this] { showPresetMenu(); };
+    header.onScaleChosen = [this] (float scale)
     {
-        const int id = scaleBox.getSelectedId();
-        if (id >= 1 && id <= (int) zoomLevels.size())
-        {
-            applyZoom (zoomLevels[(size_t) id - 1]);
-            processor.updateHostDisplay (
-                juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
-        }
+        applyZoom (scale);
+        processor.updateHostDisplay (
+            juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
     };
-    canvas.addAndMakeVisible (scaleBox);
+    header.onMotionSwitched = [this] { updateMotionControls(); };
+    canvas.addAndMakeVisible (header);
 
     // 6-9: transport and global controls.
     transportRow = std::make_unique<TransportRow> (processor.session());
@@ -141,16 +88,11 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
         canvas.addAndMakeVisible (*plate);
     }
 
-    // 11-12: spectrum and the motion switch.
+    // 11: the input spectrum.
     spectrum = std::make_unique<Spectrum> (processor.session(), *this,
                                            [this] (float* left, int maxSamples, float* right)
                                            { return processor.readAnalyzer (left, maxSamples, right); });
     canvas.addAndMakeVisible (*spectrum);
-
-    motionButton.setName ("motion_enable");
-    motionButton.setTooltip (guidance::text ("motion_enable"));
-    motionAttachment = std::make_unique<ButtonAttachment> (tree, "motion", motionButton);
-    canvas.addAndMakeVisible (motionButton);
 
     // 14-16: the motion strip, with the conversation panel's button.
     motionStrip = std::make_unique<MotionStrip> (processor.session(), *this);
@@ -177,7 +119,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
             refreshPresets();
             presetBrowser->showCurrentSound();
         },
-        [this] { presetBox.hidePopup(); });
+        [this] { header.presetSelector().hidePopup(); });
     overlays.add (Overlay::conversation, *conversationPanel, nullptr,
                   [this] { conversationPanel->showRelationship (-1); });
 
@@ -190,10 +132,7 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     guideButton.onClick = [this] { showOverlay (Overlay::guide); };
     canvas.addAndMakeVisible (guideButton);
 
-    // 19: handlers that keep the motion controls consistent.
-    motionButton.onClick = [this] { updateMotionControls(); };
-
-    // 20: scale, presets, selection, mouse and timer.
+    // 19-20: scale, presets, selection, mouse and timer.
     const float restoredScale = processor.uiScale.load();
     const bool alreadyRestored = processor.uiScaleRestored.exchange (true);
     float initialScale = restoredScale;
@@ -245,7 +184,7 @@ void CorvanileEditor::applyZoom (float scale)
     const float level = zoomLevels[chosen];
     zoom = level;
     processor.uiScale.store (level);
-    scaleBox.setSelectedId ((int) chosen + 1, juce::dontSendNotification);
+    header.scaleSelector().setSelectedId ((int) chosen + 1, juce::dontSendNotification);
     canvas.setTransform (juce::AffineTransform::scale (level));
     setSize (juce::roundToInt (canvasWidth * level), juce::roundToInt (canvasHeight * level));
     repaint();
@@ -271,7 +210,7 @@ void CorvanileEditor::chooseBand (int band)
 void CorvanileEditor::updateMotionControls()
 {
     const bool motion = processor.session().global().motion.on();
-    motionButton.setButtonText (motion ? "MOTION ON" : "MOTION OFF");
+    header.showMotion (motion);
     for (auto& plate : bandPlates)
         plate->updateMotionControls();
 
@@ -287,12 +226,7 @@ void CorvanileEditor::resized()
 {
     canvas.setBounds (layout::canvas);
 
-    previousButton.setBounds (layout::previousButton);
-    presetBox.setBounds (layout::presetBox);
-    nextButton.setBounds (layout::nextButton);
-    manageButton.setBounds (layout::manageButton);
-    scaleBox.setBounds (layout::scaleBox);
-    motionButton.setBounds (layout::motionButton);
+    header.setBounds (layout::header);
     spectrum->setBounds (layout::spectrum);
 
     for (int band = 0; band < 4; ++band)
@@ -333,7 +267,7 @@ void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
     {
         if (isIn (presetBrowser.get()))
             return;
-        if (!isIn (&presetBox))
+        if (!isIn (&header.presetSelector()))
             hideOverlay (Overlay::browser);
     }
 
@@ -431,7 +365,7 @@ bool CorvanileEditor::openBandMenuForSnapshot (const juce::String& bands)
 bool CorvanileEditor::openForSnapshot (const juce::String& panel)
 {
     if (panel == "browser")
-        presetBox.showPopup();
+        header.presetSelector().showPopup();
     else if (panel == "guide")
         guideButton.triggerClick();
     else if (panel.startsWith ("guide:"))

@@ -5,12 +5,12 @@
 
 #include "AboutPanel.h"
 #include "BandMenu.h"
+#include "EditorHeader.h"
 #include "EditorShell.h"
 #include "InstrumentLook.h"
 #include "Layout.h"
 #include "Overlays.h"
 #include "PluginProcessor.h"
-#include "PresetSelector.h"
 
 #include <array>
 #include <functional>
@@ -129,11 +129,7 @@ private:
     int chosenBand = 0;
     juce::Component canvas;
     corvanile::AboutDimmer aboutDimmer;
-    corvanile::PresetSelector presetBox;
-    juce::ComboBox scaleBox;
-    juce::TextButton previousButton{ juce::CharPointer_UTF8 ("\xe2\x80\xb9") };
-    juce::TextButton nextButton{ juce::CharPointer_UTF8 ("\xe2\x80\xba") };
-    juce::TextButton manageButton{ "Manage" };
+    corvanile::EditorHeader header{ processor.session() };
     juce::TextButton guideButton{ "Guide" };
     juce::TextButton aboutButton{ "About" };
     std::unique_ptr<juce::FileChooser> fileChooser;
@@ -147,8 +143,6 @@ private:
     juce::uint32 clipUntilMs = 0;
     juce::uint32 shownClipCount = 0; // the status board's clip count last shown
     std::array<float, 4> bandLevels{};
-    juce::ToggleButton motionButton{ "MOTION ON" };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> motionAttachment;
     std::unique_ptr<corvanile::TransportRow> transportRow;
     std::array<std::unique_ptr<corvanile::BandPlate>, 4> bandPlates;
     std::unique_ptr<corvanile::MotionStrip> motionStrip;

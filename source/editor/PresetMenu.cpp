@@ -21,28 +21,29 @@ void CorvanileEditor::refreshPresets()
 
     const juce::String editedMark = " *";
     for (int j = 0; j < 24; ++j)
-        presetBox.changeItemText (j + 1, CorvanileProcessor::factoryName (j) +
-                                             (j == index && modified ? editedMark : ""));
-    presetBox.setItemEnabled (1001, index < 0);
+        header.presetSelector().changeItemText (j + 1, CorvanileProcessor::factoryName (j) +
+                                                           (j == index && modified ? editedMark : ""));
+    header.presetSelector().setItemEnabled (1001, index < 0);
 
     juce::String description;
     if (index < 0)
     {
-        presetBox.changeItemText (1001, title + (modified ? editedMark : ""));
-        presetBox.setSelectedId (1001, juce::dontSendNotification);
+        header.presetSelector().changeItemText (1001, title + (modified ? editedMark : ""));
+        header.presetSelector().setSelectedId (1001, juce::dontSendNotification);
     }
     else
     {
-        presetBox.setSelectedId (index + 1, juce::dontSendNotification);
+        header.presetSelector().setSelectedId (index + 1, juce::dontSendNotification);
         description = CorvanileProcessor::factoryDescription (index) + "\n\n";
     }
 
-    presetBox.setTooltip (description +
-                          "Current preset. An asterisk means edited. Use the arrows to browse or Manage to "
-                          "import/export.\n" +
-                          juce::String::fromUTF8 ("目前音色：") + title +
-                          (modified ? juce::String::fromUTF8 ("（已修改，*）") : juce::String()) +
-                          juce::String::fromUTF8 ("。左右箭頭切換內建音色；管理可匯入／匯出。"));
+    header.presetSelector().setTooltip (
+        description +
+        "Current preset. An asterisk means edited. Use the arrows to browse or Manage to "
+        "import/export.\n" +
+        juce::String::fromUTF8 ("目前音色：") + title +
+        (modified ? juce::String::fromUTF8 ("（已修改，*）") : juce::String()) +
+        juce::String::fromUTF8 ("。左右箭頭切換內建音色；管理可匯入／匯出。"));
 }
 
 void CorvanileEditor::navigatePreset (int direction)
@@ -75,7 +76,7 @@ juce::PopupMenu CorvanileEditor::presetMenu()
 
 void CorvanileEditor::showPresetMenu()
 {
-    presetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&manageButton),
+    presetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.manageButton()),
                                 [safe = juce::Component::SafePointer<CorvanileEditor> (this)] (int result)
                                 {
                                     if (safe != nullptr)

@@ -58,6 +58,7 @@ inline std::vector<Box> layout (const View& view)
     };
 
     addGroup ("interface_canvas", layout::canvas);
+    addGroup ("header", layout::header);
     add ("preset_previous", layout::previousButton);
     add ("presets", layout::presetBox);
     add ("preset_next", layout::nextButton);

@@ -74,7 +74,7 @@ struct LayoutFixture : testing::Test
         }
 
         std::vector<juce::Component*> parents{ &canvas() };
-        for (const auto* key : { "band_plate_0", "band_plate_1", "band_plate_2", "band_plate_3",
+        for (const auto* key : { "header", "band_plate_0", "band_plate_1", "band_plate_2", "band_plate_3",
                                  "motion_strip", "transport_row", "composer_help", "about_panel",
                                  "preset_browser", "conversation_panel", "inline_relationship_0",
                                  "inline_relationship_1", "inline_relationship_2", "inline_relationship_3" })

@@ -1,11 +1,17 @@
 #include "editor/Envelope.h"
+#include "PluginProcessor.h"
+#include "editor/Layout.h"
+#include "editor/ParameterValues.h"
 #include "rhythm/Envelope.h"
-#include "support/EditorAccess.h"
+#include "support/GestureLog.h"
 #include "support/StatusPublisher.h"
+#include "support/StubShell.h"
 #include "support/SynthesizedMouse.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <tuple>
 
 using soravik::test::GestureLog;
@@ -17,18 +23,29 @@ class EnvelopeTest : public ::testing::Test
 {
 protected:
     CorvanileProcessor processor;
-    CorvanileEditor editor{ processor };
+    soravik::test::StubShell shell;
+    std::array<std::unique_ptr<corvanile::Envelope>, 4> envelopes;
 
-    corvanile::Envelope& envelope (int band)
+    void SetUp() override
     {
-        return soravik::test::named<corvanile::Envelope> (editor, "envelope_" + juce::String (band));
+        for (int band = 0; band < 4; ++band)
+        {
+            envelopes[(size_t) band] =
+                std::make_unique<corvanile::Envelope> (processor.session(), shell, band);
+            envelopes[(size_t) band]->setBounds (corvanile::layout::row::envelope);
+        }
     }
+
+    corvanile::Envelope& envelope (int band) { return *envelopes[(size_t) band]; }
 
     void set (int band, const char* name, float value)
     {
         processor.set (CorvanileProcessor::bandId (band, name), value);
     }
-    float read (int band, const char* name) const { return editor.value (band, name); }
+    float read (int band, const char* name) const
+    {
+        return corvanile::bandValue (processor.session(), band, name);
+    }
 
     // Audio runs at `bpm`: the processor has just published a block with that tempo.
     void audioAt (float bpm)

@@ -1,6 +1,9 @@
 #include "editor/Grid.h"
-#include "support/EditorAccess.h"
+#include "PluginProcessor.h"
+#include "editor/Layout.h"
+#include "support/GestureLog.h"
 #include "support/StatusPublisher.h"
+#include "support/StubShell.h"
 #include "support/SynthesizedMouse.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +25,15 @@ class GridTest : public ::testing::Test
 {
 protected:
     CorvanileProcessor processor;
-    CorvanileEditor editor{ processor };
-    corvanile::Grid& grid = soravik::test::named<corvanile::Grid> (editor, "pattern_1");
+    soravik::test::StubShell shell;
+    corvanile::Grid grid{ processor.session(), shell, band };
     MouseHand hand{ grid };
 
-    void SetUp() override { processor.set (id ("steps"), 20.0f); }
+    void SetUp() override
+    {
+        grid.setBounds (corvanile::layout::row::grid);
+        processor.set (id ("steps"), 20.0f);
+    }
 
     static juce::String id (const juce::String& name) { return CorvanileProcessor::bandId (band, name); }
     static juce::String velocityId (int step) { return id ("s" + juce::String (step)); }
@@ -228,12 +235,13 @@ TEST_F (GridTest, TooltipsNameTheStepAndItsVelocity)
         "第 4 格／力度 25%。上下拖曳可改力度；右鍵清除，Alt＋點或 Ctrl＋Shift＋點保護。")));
 }
 
-TEST_F (GridTest, DestroyingTheEditorMidDragClosesItsGestures)
+TEST_F (GridTest, DestroyingTheGridMidDragClosesItsGestures)
 {
-    auto other = std::make_unique<CorvanileEditor> (processor);
-    auto& otherGrid = soravik::test::named<corvanile::Grid> (*other, "pattern_1");
+    // The editor going away takes its grids with it, mid-gesture or not.
+    auto other = std::make_unique<corvanile::Grid> (processor.session(), shell, band);
+    other->setBounds (corvanile::layout::row::grid);
     GestureLog gestures (processor);
-    MouseHand (otherGrid).press (at (2, 0.5f)).drag (at (4, 0.5f));
+    MouseHand (*other).press (at (2, 0.5f)).drag (at (4, 0.5f));
     other.reset();
 
     EXPECT_EQ (gestures.begins, gestures.ends);
@@ -266,7 +274,7 @@ TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
     const auto looksLikeBand = [&] (juce::Colour c)
     { return c.getGreen() > 120 && c.getGreen() > c.getRed() + 40; };
 
-    editor.audioActive = true;
+    shell.live = true;
     auto image = picture();
     EXPECT_TRUE (looksLikeBand (image.getPixelAt (barX, upperBarY))) << "the played velocity is the bar";
     EXPECT_GT (brightness (image.getPixelAt (markerX, markerY)),
@@ -279,7 +287,7 @@ TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
     EXPECT_FALSE (looksLikeBand (image.getPixelAt (barX, upperBarY))) << "hovering shows the stored velocity";
 
     hand.move (at (10, 0.5f));
-    editor.audioActive = false;
+    shell.live = false;
     image = picture();
     EXPECT_FALSE (looksLikeBand (image.getPixelAt (barX, upperBarY)))
         << "without audio the stored velocity shows";
@@ -311,7 +319,8 @@ TEST_F (GridTest, ProtectMarkStandsOutOnEveryBarHeightAndBandColourAtEveryScale)
 {
     for (int b = 0; b < 4; ++b)
     {
-        auto& bandGrid = soravik::test::named<corvanile::Grid> (editor, "pattern_" + juce::String (b));
+        corvanile::Grid bandGrid (processor.session(), shell, b);
+        bandGrid.setBounds (corvanile::layout::row::grid);
         const auto step0 = [b] (const char* name) { return CorvanileProcessor::bandId (b, name); };
         // Full and nearly full bars reach under the mark; an empty cell leaves it on the dark fill.
         for (const float velocity : { 1.0f, 0.9f, 0.0f })
@@ -334,4 +343,10 @@ TEST_F (GridTest, ProtectMarkStandsOutOnEveryBarHeightAndBandColourAtEveryScale)
                 EXPECT_GE (standingOut, 6) << "band " << b << ", velocity " << velocity << " at " << scale;
             }
     }
+}
+
+TEST_F (GridTest, APressChoosesItsBandThroughTheShell)
+{
+    hand.press (at (3, 0.5f)).release();
+    EXPECT_EQ (shell.chosenBands, std::vector<int>{ band });
 }

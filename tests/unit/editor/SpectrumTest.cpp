@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "editor/Drawing.h"
+#include "editor/Layout.h"
 #include "editor/Palette.h"
 #include "editor/Spectrum.h"
 #include "support/AllocationCounter.h"
-#include "support/EditorAccess.h"
 #include "support/ProcessorHarness.h"
+#include "support/StubShell.h"
 
 #include <cmath>
 #include <vector>
@@ -86,9 +87,21 @@ struct SpectrumView : ::testing::Test
         harness.render (input);
     }
 
+    // A spectrum as the editor builds one: on the session, draining the processor's analyzer queue.
+    std::unique_ptr<Spectrum> makeSpectrum()
+    {
+        auto made =
+            std::make_unique<Spectrum> (harness.processor.session(), shell,
+                                        [this] (float* left, int maxSamples, float* right)
+                                        { return harness.processor.readAnalyzer (left, maxSamples, right); });
+        made->setBounds (corvanile::layout::spectrum);
+        return made;
+    }
+
     soravik::test::ProcessorHarness harness{ 48000.0, 512 };
-    CorvanileEditor editor{ harness.processor };
-    Spectrum& spectrum = soravik::test::named<Spectrum> (editor, "spectrum");
+    soravik::test::StubShell shell;
+    std::unique_ptr<Spectrum> ownSpectrum = makeSpectrum();
+    Spectrum& spectrum = *ownSpectrum;
 };
 
 TEST_F (SpectrumView, PressHitsTheNearestCrossoverWithinSixteenUnitsOrSelectsTheBandUnderTheMouse)
@@ -119,11 +132,11 @@ TEST_F (SpectrumView, PressHitsTheNearestCrossoverWithinSixteenUnitsOrSelectsThe
         SCOPED_TRACE (c.what);
         setCuts (c.cuts[0], c.cuts[1], c.cuts[2]);
         const int before = c.band < 0 ? 2 : (c.band + 1) % 4;
-        editor.chooseBand (before);
+        shell.chooseBand (before);
 
         spectrum.mouseDown (mouseAt (lineX (c.line) + c.offset));
         EXPECT_EQ (spectrum.draggedCrossover(), c.dragged);
-        EXPECT_EQ (editor.selectedBand(), c.band < 0 ? before : c.band);
+        EXPECT_EQ (shell.selectedBand(), c.band < 0 ? before : c.band);
         spectrum.mouseUp (mouseAt (lineX (c.line) + c.offset));
         EXPECT_EQ (spectrum.draggedCrossover(), -1);
     }
@@ -205,7 +218,7 @@ TEST_F (SpectrumView, SelectedBandIsTintedStrongerThanTheOthers)
 
     const auto brightness = [&] (int band, int x)
     {
-        editor.chooseBand (band);
+        shell.chooseBand (band);
         return spectrum.createComponentSnapshot (spectrum.getLocalBounds())
             .getPixelAt (x, y)
             .getPerceivedBrightness();
@@ -228,26 +241,26 @@ TEST_F (SpectrumView, ShowsOnlyFreshInputAndLetsItFallThreeDecibelsPerTick)
 
     // A second editor opens while the queue is full of earlier input.
     playSine (1000.0, 8192);
-    editor.tick();
+    spectrum.tick();
     const float earlier = spectrum.analysis().levels()[point (1000.0)];
     EXPECT_NEAR (earlier, 0.0f, 1.0f);
 
     playSine (3000.0, 4096);
-    CorvanileEditor reopened (harness.processor);
-    auto& fresh = soravik::test::named<Spectrum> (reopened, "spectrum");
-    reopened.tick();
+    const auto reopened = makeSpectrum();
+    auto& fresh = *reopened;
+    fresh.tick();
     EXPECT_FALSE (fresh.analysis().showsSignal())
         << "queued input from before the editor opened is never shown";
 
     playSine (1000.0, 2048);
-    reopened.tick();
+    fresh.tick();
     const float peak = fresh.analysis().levels()[point (1000.0)];
     EXPECT_NEAR (peak, 0.0f, 1.0f);
     EXPECT_LT (fresh.analysis().levels()[point (3000.0)], -60.0f);
 
     for (int tick = 1; tick <= 3; ++tick)
     {
-        reopened.tick();
+        fresh.tick();
         EXPECT_FLOAT_EQ (fresh.analysis().levels()[point (1000.0)], peak - 3.0f * (float) tick);
     }
 }

@@ -2,8 +2,8 @@
 
 #include "editor/PluginEditor.h"
 #include "presets/FactoryBank.h"
-#include "presets/PresetFiles.h"
 #include "session/BlockReading.h"
+#include "state/PresetFiles.h"
 
 namespace
 {

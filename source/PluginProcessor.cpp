@@ -30,7 +30,6 @@ CorvanileProcessor::CorvanileProcessor()
     , recallStatus (model.recallStatusFlag())
     , uiScale (model.interfaceScaleFlag())
     , uiScaleRestored (model.interfaceScaleRestoredFlag())
-    , legacyHeight (model.legacyHeightValue())
     , editHistory (model.history())
     , hostBypass (
           std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "hostBypass", 1 }, "Bypass", false))

@@ -92,7 +92,6 @@ public:
 
     bool conversationEnabled() const { return model.conversationEnabled(); }
     bool conversationBandEligible (int band) const { return model.conversationBandEligible (band); }
-    void conversationRecipe (int index) { model.applyConversationRecipe (index); }
 
     std::atomic<bool>& restartRequest;
     std::atomic<int>& presetIndex;
@@ -100,7 +99,6 @@ public:
     std::atomic<int>& recallStatus;
     std::atomic<float>& uiScale;
     std::atomic<bool>& uiScaleRestored;
-    std::atomic<bool>& legacyHeight;
     corvanile::EditHistory& editHistory;
 
     // The status record's fields as atomics, written beside the status board each block

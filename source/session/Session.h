@@ -143,7 +143,6 @@ public:
     std::atomic<int>& recallStatusFlag() noexcept { return recallFlag; }
     std::atomic<float>& interfaceScaleFlag() noexcept { return scale; }
     std::atomic<bool>& interfaceScaleRestoredFlag() noexcept { return scaleRestored; }
-    std::atomic<bool>& legacyHeightValue() noexcept { return legacyHeightFlag; }
     std::atomic<bool>& restartRequestFlag() noexcept { return restartRequested; }
 
 private:

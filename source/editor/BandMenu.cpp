@@ -26,7 +26,7 @@ juce::String lockParameter (int step)
 
 float raw (const Session& session, int band, const juce::String& name)
 {
-    return session.tree().getRawParameterValue (bandId (band, name))->load();
+    return session.tree().getRawParameterValue (bandIdentifier (band, name))->load();
 }
 
 Pattern readPattern (const Session& session, int band)
@@ -47,7 +47,7 @@ void writePattern (Session& session, int band, const Pattern& pattern)
 {
     const auto write = [&session, band] (const juce::String& name, float value)
     {
-        auto* parameter = session.tree().getParameter (bandId (band, name));
+        auto* parameter = session.tree().getParameter (bandIdentifier (band, name));
         const float normalised = parameter->convertTo0to1 (value);
         if (parameter->getValue() == normalised)
             return;
@@ -83,7 +83,8 @@ Pattern factoryPattern (const Session& session, int index, int band)
             pattern.protect[(size_t) j] = wholeBand || j == 0 || j == length / 2;
         else
             pattern.protect[(size_t) j] =
-                session.tree().getParameter (bandId (band, lockParameter (j)))->getDefaultValue() > 0.5f;
+                session.tree().getParameter (bandIdentifier (band, lockParameter (j)))->getDefaultValue() >
+                0.5f;
     }
     return pattern;
 }
@@ -170,6 +171,7 @@ juce::PopupMenu BandMenu::menu (int band) const
                   : "Restore from the current factory preset (" + presetName (index) + ")";
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (look); // the Manage menu's and the combo lists' font
     menu.addSectionHeader (juce::String (names[(size_t) band]) + " PATTERN (" + stepCount (current.steps) +
                            ")");
     menu.addItem (copyPatternItem, "Copy pattern");

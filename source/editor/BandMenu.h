@@ -45,6 +45,9 @@ public:
     // A refused paste shows its message in an alert over this component while it is on screen.
     juce::Component* alertParent = nullptr;
 
+    // The look the menu draws with (the editor's, for its fonts); none: the default look.
+    juce::LookAndFeel* look = nullptr;
+
     // Called after an item changed band `band`'s pattern.
     std::function<void (int band)> onPatternChanged;
 

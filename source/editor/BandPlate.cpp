@@ -26,7 +26,7 @@ BandPlate::BandPlate (Session& sessionToUse, EditorShell& shellToUse, int bandTo
 {
     const auto b = (size_t) band;
     const auto suffix = juce::String (band);
-    const auto id = [this] (const char* name) { return bandId (band, name); };
+    const auto id = [this] (const char* name) { return bandIdentifier (band, name); };
     auto& tree = session.tree();
     setName ("band_plate_" + suffix);
     setInterceptsMouseClicks (false, true);

@@ -3,6 +3,7 @@
 #include "ParameterValues.h"
 
 #include "Fonts.h"
+#include "Gestures.h"
 #include "Guidance.h"
 #include "Palette.h"
 
@@ -41,6 +42,29 @@ double textToValue (const ValueFormat& format, const juce::String& text)
     const double number = typed.retainCharacters ("0123456789.-").getDoubleValue();
     return format.percent ? number / 100.0 : number;
 }
+
+void ResettableSlider::mouseDown (const juce::MouseEvent& e)
+{
+    resetPress = gestures::isSecondAltGesture (e.mods) && isDoubleClickReturnEnabled();
+    if (resetPress)
+        juce::Slider::mouseDoubleClick (e);
+    else
+        juce::Slider::mouseDown (e);
+}
+
+void ResettableSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!resetPress)
+        juce::Slider::mouseDrag (e);
+}
+
+void ResettableSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (resetPress)
+        resetPress = false;
+    else
+        juce::Slider::mouseUp (e);
+}
 } // namespace corvanile
 
 corvanile::Control::Control (Session& session, const juce::String& parameterId,
@@ -68,8 +92,8 @@ corvanile::Control::Control (Session& session, const juce::String& parameterId,
     attachment =
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, slider);
 
-    // Double click, or a click with Option (alt), returns to the default; the slider wraps the
-    // change in one gesture.
+    // Double click, or a click with Alt (Option) or Ctrl+Shift, returns to the default; the slider
+    // wraps the change in one gesture.
     if (auto* parameter = tree.getParameter (parameterId))
         slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                           juce::ModifierKeys::altModifier);

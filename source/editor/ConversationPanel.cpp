@@ -237,7 +237,7 @@ corvanile::ConversationPanel::ConversationPanel (Session& sessionToUse, EditorSh
         join.setButtonText (names[index]);
         join.setName ("conversation_join_" + suffix);
         join.setTooltip (joinGuidance);
-        attachButton (bandId (b, "convJoin"), join);
+        attachButton (bandIdentifier (b, "convJoin"), join);
         join.onClick = [this] { refresh(); };
         addAndMakeVisible (join);
 
@@ -245,7 +245,7 @@ corvanile::ConversationPanel::ConversationPanel (Session& sessionToUse, EditorSh
         protect.setButtonText ("KEEP RHYTHM");
         protect.setName ("conversation_protect_" + suffix);
         protect.setTooltip (protectGuidance);
-        attachButton (bandId (b, "convProtect"), protect);
+        attachButton (bandIdentifier (b, "convProtect"), protect);
         protect.onClick = [this] { refresh(); };
         addAndMakeVisible (protect);
 
@@ -258,7 +258,7 @@ corvanile::ConversationPanel::ConversationPanel (Session& sessionToUse, EditorSh
     }
 
     notice.setName ("conversation_advanced_notice");
-    notice.setFont (fonts::readout (10.0f));
+    notice.setFont (fonts::interface (10.0f)); // the face of the KEEP RHYTHM line above it
     notice.setJustificationType (left);
     notice.setInterceptsMouseClicks (false, false);
     notice.setTooltip (bilingual (
@@ -274,7 +274,8 @@ corvanile::ConversationPanel::ConversationPanel (Session& sessionToUse, EditorSh
     for (int b = 0; b < 4; ++b)
     {
         auto& priority = priorityControls[(size_t) b];
-        priority = std::make_unique<Control> (session, bandId (b, "convPriority"), "PRIORITY / POCKET");
+        priority =
+            std::make_unique<Control> (session, bandIdentifier (b, "convPriority"), "PRIORITY / POCKET");
         setControlGuidance (*priority, priorityGuidance);
         addAndMakeVisible (*priority);
     }
@@ -659,5 +660,5 @@ void corvanile::ConversationPanel::Diagram::mouseDown (const juce::MouseEvent& e
 
     const int band = juce::jlimit (0, 3, (int) std::floor (event.position.x / (float) getWidth() * 4.0f));
     if (panel.session.conversationBandEligible (band))
-        panel.session.set ("convLeader", (float) band);
+        panel.session.global().leader.set ((choice::Band) band);
 }

@@ -11,6 +11,8 @@
 // five sections, the shared timing, one card per band and, in place of the live diagram, one band's
 // inline relationship editor. Message thread only: it reads raw parameter values and the session's
 // published conversation status, and writes parameters through attachments, `set` and the recipes.
+struct CorvanileEditorTestAccess;
+
 namespace corvanile
 {
 class Control;
@@ -64,6 +66,9 @@ public:
     void resized() override;
 
 private:
+    // Tests draw the cached plate straight into a recording context.
+    friend struct ::CorvanileEditorTestAccess;
+
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 

@@ -1,6 +1,6 @@
 #include "Envelope.h"
 
-#include "ParameterValues.h"
+#include "FaceText.h"
 
 #include "Drawing.h"
 #include "Palette.h"
@@ -11,8 +11,8 @@
 namespace
 {
 // Handle order: A, R, G.
-constexpr std::array<const char*, 3> envelopeKeys{ "attack", "release", "width" };
 constexpr std::array<const char*, 3> handleLetters{ "A", "R", "G" };
+constexpr float handleDiameter = 13.0f; // holds its letter at a readable size
 
 constexpr float left = 10.0f, top = 8.0f;
 constexpr float grabRadius = 28.0f;
@@ -53,42 +53,30 @@ juce::Rectangle<float> corvanile::Envelope::plot() const
 
 int corvanile::Envelope::timingBand() const
 {
-    const auto& tree = session.tree();
-    if (!(tree.getRawParameterValue ("motion")->load() > 0.5f))
+    // An Answer follows its source's steps only while the relation acts (the session's one rule:
+    // motion on, another band as source, that source audible with solo and mute, an amount).
+    const auto& parameters = session.band (band);
+    if (parameters.relation.choice() != Relation::answer || !session.relationActive (band))
         return band;
-    if ((int) bandValue (session, band, "relation") != 2 ||
-        !(bandValue (session, band, "interaction") > 0.0f))
-        return band;
-
-    const int source = juce::jlimit (0, 3, (int) bandValue (session, band, "source"));
-    if (source == band || !(bandValue (session, source, "mute") < 0.5f))
-        return band;
-
-    bool anySolo = false;
-    for (int other = 0; other < 4; ++other)
-        anySolo = anySolo || bandValue (session, other, "solo") > 0.5f;
-    if (anySolo && !(bandValue (session, source, "solo") > 0.5f))
-        return band;
-
-    return source;
+    return (int) parameters.source.choice();
 }
 
 double corvanile::Envelope::stepMs() const
 {
     const int timing = timingBand();
-    const int steps = juce::jlimit (1, 32, (int) bandValue (session, timing, "steps"));
+    const auto& parameters = session.band (timing);
+    const int steps = juce::jlimit (1, 32, parameters.steps.whole());
 
     double cycleBeats = 0.0;
-    if ((int) bandValue (session, timing, "stepMode") == 1)
+    if (parameters.stepMode.choice() == choice::fixedNoteLength)
         cycleBeats =
-            steps *
-            corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) bandValue (session, timing, "rate"))];
+            steps * corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) parameters.rate.choice())];
     else
         cycleBeats =
-            juce::jlimit (1, 16, (int) bandValue (session, timing, "num")) * 4.0 /
-            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) bandValue (session, timing, "den"))];
+            juce::jlimit (1, 16, parameters.numerator.whole()) * 4.0 /
+            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) parameters.denominator.choice())];
 
-    const double tempo = session.status().tempo;
+    const double tempo = face::tempoReading (session).bpm;
     return cycleBeats / steps * 60000.0 / (std::isfinite (tempo) ? juce::jmax (tempo, 1.0) : 1.0);
 }
 
@@ -101,9 +89,9 @@ std::array<juce::Point<float>, 3> corvanile::Envelope::handles() const
 {
     const auto area = plot();
     const double step = stepMs();
-    const double a = bandValue (session, band, "attack") / step,
-                 r = bandValue (session, band, "release") / step;
-    const double w = bandValue (session, band, "width");
+    const double a = session.band (band).attack.value() / step,
+                 r = session.band (band).release.value() / step;
+    const double w = session.band (band).width.value();
     const double k = w < a + r ? w / (a + r) : 1.0;
     const auto pw = (double) area.getWidth();
 
@@ -117,9 +105,9 @@ std::array<juce::Point<float>, corvanile::Envelope::curvePointCount> corvanile::
     // The audio thread's own gate function, over one step of the timing band.
     const auto area = plot();
     const double stepSeconds = stepMs() / 1000.0;
-    const corvanile::GateShape shape (bandValue (session, band, "width") * stepSeconds,
-                                      bandValue (session, band, "attack"),
-                                      bandValue (session, band, "release"));
+    const corvanile::GateShape shape (session.band (band).width.value() * stepSeconds,
+                                      session.band (band).attack.value(),
+                                      session.band (band).release.value());
 
     std::array<juce::Point<float>, curvePointCount> points;
     for (size_t i = 0; i < points.size(); ++i)
@@ -133,8 +121,8 @@ std::array<juce::Point<float>, corvanile::Envelope::curvePointCount> corvanile::
 
 corvanile::Envelope::Shape corvanile::Envelope::currentShape() const
 {
-    return { bandValue (session, band, "attack"), bandValue (session, band, "release"),
-             bandValue (session, band, "width"), stepMs(), timingBand() == band };
+    return { session.band (band).attack.value(), session.band (band).release.value(),
+             session.band (band).width.value(), stepMs(), timingBand() == band };
 }
 
 void corvanile::Envelope::refresh()
@@ -183,16 +171,14 @@ void corvanile::Envelope::paint (juce::Graphics& g)
     for (size_t h = 0; h < positions.size(); ++h)
     {
         const auto centre = positions[h];
-        const auto circle = juce::Rectangle<float> (8.0f, 8.0f).withCentre (centre);
+        // The letter sits inside its handle, where the curve never covers it.
+        const auto circle = juce::Rectangle<float> (handleDiameter, handleDiameter).withCentre (centre);
         g.setColour (palette::screenPanel);
         g.fillEllipse (circle);
         g.setColour (bandColour);
         g.drawEllipse (circle, 1.5f);
-
-        const float letterTop = h == 2 ? centre.y - 19.0f : centre.y + 7.0f;
-        label (g, handleLetters[h],
-               juce::Rectangle<float> (centre.x - 18.0f, letterTop, 36.0f, 12.0f).toNearestInt(), 6.5f,
-               palette::screenMuted, juce::Justification::centred);
+        label (g, handleLetters[h], circle.toNearestInt(), 8.5f, palette::screenText,
+               juce::Justification::centred);
     }
 
     label (g, timingText(), { 7, getHeight() - 15, getWidth() - 14, 13 }, 7.0f, palette::screenMuted,
@@ -203,7 +189,10 @@ juce::RangedAudioParameter* corvanile::Envelope::handleParameter (int handle) co
 {
     if (handle < 0 || handle > 2 || draggedBand < 0)
         return nullptr;
-    return session.tree().getParameter (bandId (draggedBand, envelopeKeys[(size_t) handle]));
+    const auto& parameters = session.band (draggedBand);
+    const std::array<const ParameterHandle*, 3> handleParameters{ &parameters.attack, &parameters.release,
+                                                                  &parameters.width };
+    return &handleParameters[(size_t) handle]->parameter();
 }
 
 void corvanile::Envelope::mouseDown (const juce::MouseEvent& e)
@@ -246,7 +235,7 @@ void corvanile::Envelope::mouseDrag (const juce::MouseEvent& e)
     if (draggedHandle == 0)
         newValue = stepMs() * f;
     else if (draggedHandle == 1)
-        newValue = stepMs() * juce::jmax (bandValue (session, draggedBand, "width") - f, 0.0);
+        newValue = stepMs() * juce::jmax (session.band (draggedBand).width.value() - f, 0.0);
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) newValue));
     repaint();

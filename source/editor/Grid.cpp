@@ -1,8 +1,7 @@
 #include "Grid.h"
 
-#include "ParameterValues.h"
-
 #include "Drawing.h"
+#include "Gestures.h"
 #include "Palette.h"
 
 #include <cmath>
@@ -14,20 +13,38 @@ constexpr float wheelStep = 0.02f;
 
 const juce::String gridTooltip = juce::String::fromUTF8 (
     "Velocity: click at a height, drag to draw, or use the wheel. Right-click clears; Shift "
-    "sets 50%; Option protects from Evolve and Conversation.\n"
+    "sets 50%; " SORAVIK_ALT_KEY "-click or " SORAVIK_SECOND_KEYS "-click protects from Evolve and "
+    "Conversation.\n"
     "力度 0–100%：直接點高度或上下拖曳；橫向拖曳畫曲線。滾輪微調，右鍵清除，Shift "
-    "半力度，Option 保護這格不受演化影響。");
+    "半力度，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護這格不受演化影響。");
 const juce::String stepTooltipEnglish =
-    "Step velocity: drag vertically or use the wheel. Right-click clears; "
-    "Option protects this step from Evolve and Conversation.\n";
-const char* const editedHint = "。上下拖曳可改力度；右鍵清除，Option 保護。";
-const char* const hoverHint = "。點高度／拖曳／滾輪微調；右鍵清除，Option 保護。";
+    "Step velocity: drag vertically or use the wheel. Right-click clears; " SORAVIK_ALT_KEY
+    "-click or " SORAVIK_SECOND_KEYS "-click protects this step from Evolve and Conversation.\n";
+const char* const editedHint =
+    "。上下拖曳可改力度；右鍵清除，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護。";
+const char* const hoverHint =
+    "。點高度／拖曳／滾輪微調；右鍵清除，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護。";
 const juce::String inactiveTooltip =
     juce::String::fromUTF8 ("Increase Steps to activate this cell.\n這格尚未啟用，增加步數就能使用。");
 
 const juce::Colour activeFill{ 0xff232b2f }, inactiveFill{ 0xff0c1012 };
 const juce::Colour activeOutline{ 0xff566165 }, inactiveOutline{ 0xff293134 };
 const juce::Colour playheadColour{ 0xfff0ba70 };
+
+// The protect mark in the cell's top right corner: a light dot in a dark ring, so it stands out on
+// an empty cell and on a full bar of any band colour alike. At least 4.5 device pixels across at
+// every scale.
+void drawProtectMark (juce::Graphics& g, juce::Rectangle<float> cell)
+{
+    const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float dot = juce::jmin (juce::jmax (4.0f, 3.0f / pixelScale), cell.getWidth() * 0.5f);
+    const float ring = juce::jmax (1.3f, 1.0f / pixelScale);
+    const juce::Point<float> centre{ cell.getRight() - 2.5f - dot / 2.0f, cell.getY() + 3.0f + dot / 2.0f };
+    g.setColour (corvanile::palette::screenPanel);
+    g.fillEllipse (juce::Rectangle<float> (dot + 2.0f * ring, dot + 2.0f * ring).withCentre (centre));
+    g.setColour (corvanile::palette::screenText);
+    g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre (centre));
+}
 } // namespace
 
 bool corvanile::Grid::Frame::operator== (const Frame& other) const
@@ -42,15 +59,6 @@ corvanile::Grid::Grid (Session& sessionToUse, EditorShell& shellToUse, int bandT
     , shell (shellToUse)
     , band (bandToShow)
 {
-    auto& tree = session.tree();
-    for (int j = 0; j < cellCount; ++j)
-    {
-        const auto velocityId = bandId (band, "s" + juce::String (j));
-        velocities[(size_t) j] = tree.getParameter (velocityId);
-        storedValues[(size_t) j] = tree.getRawParameterValue (velocityId);
-        lockValues[(size_t) j] = tree.getRawParameterValue (bandId (band, "lock" + juce::String (j)));
-    }
-
     setName ("pattern_" + juce::String (band));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTooltip (gridTooltip);
@@ -71,19 +79,17 @@ int corvanile::Grid::stepAt (float x) const
 
 int corvanile::Grid::activeSteps() const
 {
-    return juce::jlimit (1, cellCount, (int) bandValue (session, band, "steps"));
+    return juce::jlimit (1, cellCount, session.band (band).steps.whole());
 }
 
 float corvanile::Grid::storedVelocity (int step) const
 {
-    const auto* raw = storedValues[(size_t) step];
-    return raw != nullptr ? raw->load() : 0.0f;
+    return session.band (band).velocity[(size_t) step].value();
 }
 
 bool corvanile::Grid::isProtected (int step) const
 {
-    const auto* raw = lockValues[(size_t) step];
-    return raw != nullptr && raw->load() > 0.5f;
+    return session.band (band).lock[(size_t) step].on();
 }
 
 juce::String corvanile::Grid::stepTooltip (int step, const char* chineseHint) const
@@ -98,8 +104,8 @@ void corvanile::Grid::finishGesture()
 {
     for (size_t j = 0; j < gestureOpen.size(); ++j)
     {
-        if (gestureOpen[j] && velocities[j] != nullptr)
-            velocities[j]->endChangeGesture();
+        if (gestureOpen[j])
+            session.band (band).velocity[j].parameter().endChangeGesture();
         gestureOpen[j] = false;
     }
     lastStep = -1;
@@ -139,15 +145,13 @@ void corvanile::Grid::edit (const juce::MouseEvent& e, bool press)
             value = lastValue + (target - lastValue) * t;
         }
 
-        auto* parameter = velocities[(size_t) i];
-        if (parameter == nullptr)
-            continue;
+        auto& parameter = session.band (band).velocity[(size_t) i].parameter();
         if (!gestureOpen[(size_t) i])
         {
-            parameter->beginChangeGesture();
+            parameter.beginChangeGesture();
             gestureOpen[(size_t) i] = true;
         }
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     }
 
     lastValue = target;
@@ -162,7 +166,7 @@ void corvanile::Grid::mouseDown (const juce::MouseEvent& e)
     shell.chooseBand (band);
     finishGesture();
 
-    protectDrag = e.mods.isAltDown();
+    protectDrag = corvanile::gestures::isAltGesture (e.mods);
     if (!protectDrag)
     {
         edit (e, true);
@@ -172,7 +176,7 @@ void corvanile::Grid::mouseDown (const juce::MouseEvent& e)
     const int step = stepAt (e.position.x);
     if (!isActive (step))
         return;
-    session.set (bandId (band, "lock" + juce::String (step)), isProtected (step) ? 0.0f : 1.0f);
+    session.band (band).lock[(size_t) step].set (!isProtected (step));
     repaint();
 }
 
@@ -208,7 +212,7 @@ void corvanile::Grid::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     const float change = wheel.deltaY > 0.0f ? wheelStep : -wheelStep;
     const float velocity = juce::jlimit (0.0f, 1.0f, storedVelocity (step) + change);
-    session.set (bandId (band, "s" + juce::String (step)), velocity);
+    session.band (band).velocity[(size_t) step].set (velocity);
     mouseMove (e);
 }
 
@@ -218,11 +222,10 @@ corvanile::Grid::Frame corvanile::Grid::currentFrame() const
     frame.steps = activeSteps();
     frame.hoverStep = hoverStep;
 
-    const auto& tree = session.tree();
+    const auto& global = session.global();
     const bool live = shell.audioLive();
     frame.playingStep = live ? session.status().currentStep[(size_t) band] : -1;
-    frame.showsEvolution = live && tree.getRawParameterValue ("motion")->load() > 0.5f &&
-                           tree.getRawParameterValue ("evolve")->load() > 0.001f;
+    frame.showsEvolution = live && global.motion.on() && global.evolve.value() > 0.001f;
 
     const auto& played = session.status().evolvedVelocity[(size_t) band];
     for (size_t j = 0; j < (size_t) cellCount; ++j)
@@ -291,10 +294,7 @@ void corvanile::Grid::paint (juce::Graphics& g)
         }
 
         if (frame.locked[jj])
-        {
-            g.setColour (palette::screenText);
-            g.fillEllipse (cell.getX() + cellWidth - 4.0f, 8.0f, 2.0f, 2.0f);
-        }
+            drawProtectMark (g, cell);
 
         if (j == frame.playingStep)
         {

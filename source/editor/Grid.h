@@ -61,9 +61,6 @@ private:
     Session& session;
     EditorShell& shell;
     int band;
-    std::array<juce::RangedAudioParameter*, 32> velocities{};
-    std::array<std::atomic<float>*, 32> storedValues{};
-    std::array<std::atomic<float>*, 32> lockValues{};
 
     int lastStep = -1;      // step edited by the previous `edit` of this gesture, -1 when none
     float lastValue = 0.0f; // velocity written at lastStep

@@ -73,7 +73,8 @@ inline Box inRow (int band, const Box& box)
     return box.translated (0, bandRowTop (band));
 }
 
-// Motion strip.
+// Motion strip, on its plate.
+inline const Box motionStrip{ 24, 736, 1112, 70 };
 inline const Box evolve{ 220, 743, 150, 57 };
 inline const Box returnBox{ 400, 764, 145, 28 };
 inline const Box seed{ 575, 743, 120, 57 };
@@ -82,7 +83,8 @@ inline const Box makeup{ 875, 743, 120, 57 };
 inline const Box conversationButton{ 42, 774, 165, 24 };
 
 // Transport row: sync, restart, the host tempo read-out over the tempo slider, the global controls
-// k = 0..3 (tempo, swing, stereo offset, mix) and the output.
+// k = 0..3 (tempo, swing, stereo offset, mix) and the output, on its plate.
+inline const Box transportRow{ 24, 818, 1112, 84 };
 inline const Box sync{ 40, 851, 139, 30 };
 inline const Box restart{ 182, 855, 104, 26 };
 inline const Box hostTempo{ 311, 870, 145, 21 };

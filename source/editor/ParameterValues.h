@@ -12,7 +12,7 @@ namespace corvanile
 inline const juce::StringArray relationNames{ "Independent", "Yield", "Answer", "Accent" };
 
 // Band `band`'s identifier for `name`: "b" + band + "_" + name.
-inline juce::String bandId (int band, const juce::String& name)
+inline juce::String bandIdentifier (int band, const juce::String& name)
 {
     return juce::String (bandParameterId (band, name.toStdString()));
 }
@@ -21,7 +21,7 @@ inline juce::String bandId (int band, const juce::String& name)
 // parameter's atomic.
 inline float bandValue (const Session& session, int band, const char* name)
 {
-    if (const auto* raw = session.tree().getRawParameterValue (bandId (band, name)))
+    if (const auto* raw = session.tree().getRawParameterValue (bandIdentifier (band, name)))
         return raw->load();
     return 0.0f;
 }

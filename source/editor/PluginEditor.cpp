@@ -11,10 +11,12 @@
 #include "Guidance.h"
 #include "GuideText.h"
 #include "HelpPanel.h"
+#include "MotionStrip.h"
 #include "Palette.h"
 #include "ParameterValues.h"
 #include "PresetBrowser.h"
 #include "Spectrum.h"
+#include "TransportRow.h"
 
 #include <cmath>
 
@@ -23,17 +25,6 @@ using namespace corvanile;
 namespace
 {
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
-void addItems (juce::ComboBox& box, const juce::StringArray& items)
-{
-    box.addItemList (items, 1);
-}
-
-juce::String bandText (const char* key, int band)
-{
-    return guidance::text (key) + names[(size_t) band];
-}
 } // namespace
 
 CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
@@ -133,30 +124,9 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     };
     canvas.addAndMakeVisible (scaleBox);
 
-    // 6-8: transport.
-    syncButton.setName ("host_sync");
-    syncButton.setTooltip (guidance::text ("host_sync"));
-    syncAttachment = std::make_unique<ButtonAttachment> (tree, "sync", syncButton);
-    canvas.addAndMakeVisible (syncButton);
-
-    hostTempoLabel.setFont (fonts::readout (16.0f));
-    hostTempoLabel.setColour (juce::Label::textColourId, palette::text);
-    hostTempoLabel.setJustificationType (juce::Justification::centred);
-    hostTempoLabel.setTooltip (guidance::text ("host_tempo"));
-    canvas.addChildComponent (hostTempoLabel);
-
-    restartButton.onClick = [this] { processor.restartRequest.store (true); };
-    restartButton.setTooltip (guidance::text ("restart"));
-    canvas.addAndMakeVisible (restartButton);
-
-    // 9: global controls.
-    for (const auto& [id, caption] : { std::pair{ "bpm", "INTERNAL TEMPO" }, std::pair{ "swing", "SWING" },
-                                       std::pair{ "stereo", "STEREO OFFSET / steps" },
-                                       std::pair{ "mix", "MIX" }, std::pair{ "output", "OUTPUT / dB" } })
-    {
-        globalControls.push_back (std::make_unique<Control> (processor.session(), id, caption));
-        canvas.addAndMakeVisible (*globalControls.back());
-    }
+    // 6-9: transport and global controls.
+    transportRow = std::make_unique<TransportRow> (processor.session());
+    canvas.addAndMakeVisible (*transportRow);
 
     // 10: band rows.
     for (int band = 0; band < 4; ++band)
@@ -182,31 +152,9 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     motionAttachment = std::make_unique<ButtonAttachment> (tree, "motion", motionButton);
     canvas.addAndMakeVisible (motionButton);
 
-    // 14-16: the motion strip.
-    evolveControl = std::make_unique<Control> (processor.session(), "evolve", "EVOLUTION");
-    seedControl = std::make_unique<Control> (processor.session(), "seed", "SEED");
-    evolveControl->slider.setTooltip (guidance::text ("evolve_slider"));
-    seedControl->slider.setTooltip (guidance::text ("seed_slider"));
-    canvas.addAndMakeVisible (*evolveControl);
-    canvas.addAndMakeVisible (*seedControl);
-
-    returnBox.setName ("return_period");
-    addItems (returnBox, { "2 bars", "4 bars", "8 bars", "16 bars" });
-    returnBox.setTooltip (guidance::text ("return_period"));
-    returnAttachment = std::make_unique<ComboBoxAttachment> (tree, "returnBars", returnBox);
-    canvas.addAndMakeVisible (returnBox);
-
-    autoLevelButton.setName ("auto_level");
-    autoLevelButton.setTooltip (guidance::text ("auto_level"));
-    autoLevelAttachment = std::make_unique<ButtonAttachment> (tree, "autoLevel", autoLevelButton);
-    canvas.addAndMakeVisible (autoLevelButton);
-    makeupControl = std::make_unique<Control> (processor.session(), "makeupMax", "MAX MAKEUP / dB");
-    canvas.addAndMakeVisible (*makeupControl);
-
-    // The conversation panel is built up front so that its button opens it without delay.
-    conversationButton.setName ("conversation_open");
-    conversationButton.onClick = [this] { showOverlay (Overlay::conversation); };
-    canvas.addAndMakeVisible (conversationButton);
+    // 14-16: the motion strip, with the conversation panel's button.
+    motionStrip = std::make_unique<MotionStrip> (processor.session(), *this);
+    canvas.addAndMakeVisible (*motionStrip);
 
     // 17: overlays, hidden.
     helpPanel = std::make_unique<corvanile::HelpPanel> (*this);
@@ -244,12 +192,6 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
 
     // 19: handlers that keep the motion controls consistent.
     motionButton.onClick = [this] { updateMotionControls(); };
-    autoLevelButton.onClick = [this]
-    {
-        const bool on = autoLevelButton.getToggleState();
-        makeupControl->setEnabled (on);
-        makeupControl->setAlpha (on ? 1.0f : 0.4f);
-    };
 
     // 20: scale, presets, selection, mouse and timer.
     const float restoredScale = processor.uiScale.load();
@@ -333,13 +275,7 @@ void CorvanileEditor::updateMotionControls()
     for (auto& plate : bandPlates)
         plate->updateMotionControls();
 
-    for (juce::Component* motionPart :
-         { (juce::Component*) evolveControl.get(), (juce::Component*) seedControl.get(),
-           (juce::Component*) &returnBox })
-    {
-        motionPart->setEnabled (motion);
-        motionPart->setAlpha (motion ? 1.0f : 0.4f);
-    }
+    motionStrip->updateControls();
 }
 
 juce::String CorvanileEditor::advancedSummary() const
@@ -362,18 +298,8 @@ void CorvanileEditor::resized()
     for (int band = 0; band < 4; ++band)
         bandPlates[(size_t) band]->setBounds (layout::inRow (band, layout::row::plate));
 
-    evolveControl->setBounds (layout::evolve);
-    returnBox.setBounds (layout::returnBox);
-    seedControl->setBounds (layout::seed);
-    autoLevelButton.setBounds (layout::autoLevel);
-    makeupControl->setBounds (layout::makeup);
-    conversationButton.setBounds (layout::conversationButton);
-    syncButton.setBounds (layout::sync);
-    restartButton.setBounds (layout::restart);
-    hostTempoLabel.setBounds (layout::hostTempo);
-    for (int k = 0; k < 4; ++k)
-        globalControls[(size_t) k]->setBounds (layout::global (k));
-    globalControls[4]->setBounds (layout::output);
+    motionStrip->setBounds (layout::motionStrip);
+    transportRow->setBounds (layout::transportRow);
     aboutButton.setBounds (layout::aboutButton);
     guideButton.setBounds (layout::guideButton);
     helpPanel->setBounds (layout::guide);
@@ -446,6 +372,7 @@ void CorvanileEditor::initialiseEditTools()
     setWantsKeyboardFocus (true);
 
     bandMenu.alertParent = this;
+    bandMenu.look = &look;
     bandMenu.onPatternChanged = [this] (int band) { bandPlates[(size_t) band]->grid().refresh(); };
 }
 
@@ -521,11 +448,11 @@ bool CorvanileEditor::openForSnapshot (const juce::String& panel)
     else if (panel == "about")
         aboutButton.triggerClick();
     else if (panel == "conversation")
-        conversationButton.triggerClick();
+        motionStrip->conversationButton().triggerClick();
     else if (panel.startsWith ("relation:") &&
              panel.fromFirstOccurrenceOf (":", false, false).containsOnly ("0123"))
     {
-        conversationButton.triggerClick();
+        motionStrip->conversationButton().triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         conversationPanel->showRelationship (panel.getTrailingIntValue());
     }

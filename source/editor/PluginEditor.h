@@ -21,6 +21,8 @@ namespace corvanile
 {
 class AboutPanel;
 class BandPlate;
+class MotionStrip;
+class TransportRow;
 class Control;
 class ConversationPanel;
 class Envelope;
@@ -132,7 +134,6 @@ private:
     juce::TextButton previousButton{ juce::CharPointer_UTF8 ("\xe2\x80\xb9") };
     juce::TextButton nextButton{ juce::CharPointer_UTF8 ("\xe2\x80\xba") };
     juce::TextButton manageButton{ "Manage" };
-    juce::TextButton conversationButton{ "CONVERSATION" };
     juce::TextButton guideButton{ "Guide" };
     juce::TextButton aboutButton{ "About" };
     std::unique_ptr<juce::FileChooser> fileChooser;
@@ -143,23 +144,14 @@ private:
     int shownPresetIndex = -2;
     bool shownPresetModified = false;
     juce::String shownPresetTitle;
-    juce::ToggleButton autoLevelButton{ "AUTO LEVEL" };
-    std::unique_ptr<corvanile::Control> makeupControl;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoLevelAttachment;
     juce::uint32 clipUntilMs = 0;
+    juce::uint32 shownClipCount = 0; // the status board's clip count last shown
     std::array<float, 4> bandLevels{};
     juce::ToggleButton motionButton{ "MOTION ON" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> motionAttachment;
-    std::unique_ptr<corvanile::Control> evolveControl;
-    std::unique_ptr<corvanile::Control> seedControl;
-    juce::ComboBox returnBox;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> returnAttachment;
-    juce::ToggleButton syncButton{ "HOST SYNC" };
-    juce::Label hostTempoLabel;
-    juce::TextButton restartButton{ "RESTART" };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
-    std::vector<std::unique_ptr<corvanile::Control>> globalControls;
+    std::unique_ptr<corvanile::TransportRow> transportRow;
     std::array<std::unique_ptr<corvanile::BandPlate>, 4> bandPlates;
+    std::unique_ptr<corvanile::MotionStrip> motionStrip;
     std::unique_ptr<corvanile::Spectrum> spectrum;
 
     // The face's static layers (plates, rails, fixed labels) at the current zoom, built on demand.

@@ -64,7 +64,7 @@ corvanile::RelationshipEditor::RelationshipEditor (Session& sessionToUse, int ba
     replyBox.setTooltip (bilingual ("Answer only: how many SOURCE steps to wait before replying.",
                                     "只在 Answer 使用：等幾個來源頻段的格子再回答。"));
 
-    amount = std::make_unique<Control> (session, bandId (band, "interaction"), "AMOUNT");
+    amount = std::make_unique<Control> (session, bandIdentifier (band, "interaction"), "AMOUNT");
     amount->slider.setName ("inline_amount_" + suffix);
     // The slider takes focus so that Tab reaches it and the arrow keys move it.
     amount->slider.setWantsKeyboardFocus (true);
@@ -97,9 +97,9 @@ corvanile::RelationshipEditor::RelationshipEditor (Session& sessionToUse, int ba
     addAndMakeVisible (doneButton);
 
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    attachments[0] = std::make_unique<ComboBoxAttachment> (tree, bandId (band, "relation"), modeBox);
-    attachments[1] = std::make_unique<ComboBoxAttachment> (tree, bandId (band, "source"), sourceBox);
-    attachments[2] = std::make_unique<ComboBoxAttachment> (tree, bandId (band, "reply"), replyBox);
+    attachments[0] = std::make_unique<ComboBoxAttachment> (tree, bandIdentifier (band, "relation"), modeBox);
+    attachments[1] = std::make_unique<ComboBoxAttachment> (tree, bandIdentifier (band, "source"), sourceBox);
+    attachments[2] = std::make_unique<ComboBoxAttachment> (tree, bandIdentifier (band, "reply"), replyBox);
 
     keepValueBoxOutOfTabOrder();
 

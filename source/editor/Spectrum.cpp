@@ -76,6 +76,35 @@ juce::RangedAudioParameter& corvanile::Spectrum::crossoverParameter (int k) cons
     return *session.tree().getParameter (crossoverIds[(size_t) k]);
 }
 
+namespace
+{
+constexpr float crossoverBoxWidth = 54.0f, crossoverBoxHeight = 17.0f;
+constexpr float bandNameHeight = 13.0f, nameToBoxGap = 3.0f;
+} // namespace
+
+juce::Rectangle<int> corvanile::Spectrum::bandNameArea (int band) const
+{
+    const auto shape = geometry();
+    const auto area = shape.plot();
+    const auto cuts = crossovers();
+    const auto b = (size_t) juce::jlimit (0, 3, band);
+    const float left = b == 0 ? area.getX() : shape.frequencyX (cuts[b - 1]);
+    const float right = b == 3 ? area.getRight() : shape.frequencyX (cuts[b]);
+    const float height =
+        juce::jlimit (0.0f, bandNameHeight, area.getHeight() - crossoverBoxHeight - nameToBoxGap - 1.0f);
+    return juce::Rectangle<float> (left + 6.0f, area.getY() + 1.0f, std::max (right - left - 12.0f, 0.0f),
+                                   height)
+        .toNearestInt();
+}
+
+juce::Rectangle<float> corvanile::Spectrum::crossoverBox (int k) const
+{
+    const auto area = plot();
+    const float lineX = frequencyX (crossovers()[(size_t) juce::jlimit (0, 2, k)]);
+    return { lineX - crossoverBoxWidth / 2.0f, area.getBottom() - crossoverBoxHeight, crossoverBoxWidth,
+             crossoverBoxHeight };
+}
+
 juce::Rectangle<int> corvanile::Spectrum::liveArea() const
 {
     // Everything that changes from tick to tick or while dragging (curve, tints, band names,
@@ -135,10 +164,8 @@ void corvanile::Spectrum::paintBandRegions (juce::Graphics& g, const std::array<
                                                  colour.withAlpha (0.015f), left, area.getY(), false));
         g.fillRect (
             juce::Rectangle<float> (left, area.getY(), std::max (right - left, 0.0f), area.getHeight()));
-        label (g, names[b],
-               juce::Rectangle<float> (left + 8.0f, area.getY() + 5.0f, right - left - 16.0f, 16.0f)
-                   .toNearestInt(),
-               9.0f, colour.withAlpha (0.8f), juce::Justification::centredLeft);
+        label (g, names[b], bandNameArea (band), 9.0f, colour.withAlpha (0.8f),
+               juce::Justification::centredLeft);
     }
 
     g.setColour (palette::screenMuted.withAlpha (0.65f));
@@ -193,7 +220,7 @@ void corvanile::Spectrum::paint (juce::Graphics& g)
         g.setColour (colour.withAlpha (0.45f));
         g.drawLine (lineX, area.getY(), lineX, area.getBottom());
 
-        const juce::Rectangle<float> box (lineX - 27.0f, area.getBottom() - 20.0f, 54.0f, 18.0f);
+        const auto box = crossoverBox ((int) k);
         g.setColour (palette::screenPanel);
         g.fillRoundedRectangle (box, 4.0f);
         g.setColour (colour);
@@ -226,8 +253,8 @@ void corvanile::Spectrum::mouseDown (const juce::MouseEvent& e)
 
     if (e.getNumberOfClicks() >= 2)
     {
-        auto& parameter = crossoverParameter (hit);
-        session.set (crossoverIds[(size_t) hit], parameter.convertFrom0to1 (parameter.getDefaultValue()));
+        const auto& cut = session.global().cut[(size_t) hit];
+        cut.set (cut.parameter().convertFrom0to1 (cut.parameter().getDefaultValue()));
         repaint (liveArea());
         repaintCrossoverReadouts();
         return;

@@ -10,6 +10,8 @@
 // The input spectrum strip at the top of the editor: the stereo input's power spectrum on a log
 // frequency axis, the four band regions tinted, and the three crossover lines ("cut1" ... "cut3")
 // dragged with the mouse. A click in a band region selects that band. Message thread only.
+struct CorvanileEditorTestAccess;
+
 namespace corvanile
 {
 class Spectrum : public juce::Component, public juce::SettableTooltipClient
@@ -30,6 +32,11 @@ public:
     float frequencyX (double hz) const;
     double xFrequency (float px) const;
 
+    // Where band `band`'s name and crossover `k`'s read-out box are drawn: the names along the top of
+    // the plot, the boxes along its bottom, so neither covers the other wherever the crossovers are.
+    juce::Rectangle<int> bandNameArea (int band) const;
+    juce::Rectangle<float> crossoverBox (int k) const;
+
     const corvanile::SpectrumAnalysis& analysis() const noexcept { return spectrumAnalysis; }
     // The crossover (0 ... 2) being dragged, -1 when none.
     int draggedCrossover() const noexcept { return dragged; }
@@ -40,6 +47,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    // Tests draw the cached plate straight into a recording context.
+    friend struct ::CorvanileEditorTestAccess;
+
     // The plate layer depends only on the component's size and the pixel scale it is drawn at.
     struct PlateKey
     {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "editor/BandPlate.h"
+#include "editor/ConversationPanel.h"
 #include "editor/PluginEditor.h"
+#include "editor/Spectrum.h"
+#include "editor/TransportRow.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,12 @@ struct CorvanileEditorTestAccess
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
     static void paintStaticFace (CorvanileEditor& e, juce::Graphics& g) { e.paintStaticFace (g); }
+    // The layers the spectrum and the conversation panel cache as images, drawn into `g` instead.
+    static void paintSpectrumPlate (CorvanileEditor& e, juce::Graphics& g) { e.spectrum->paintPlate (g); }
+    static void paintConversationPlate (CorvanileEditor& e, juce::Graphics& g)
+    {
+        e.conversationPanel->paintStaticLayer (g);
+    }
     static corvanile::ConversationPanel* conversationPanel (CorvanileEditor& e)
     {
         return e.conversationPanel.get();
@@ -32,9 +41,9 @@ struct CorvanileEditorTestAccess
         if (key.startsWith ("mute_"))
             return &e.bandPlates[band]->muteButton();
         if (key == "restart_button")
-            return &e.restartButton;
+            return &e.transportRow->restartButton();
         if (key == "host_tempo")
-            return &e.hostTempoLabel;
+            return &e.transportRow->hostTempoLabel();
         return nullptr;
     }
 };

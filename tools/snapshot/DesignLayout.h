@@ -99,12 +99,14 @@ inline std::vector<Box> layout (const View& view)
         add (param ("interaction"), inRow (row::amount), open);
     }
 
+    addGroup ("motion_strip", layout::motionStrip);
     add ("control:evolve", layout::evolve);
     add ("return_period", layout::returnBox);
     add ("control:seed", layout::seed);
     add ("auto_level", layout::autoLevel);
     add ("control:makeupMax", layout::makeup);
     add ("conversation_open", layout::conversationButton);
+    addGroup ("transport_row", layout::transportRow);
     add ("host_sync", layout::sync);
     add ("restart_button", layout::restart);
     add ("host_tempo", layout::hostTempo, view.hostSynced);

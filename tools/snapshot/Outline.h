@@ -4,6 +4,7 @@
 // in thin magenta, so that each control can be seen inside (or outside) its box.
 
 #include "DesignLayout.h"
+#include "editor/FaceText.h"
 
 #include "editor/PluginEditor.h"
 
@@ -43,7 +44,7 @@ inline corvanile::design::View viewOf (CorvanileEditor& editor, const juce::Stri
         view.fixedNote[b] = editor.value (band, "stepMode") > 0.5f;
         view.relationOpen[b] = !visibleNamed (editor, "advanced_status_" + juce::String (band));
     }
-    view.hostSynced = editor.processor.hostSynced.load();
+    view.hostSynced = corvanile::face::tempoReading (editor.processor.session()).hostSynced;
 
     if (panel.startsWith ("guide"))
         view.overlay = Overlay::guide;

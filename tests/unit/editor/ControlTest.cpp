@@ -218,6 +218,36 @@ TEST_F (ControlFixture, DoubleClickAndOptionClickReturnToTheDefaultInOneGesture)
     }
 }
 
+TEST_F (ControlFixture, CtrlShiftClickAlsoReturnsToTheDefaultAndItsDragMovesNothing)
+{
+    // Window managers that take Alt+click leave Ctrl+Shift+click to the editor.
+    auto control = make ("swing", "SWING");
+    auto& slider = control->slider;
+    auto* parameter = processor.parameters().getParameter ("swing");
+    const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+    processor.set ("swing", 0.4f);
+
+    GestureCounter counter;
+    parameter->addListener (&counter);
+    const auto mods =
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier |
+                            juce::ModifierKeys::shiftModifier);
+    const juce::Point<float> at (30.0f, 10.0f), away (90.0f, 10.0f);
+    slider.mouseDown (mouseEvent (slider, at, mods, at, 1, false));
+    slider.mouseDrag (mouseEvent (slider, away, mods, at, 1, true));
+    slider.mouseUp (mouseEvent (slider, away, mods, at, 1, true));
+    parameter->removeListener (&counter);
+
+    EXPECT_FLOAT_EQ (plain ("swing"), defaultValue);
+    EXPECT_EQ (counter.begins, 1);
+    EXPECT_EQ (counter.ends, 1);
+
+    // A plain press afterwards drags as usual.
+    slider.mouseDown (mouseEvent (slider, away, juce::ModifierKeys::leftButtonModifier, away, 1, false));
+    slider.mouseUp (mouseEvent (slider, away, juce::ModifierKeys::leftButtonModifier, away, 1, false));
+    EXPECT_NE (plain ("swing"), defaultValue);
+}
+
 TEST_F (ControlFixture, ADragIsOneGesture)
 {
     auto control = make ("mix", "MIX");

@@ -1,6 +1,7 @@
 #include "support/ConversationPanelFixture.h"
 
 #include "conversation/Recipes.h"
+#include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "support/StatusPublisher.h"
 
@@ -532,3 +533,73 @@ TEST_F (ConversationPanelTest, ControlsFollowParametersChangedElsewhere)
     EXPECT_EQ (sectionMode (2).getText(), "Rise + Reset");
 }
 } // namespace
+
+namespace
+{
+// How strongly a control stands out: the largest colour difference it paints over the plate's
+// colour, drawn alone.
+int peakContrast (juce::Component& control)
+{
+    const auto plate = corvanile::palette::panel;
+    juce::Image image (juce::Image::ARGB, control.getWidth(), control.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (plate);
+        control.paintEntireComponent (g, false);
+    }
+    int peak = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            peak = std::max (peak, std::abs (p.getRed() - plate.getRed()) +
+                                       std::abs (p.getGreen() - plate.getGreen()) +
+                                       std::abs (p.getBlue() - plate.getBlue()));
+        }
+    return peak;
+}
+} // namespace
+
+TEST_F (ConversationPanelTest, ControlsThatIgnoreInputAreDrawnFaded)
+{
+    quietStart();
+    section (0, true);
+    setBand (1, "convJoin", 0.0f);
+    panel.refresh();
+
+    const juce::StringArray motionControls{ "conversation_Relay_on",    "conversation_Pocket_on",
+                                            "conversation_Ensemble_on", "conversation_join_0",
+                                            "conversation_join_3",      "conversation_turn" };
+    std::map<juce::String, int> live;
+    for (const auto& name : motionControls)
+        live[name] = peakContrast (find (name));
+    // KEEP RHYTHM of a band that has not joined ignores clicks; that of a joined band does not.
+    ASSERT_FALSE (find ("conversation_protect_1").isEnabled());
+    EXPECT_LT (peakContrast (find ("conversation_protect_1")),
+               peakContrast (find ("conversation_protect_0")) * 6 / 10);
+
+    set ("motion", 0.0f);
+    panel.refresh();
+    for (const auto& name : motionControls)
+    {
+        ASSERT_FALSE (find (name).isEnabled()) << name;
+        EXPECT_LT (peakContrast (find (name)), live[name] * 6 / 10) << name << " with motion off";
+    }
+
+    // A control the panel already dims with its alpha is not faded twice by the look.
+    ASSERT_NEAR (sectionAmount (0).getParentComponent()->getAlpha(), 0.35f, 0.01f);
+    set ("motion", 1.0f);
+    panel.refresh();
+    const int enabledAmount = peakContrast (sectionAmount (0));
+    set ("motion", 0.0f);
+    panel.refresh();
+    EXPECT_GT (peakContrast (sectionAmount (0)), enabledAmount * 8 / 10);
+}
+
+TEST_F (ConversationPanelTest, NoticeUsesTheFaceOfTheLineAboveIt)
+{
+    // The KEEP RHYTHM line above the notice is drawn with `label`, in the interface face.
+    auto& notice = find<juce::Label> ("conversation_advanced_notice");
+    const auto drawn = notice.getLookAndFeel().getLabelFont (notice);
+    EXPECT_EQ (drawn.getTypefacePtr(), corvanile::fonts::interfaceTypeface());
+}

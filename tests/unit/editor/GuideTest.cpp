@@ -3,6 +3,7 @@
 
 #include "conversation/Recipes.h"
 #include "editor/AboutPanel.h"
+#include "editor/EditorTexts.h"
 #include "editor/GuideText.h"
 #include "editor/HelpPanel.h"
 #include "editor/Palette.h"
@@ -669,4 +670,26 @@ TEST_F (GuideEditorTest, QuotedSummaryLineIsWhatTheBandShows)
                    (float) quoted.fromFirstOccurrenceOf ("BASS / ", false, false).getIntValue() / 100.0f);
     editor.updateMotionControls();
     EXPECT_EQ (find<juce::Label> ("advanced_status_1").getText(), quoted);
+}
+
+TEST (GestureTexts, NameAltAndItsCtrlShiftAlternativeNeverOption)
+{
+    CorvanileProcessor processor;
+    CorvanileEditor editor (processor);
+    juce::StringArray texts;
+    for (const auto& shown : corvanile::editorTexts())
+        texts.add (shown.text);
+    auto& grid = soravik::test::named<juce::Component> (editor, "pattern_0");
+    texts.add (dynamic_cast<juce::SettableTooltipClient&> (grid).getTooltip());
+    for (const auto& text : texts)
+        EXPECT_FALSE (text.replace ("Optional", "").contains ("Option")) << text;
+
+    // The guide and the grid say which two gestures protect, in both languages, and how sliders reset.
+    const auto guide = corvanile::guide::guideText();
+    for (const auto* phrase :
+         { "Alt-click, or Ctrl+Shift-click", "double-click, Alt-click or Ctrl+Shift-click",
+           "Alt\xef\xbc\x8b\xe9\xbb\x9e\xef\xbc\x8c\xe6\x88\x96 "
+           "Ctrl\xef\xbc\x8bShift\xef\xbc\x8b\xe9\xbb\x9e" })
+        EXPECT_TRUE (guide.contains (juce::String::fromUTF8 (phrase))) << phrase;
+    EXPECT_TRUE (texts[texts.size() - 1].contains ("Alt-click or Ctrl+Shift-click protects"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/Drawing.h"
+#include "editor/Palette.h"
 #include "editor/Spectrum.h"
 #include "support/AllocationCounter.h"
 #include "support/EditorAccess.h"
@@ -264,3 +266,27 @@ TEST_F (SpectrumView, TickDrainsAndAnalysesWithoutTouchingTheHeap)
     EXPECT_EQ (allocations, 0u);
 }
 } // namespace
+
+TEST_F (SpectrumView, BandNamesAndCrossoverBoxesNeverCoverEachOther)
+{
+    const std::array<float, 3> settings[] = { { 220.0f, 1800.0f, 8000.0f },
+                                              { 60.0f, 900.0f, 5500.0f },
+                                              { 800.0f, 5000.0f, 16000.0f },
+                                              { 800.0f, 900.0f, 5500.0f } };
+    const auto plot = spectrum.plot();
+    for (const auto& cuts : settings)
+    {
+        setCuts (cuts[0], cuts[1], cuts[2]);
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto name = spectrum.bandNameArea (b).toFloat();
+            EXPECT_TRUE (plot.contains (name)) << corvanile::names[(size_t) b];
+            // Room for 7 px of text at the smallest scale.
+            EXPECT_GE (name.getHeight(), corvanile::minimumTextPixels / corvanile::zoomLevels[0]);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FALSE (name.intersects (spectrum.crossoverBox (k)))
+                    << corvanile::names[(size_t) b] << " and crossover " << k << " at " << cuts[0] << ", "
+                    << cuts[1] << ", " << cuts[2];
+        }
+    }
+}

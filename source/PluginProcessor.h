@@ -101,19 +101,6 @@ public:
     std::atomic<bool>& uiScaleRestored;
     corvanile::EditHistory& editHistory;
 
-    // The status record's fields as atomics, written beside the status board each block
-    // (session().status() is the consistent snapshot).
-    std::atomic<float> currentTempo{ 120.0f };
-    std::atomic<bool> hostSynced{ false };
-    std::atomic<bool> hostStopped{ false };
-    std::atomic<int> phraseBar{ 0 };
-    std::atomic<int> phraseLength{ 8 };
-    std::array<std::atomic<float>, corvanile::numBands> bandLevel{};
-    std::atomic<float> makeupDb{ 0.0f };
-    std::atomic<bool> clipEvent{ false };
-    std::atomic<bool> inputActive{ false };
-    std::atomic<juce::uint32> lastBlockMs{ 0 };
-
 private:
     // The host's transport for a block of numSamples, read from the play head and carried across
     // the blocks in which it reports nothing (audio thread).

@@ -1,6 +1,6 @@
 #include "FuzzFixture.h"
 
-#include "presets/PresetFiles.h"
+#include "state/PresetFiles.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "editor/PluginEditor.h"
 #include "presets/FactoryBank.h"
-#include "presets/PresetFiles.h"
 #include "session/BlockReading.h"
+#include "state/PresetFiles.h"
 
 namespace
 {
@@ -30,7 +30,6 @@ CorvanileProcessor::CorvanileProcessor()
     , recallStatus (model.recallStatusFlag())
     , uiScale (model.interfaceScaleFlag())
     , uiScaleRestored (model.interfaceScaleRestoredFlag())
-    , legacyHeight (model.legacyHeightValue())
     , editHistory (model.history())
     , hostBypass (
           std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "hostBypass", 1 }, "Bypass", false))
@@ -104,14 +103,6 @@ void CorvanileProcessor::releaseResources() {}
 void CorvanileProcessor::reset()
 {
     engine.reset();
-
-    makeupDb = 0.0f;
-    clipEvent = false;
-    inputActive = false;
-    lastBlockMs = 0;
-
-    for (auto& level : bandLevel)
-        level = 0.0f;
 
     // The board shows the reset at once, not only after the next block.
     published.sampleRate = (float) sampleRate;
@@ -260,24 +251,6 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
     record.conversationBar = status.conversationBar;
     record.conversationLevel = status.conversationLevel;
     model.publishStatus (record);
-
-    // The transitional atomics, until the editor reads the status board.
-    currentTempo = record.tempo;
-    hostSynced = record.hostSynced;
-    hostStopped = record.hostStopped;
-
-    for (size_t b = 0; b < (size_t) corvanile::numBands; ++b)
-        bandLevel[b] = record.bandLevel[b];
-
-    makeupDb = record.makeupDb;
-
-    if (status.clipped)
-        clipEvent = true;
-
-    inputActive = record.inputActive;
-    phraseBar = record.phraseBar;
-    phraseLength = record.phraseLength;
-    lastBlockMs = record.lastBlockMs;
 }
 
 void CorvanileProcessor::getStateInformation (juce::MemoryBlock& destData)

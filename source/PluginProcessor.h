@@ -92,7 +92,6 @@ public:
 
     bool conversationEnabled() const { return model.conversationEnabled(); }
     bool conversationBandEligible (int band) const { return model.conversationBandEligible (band); }
-    void conversationRecipe (int index) { model.applyConversationRecipe (index); }
 
     std::atomic<bool>& restartRequest;
     std::atomic<int>& presetIndex;
@@ -100,21 +99,7 @@ public:
     std::atomic<int>& recallStatus;
     std::atomic<float>& uiScale;
     std::atomic<bool>& uiScaleRestored;
-    std::atomic<bool>& legacyHeight;
     corvanile::EditHistory& editHistory;
-
-    // The status record's fields as atomics, written beside the status board each block
-    // (session().status() is the consistent snapshot).
-    std::atomic<float> currentTempo{ 120.0f };
-    std::atomic<bool> hostSynced{ false };
-    std::atomic<bool> hostStopped{ false };
-    std::atomic<int> phraseBar{ 0 };
-    std::atomic<int> phraseLength{ 8 };
-    std::array<std::atomic<float>, corvanile::numBands> bandLevel{};
-    std::atomic<float> makeupDb{ 0.0f };
-    std::atomic<bool> clipEvent{ false };
-    std::atomic<bool> inputActive{ false };
-    std::atomic<juce::uint32> lastBlockMs{ 0 };
 
 private:
     // The host's transport for a block of numSamples, read from the play head and carried across

@@ -3,7 +3,6 @@
 #include "conversation/Recipes.h"
 #include "presets/FactoryBank.h"
 #include "rhythm/Rules.h"
-#include "state/StateScreen.h"
 
 namespace corvanile
 {

@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "session/EditHistory.h"
 #include "session/ParameterHandles.h"
 #include "session/StatusBoard.h"
-#include "state/EditHistory.h"
 
 #include <array>
 #include <atomic>
@@ -45,6 +45,7 @@ class Session : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr const char* treeType = "CorvanileState";
+    static constexpr int maxPresetTitleLength = 128; // characters kept of a preset title
 
     // `processor` owns the session and hosts its parameters; its callback lock is held while a whole
     // sound is written, so that no block plays half of it.
@@ -142,7 +143,6 @@ public:
     std::atomic<int>& recallStatusFlag() noexcept { return recallFlag; }
     std::atomic<float>& interfaceScaleFlag() noexcept { return scale; }
     std::atomic<bool>& interfaceScaleRestoredFlag() noexcept { return scaleRestored; }
-    std::atomic<bool>& legacyHeightValue() noexcept { return legacyHeightFlag; }
     std::atomic<bool>& restartRequestFlag() noexcept { return restartRequested; }
 
 private:

@@ -220,8 +220,9 @@ CheckOutcome checkDocument (const juce::ValueTree& state, DocumentOrigin origin,
     }
 
     checked.presetIndex = repaired ? -1 : trustedIndex;
-    checked.presetTitle =
-        state.getProperty ("presetTitle", "Custom / Legacy").toString().substring (0, maxPresetTitleLength);
+    checked.presetTitle = state.getProperty ("presetTitle", "Custom / Legacy")
+                              .toString()
+                              .substring (0, Session::maxPresetTitleLength);
     checked.presetModified = (bool) state.getProperty ("presetModified", false);
     checked.processingRevision = processing;
     checked.legacyHeight = height == 1;

@@ -308,7 +308,7 @@ TEST (ConversationControls, RecipesSetTheSectionsAndReleaseTheRelations)
     processor.set ("b2_interaction", 0.42f);
     processor.presetModified = false;
 
-    processor.conversationRecipe (5);
+    processor.session().applyConversationRecipe (5);
 
     auto value = [&] (const char* id) { return processor.parameters().getRawParameterValue (id)->load(); };
     EXPECT_TRUE (processor.presetModified.load());

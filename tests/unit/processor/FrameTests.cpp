@@ -155,7 +155,7 @@ TEST (ProcessorFrame, ZeroSampleBlockTouchesNothing)
     processor.processBlock (empty, midi);
 
     EXPECT_TRUE (processor.restartRequest.load()) << "an empty block must not take the restart request";
-    EXPECT_EQ (processor.lastBlockMs.load(), 0u);
+    EXPECT_EQ (processor.session().status().lastBlockMs, 0u);
 }
 
 TEST (ProcessorFrame, ExtraChannelsAreCleared)

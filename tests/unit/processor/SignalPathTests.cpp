@@ -97,7 +97,8 @@ TEST_P (SignalPath, BypassFadesToTheAlignedDryAndTheFirstBlockAfterResetJumps)
     const auto first = fresh.render (input, true);
     EXPECT_LT (delayedDifference (input, first, latency()), 1.0e-7f)
         << "no fade in the first block after reset";
-    EXPECT_GT (fresh.processor.bandLevel[0].load(), 0.0f) << "meters show the raw bands while bypassed";
+    EXPECT_GT (fresh.processor.session().status().bandLevel[0], 0.0f)
+        << "meters show the raw bands while bypassed";
 }
 
 INSTANTIATE_TEST_SUITE_P (Crossovers, SignalPath, testing::Values (1, 2),
@@ -125,7 +126,7 @@ TEST (OutputStage, LevelCompensationBounds)
         }
 
         harness.render (input);
-        return harness.processor.makeupDb.load();
+        return harness.processor.session().status().makeupDb;
     };
 
     EXPECT_LT (makeupAfter (1.0f, 0.5f, true), 0.5f) << "velocity is not made up for";

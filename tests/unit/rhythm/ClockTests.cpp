@@ -179,8 +179,8 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
         processor.processBlock (buffer, midi);
     }
 
-    EXPECT_TRUE (processor.hostSynced.load());
-    EXPECT_TRUE (processor.hostStopped.load());
+    EXPECT_TRUE (processor.session().status().hostSynced);
+    EXPECT_TRUE (processor.session().status().hostStopped);
     EXPECT_EQ (processor.session().status().currentStep[2], 2) << "live input keeps gating while stopped";
 
     // Playback from bar 9 jumps the pattern to the host position.
@@ -188,9 +188,9 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
     playHead.ppq = 32.0 + 256.0 / 24000.0 + 1.6; // beat 1.6 of bar 9, plus the crossover latency
     buffer.clear();
     processor.processBlock (buffer, midi);
-    EXPECT_FALSE (processor.hostStopped.load());
+    EXPECT_FALSE (processor.session().status().hostStopped);
     EXPECT_EQ (processor.session().status().currentStep[2], 6) << "beat 1.6 of the bar lies in step 6 of 16";
-    EXPECT_EQ (processor.phraseBar.load(), 0) << "bar 8 of an 8-bar phrase";
+    EXPECT_EQ (processor.session().status().phraseBar, 0) << "bar 8 of an 8-bar phrase";
 
     processor.setPlayHead (nullptr);
 }

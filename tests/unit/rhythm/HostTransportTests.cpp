@@ -227,15 +227,15 @@ TEST (HostTransport, ProcessorHoldsAStoppedTransport)
     playHead.locate (96000, true);
     block();
     block();
-    EXPECT_TRUE (harness.processor.hostSynced.load());
-    EXPECT_FALSE (harness.processor.hostStopped.load());
+    EXPECT_TRUE (harness.processor.session().status().hostSynced);
+    EXPECT_FALSE (harness.processor.session().status().hostStopped);
 
     playHead.locate (96000, false);
 
     for (int i = 0; i < 4; ++i)
     {
         block();
-        EXPECT_TRUE (harness.processor.hostStopped.load()) << "block " << i;
+        EXPECT_TRUE (harness.processor.session().status().hostStopped) << "block " << i;
     }
 
     harness.processor.setPlayHead (nullptr);

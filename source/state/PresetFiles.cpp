@@ -1,4 +1,4 @@
-#include "presets/PresetFiles.h"
+#include "state/PresetFiles.h"
 
 #include "session/Session.h"
 #include "state/StateScreen.h"

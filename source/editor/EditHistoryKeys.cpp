@@ -1,5 +1,8 @@
 #include "PluginEditor.h"
 
+#include "Palette.h"
+#include "ScaleFit.h"
+
 namespace
 {
 // Ctrl on Linux and Windows, Cmd on macOS.
@@ -10,7 +13,17 @@ const juce::KeyPress redoKey{ 'z', juce::ModifierKeys::commandModifier | juce::M
 
 bool CorvanileEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Only the two shortcuts; every other key goes on to the host as before.
+    // The scale keys choose the session's scale as the scale box does; a step past the last level
+    // that fits does nothing. Other keys than these and the two history shortcuts go on to the host.
+    if (corvanile::isScaleKey (key))
+    {
+        if (const auto level = corvanile::levelForKey (key, zoom, corvanile::screenRoomFor (*this)))
+            for (size_t i = 0; i < corvanile::zoomLevels.size(); ++i)
+                if (corvanile::zoomLevels[i] == *level)
+                    scaleBox.setSelectedId ((int) i + 1, juce::sendNotificationSync);
+        return true;
+    }
+
     const bool isZ = key.getKeyCode() == 'z' || key.getKeyCode() == 'Z';
     const auto mods = key.getModifiers().withoutMouseButtons();
     if (isZ && mods == undoKey.getModifiers())

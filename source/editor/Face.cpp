@@ -8,6 +8,7 @@
 #include "Fonts.h"
 #include "Grid.h"
 #include "Palette.h"
+#include "ScaleFit.h"
 #include "Spectrum.h"
 #include "StagePanel.h"
 
@@ -49,7 +50,8 @@ void CorvanileEditor::repaintCanvasRegion (juce::Rectangle<float> area)
 
 void CorvanileEditor::timerCallback()
 {
-    if (std::abs (processor.uiScale.load() - zoom) > 0.001f)
+    // A host restore of the scale, or a move to a screen where another level fits.
+    if (std::abs (fittedLevel (processor.uiScale.load(), screenRoomFor (*this)) - zoom) > 0.001f)
         applyZoom (processor.uiScale.load());
 
     const auto now = juce::Time::getMillisecondCounter();

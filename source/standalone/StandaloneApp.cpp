@@ -224,8 +224,14 @@ private:
             if (chosenByUser)
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Source",
                                                         error);
-            else if (source.kind() == SourceKind::file)
-                source.setKind (SourceKind::chord); // the remembered file is gone: play the chord
+            else
+            {
+                // The remembered file is gone: forget it, and play the chord in its place.
+                loadedFile = juce::File();
+                if (source.kind() == SourceKind::file)
+                    source.setKind (SourceKind::chord);
+                remember();
+            }
             return;
         }
         loadedFile = decoded->file;
@@ -251,13 +257,18 @@ private:
         if (settings != nullptr)
         {
             source.setLevelDb ((float) settings->getDoubleValue (levelKey, 0.0));
-            const juce::File remembered (settings->getValue (fileKey));
-            if (settings->getValue (fileKey).isNotEmpty() &&
-                juce::File::isAbsolutePath (settings->getValue (fileKey)))
-                loadFile (remembered, false);
+            const auto path = settings->getValue (fileKey);
+            if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+            {
+                loadedFile = juce::File (path);
+                loadFile (loadedFile, false);
+            }
             else if (kind == SourceKind::file)
+            {
                 source.setKind (SourceKind::chord);
+            }
         }
+        remember();
     }
 
     void remember()

@@ -202,6 +202,8 @@ juce::PopupMenu CorvanileEditor::bandMenu (int band)
                                                      CorvanileProcessor::factoryName (index) + ")";
 
     juce::PopupMenu menu;
+    // Drawn by the editor's look, as the Manage menu is: its faces hold the Chinese note's glyphs.
+    menu.setLookAndFeel (&look);
     menu.addSectionHeader (juce::String (names[(size_t) band]) + " PATTERN (" + stepCount (current.steps) +
                            ")");
     menu.addItem (copyPatternItem, "Copy pattern");

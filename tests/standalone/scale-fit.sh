@@ -102,6 +102,14 @@ start 1280x800
 [ "$width" -le 1280 ] && [ "$height" -le 800 ] || fail "the ${width}x${height} window does not fit 1280x800"
 expect_editor_width 870 "the 200 % session on 1280x800"
 import -window "$window" "$shot"
+# The scale box's list there: only 75 % is offered, the larger scales are greyed out.
+frame_y=$((height - 702 - 1))
+xdotool mousemove --window "$window" $((1 + 871 * 3 / 4)) $((frame_y + 44 * 3 / 4)) click 1
+sleep 1
+import -window root "$home_dir/root.png"
+convert "$home_dir/root.png" -crop 1280x800+0+0 +repage "${shot%.png}-scales.png"
+xdotool key Escape
+sleep 0.3
 quit
 
 start "$large"

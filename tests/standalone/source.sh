@@ -2,10 +2,12 @@
 # The real stand-alone app's first start on a private JACK server (dummy backend, run by
 # tests/jack/with-dummy-jack.sh): its input is muted, as the wrapper starts, so it plays the built-in
 # chord through the processor. The output is recorded from JACK and must sound, and the choice must be
-# kept in the app's settings when it quits.
-# Usage: with-dummy-jack.sh source.sh APP
+# kept in the app's settings when it quits. With SHOT, the Options menu open at its "Source" entry is
+# pictured there.
+# Usage: with-dummy-jack.sh source.sh APP [SHOT.png]
 set -euo pipefail
 app="$1"
+shot="${2:-}"
 
 display_number=$((90 + RANDOM % 400))
 Xvfb ":$display_number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
@@ -51,10 +53,29 @@ echo "source: recorded $frames frames, peak $peak, RMS $level"
 awk -v f="$frames" 'BEGIN { exit !(f >= 48000) }' || fail "only $frames frames were recorded"
 awk -v l="$level" 'BEGIN { exit !(l > 0.01) }' || fail "the output is silent (RMS $level)"
 
-# The window's close button quits and keeps the settings.
 line="$(xwininfo -root -children | grep -m1 '"SORAVIK":')"
 window="$(echo "$line" | awk '{print $1}')"
 width="$(echo "$line" | grep -oE '[0-9]+x[0-9]+\+' | head -1 | cut -dx -f1)"
+read -r window_x window_y < <(echo "$line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1 |
+    cut -d+ -f2- | tr '+' ' ')
+
+if [ -n "$shot" ]; then
+    # Options, then the pointer down to "Source", whose submenu opens beside it.
+    xdotool mousemove --window "$window" 30 12 click 1
+    sleep 0.8
+    xdotool mousemove_relative 0 96
+    sleep 0.2
+    xdotool mousemove_relative 10 0
+    sleep 1
+    import -window root "$home_dir/root.png"
+    convert "$home_dir/root.png" -crop "700x300+${window_x}+${window_y}" +repage "$shot"
+    xdotool key Escape
+    sleep 0.2
+    xdotool key Escape
+    sleep 0.3
+fi
+
+# The window's close button quits and keeps the settings.
 xdotool mousemove --window "$window" $((width - 15)) 12 click 1
 for _ in $(seq 100); do
     kill -0 "$app_pid" 2>/dev/null || break

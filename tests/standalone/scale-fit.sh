@@ -93,7 +93,7 @@ for _ in 1 2 3 4 5 6; do
     sleep 0.4
 done
 sleep 1
-line="$(xwininfo -root -children | grep -m1 '"SORAVIK":')"
+line="$(xwininfo -root -children | grep -m1 '"SORAVIK":' || true)"
 read -r width height < <(echo "$line" | grep -oE '[0-9]+x[0-9]+\+' | head -1 | tr 'x+' '  ')
 expect_editor_width 2320 "Ctrl and = up to the last level"
 quit

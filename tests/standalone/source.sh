@@ -53,7 +53,7 @@ echo "source: recorded $frames frames, peak $peak, RMS $level"
 awk -v f="$frames" 'BEGIN { exit !(f >= 48000) }' || fail "only $frames frames were recorded"
 awk -v l="$level" 'BEGIN { exit !(l > 0.01) }' || fail "the output is silent (RMS $level)"
 
-line="$(xwininfo -root -children | grep -m1 '"SORAVIK":')"
+line="$(xwininfo -root -children | grep -m1 '"SORAVIK":' || true)"
 window="$(echo "$line" | awk '{print $1}')"
 width="$(echo "$line" | grep -oE '[0-9]+x[0-9]+\+' | head -1 | cut -dx -f1)"
 read -r window_x window_y < <(echo "$line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1 |

@@ -15,3 +15,9 @@ target_link_libraries(soravik_standalone PRIVATE soravik_core)
 target_sources(Soravik_Standalone PRIVATE source/standalone/StandaloneApp.cpp)
 target_compile_definitions(Soravik_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_link_libraries(Soravik_Standalone PRIVATE soravik_standalone)
+
+# The same strict warnings as the rest of our own code (cmake/Warnings.cmake covers the library's).
+set(soravik_standalone_warnings -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+target_compile_options(soravik_standalone PRIVATE ${soravik_standalone_warnings})
+set_source_files_properties(source/standalone/StandaloneApp.cpp PROPERTIES COMPILE_OPTIONS
+    "${soravik_standalone_warnings}")

@@ -431,9 +431,7 @@ void CorvanileEditor::applyZoom (float scale)
     // screen it is on, and the scale box greys out the levels that do not fit.
     processor.uiScale.store (zoomLevels[chosen]);
     const auto room = screenRoomFor (*this);
-    const auto fits = fittingLevels (room);
-    for (size_t i = 0; i < zoomLevels.size(); ++i)
-        scaleBox.setItemEnabled ((int) i + 1, fits[i]);
+    markFittingLevels (scaleBox, room);
     const float level = fittedLevel (zoomLevels[chosen], room);
     while (chosen > 0 && zoomLevels[chosen] > level)
         --chosen;

@@ -86,6 +86,14 @@ std::array<bool, 8> fittingLevels (const std::optional<ScreenRoom>& room) noexce
     return fits;
 }
 
+void markFittingLevels (juce::ComboBox& scaleBox, const std::optional<ScreenRoom>& room)
+{
+    const auto fits = fittingLevels (room);
+    for (size_t i = 0; i < fits.size(); ++i)
+        if (scaleBox.isItemEnabled ((int) i + 1) != fits[i])
+            scaleBox.setItemEnabled ((int) i + 1, fits[i]);
+}
+
 float fittedLevel (float chosen, const std::optional<ScreenRoom>& room) noexcept
 {
     if (!room.has_value() || !std::isfinite (chosen) || levelFits (chosen, *room))

@@ -29,6 +29,10 @@ bool levelFits (float level, const ScreenRoom& room) noexcept;
 // One flag per entry of `zoomLevels`; all set without a room.
 std::array<bool, 8> fittingLevels (const std::optional<ScreenRoom>& room) noexcept;
 
+// Enables the items of the scale box (identifiers 1..8, one per level) whose level fits, and disables
+// the others; items already right are left alone.
+void markFittingLevels (juce::ComboBox& scaleBox, const std::optional<ScreenRoom>& room);
+
 // The level to show for the session's `chosen` one: `chosen` itself without a room or when it fits,
 // else the largest level below it that fits, else the smallest level.
 float fittedLevel (float chosen, const std::optional<ScreenRoom>& room) noexcept;

@@ -60,6 +60,24 @@ TEST (ScaleFit, TheFittingLevelsAreThoseWhoseWindowFits)
     EXPECT_TRUE (corvanile::levelFits (0.9f, { { 0, 0, 1280, 842 }, 0, 0 }));
     EXPECT_FALSE (corvanile::levelFits (0.9f, { { 0, 0, 1280, 842 }, 0, 1 }));
     EXPECT_FALSE (corvanile::levelFits (0.9f, { { 0, 0, 1043, 842 }, 0, 0 }));
+
+    // The scale box follows the screen: on the laptop only 75 %, back on no display every level.
+    juce::ComboBox box;
+    for (int id = 1; id <= 8; ++id)
+        box.addItem ("level " + juce::String (id), id);
+    const auto enabled = [&box]
+    {
+        Flags flags{};
+        for (int id = 1; id <= 8; ++id)
+            flags[(size_t) id - 1] = box.isItemEnabled (id);
+        return flags;
+    };
+    corvanile::markFittingLevels (box, standaloneOn (1280, 800));
+    EXPECT_EQ (enabled(), (Flags{ true, false, false, false, false, false, false, false }));
+    corvanile::markFittingLevels (box, standaloneOn (1920, 1080));
+    EXPECT_EQ (enabled(), (Flags{ true, true, true, true, false, false, false, false }));
+    corvanile::markFittingLevels (box, std::nullopt);
+    EXPECT_EQ (enabled(), (Flags{ true, true, true, true, true, true, true, true }));
 }
 
 TEST (ScaleFit, KeysStepThroughTheFittingLevels)

@@ -202,8 +202,7 @@ juce::PopupMenu CorvanileEditor::bandMenu (int band)
                                                      CorvanileProcessor::factoryName (index) + ")";
 
     juce::PopupMenu menu;
-    // Drawn by the editor's look, as the Manage menu is: its faces hold the Chinese note's glyphs.
-    menu.setLookAndFeel (&look);
+    menu.setLookAndFeel (&look); // the Manage menu's and the combo lists' font
     menu.addSectionHeader (juce::String (names[(size_t) band]) + " PATTERN (" + stepCount (current.steps) +
                            ")");
     menu.addItem (copyPatternItem, "Copy pattern");

@@ -13,17 +13,7 @@ const juce::KeyPress redoKey{ 'z', juce::ModifierKeys::commandModifier | juce::M
 
 bool CorvanileEditor::keyPressed (const juce::KeyPress& key)
 {
-    // The scale keys choose the session's scale as the scale box does; a step past the last level
-    // that fits does nothing. Other keys than these and the two history shortcuts go on to the host.
-    if (corvanile::isScaleKey (key))
-    {
-        if (const auto level = corvanile::levelForKey (key, zoom, corvanile::screenRoomFor (*this)))
-            for (size_t i = 0; i < corvanile::zoomLevels.size(); ++i)
-                if (corvanile::zoomLevels[i] == *level)
-                    scaleBox.setSelectedId ((int) i + 1, juce::sendNotificationSync);
-        return true;
-    }
-
+    // Only the two shortcuts; every other key goes on to the host as before.
     const bool isZ = key.getKeyCode() == 'z' || key.getKeyCode() == 'Z';
     const auto mods = key.getModifiers().withoutMouseButtons();
     if (isZ && mods == undoKey.getModifiers())
@@ -34,6 +24,16 @@ bool CorvanileEditor::keyPressed (const juce::KeyPress& key)
     if (isZ && mods == redoKey.getModifiers())
     {
         redoEdit();
+        return true;
+    }
+    // Besides those, the scale keys (Ctrl and "+", "-", "0"): they choose the session's scale as the
+    // scale box does; a step past the last level that fits does nothing.
+    if (corvanile::isScaleKey (key))
+    {
+        if (const auto level = corvanile::levelForKey (key, zoom, corvanile::screenRoomFor (*this)))
+            for (size_t i = 0; i < corvanile::zoomLevels.size(); ++i)
+                if (corvanile::zoomLevels[i] == *level)
+                    scaleBox.setSelectedId ((int) i + 1, juce::sendNotificationSync);
         return true;
     }
     return false;

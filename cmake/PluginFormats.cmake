@@ -26,8 +26,6 @@ juce_add_plugin(Soravik
 file(GLOB_RECURSE SORAVIK_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/source/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/*.h")
-# The stand-alone app's own code stays out of the library the plug-ins link (cmake/Standalone.cmake).
-list(FILTER SORAVIK_SOURCES EXCLUDE REGEX "/source/standalone/")
 target_sources(Soravik PRIVATE ${SORAVIK_SOURCES})
 
 target_include_directories(Soravik PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")

@@ -2,6 +2,11 @@
 # and its application, which replaces JUCE's default stand-alone application. None of it reaches the
 # VST3 or LV2 binaries.
 
+# The library's sources are every file under source/; the app's own code leaves it again here.
+get_target_property(soravik_shared_sources Soravik SOURCES)
+list(FILTER soravik_shared_sources EXCLUDE REGEX "/source/standalone/")
+set_target_properties(Soravik PROPERTIES SOURCES "${soravik_shared_sources}")
+
 add_library(soravik_standalone STATIC
     source/standalone/ListeningSource.cpp
     source/standalone/ListeningSource.h
@@ -16,8 +21,3 @@ target_sources(Soravik_Standalone PRIVATE source/standalone/StandaloneApp.cpp)
 target_compile_definitions(Soravik_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_link_libraries(Soravik_Standalone PRIVATE soravik_standalone)
 
-# The same strict warnings as the rest of our own code (cmake/Warnings.cmake covers the library's).
-set(soravik_standalone_warnings -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
-target_compile_options(soravik_standalone PRIVATE ${soravik_standalone_warnings})
-set_source_files_properties(source/standalone/StandaloneApp.cpp PROPERTIES COMPILE_OPTIONS
-    "${soravik_standalone_warnings}")

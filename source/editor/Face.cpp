@@ -9,6 +9,7 @@
 #include "Gestures.h"
 #include "Grid.h"
 #include "Palette.h"
+#include "ScaleFit.h"
 #include "Spectrum.h"
 #include "StagePanel.h"
 
@@ -51,8 +52,12 @@ void CorvanileEditor::repaintCanvasRegion (juce::Rectangle<float> area)
 
 void CorvanileEditor::timerCallback()
 {
-    if (std::abs (processor.uiScale.load() - zoom) > 0.001f)
+    // A host restore of the scale, or a move to a screen where other levels fit.
+    const auto room = screenRoomFor (*this);
+    if (std::abs (fittedLevel (processor.uiScale.load(), room) - zoom) > 0.001f)
         applyZoom (processor.uiScale.load());
+    else
+        markFittingLevels (scaleBox, room);
 
     const auto now = juce::Time::getMillisecondCounter();
     const bool fresh = face::audioIsFresh (now, processor.lastBlockMs.load());

@@ -13,6 +13,8 @@ function(soravik_add_product_library target source_root)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "INSTRUMENT")
 
     file(GLOB_RECURSE product_sources CONFIGURE_DEPENDS "${source_root}/*.cpp" "${source_root}/*.h")
+    # The stand-alone app's own code belongs to the app alone, as in the product's tree.
+    list(FILTER product_sources EXCLUDE REGEX "/standalone/")
     add_library(${target} STATIC ${product_sources})
     target_include_directories(${target} PUBLIC "${source_root}")
     target_compile_options(${target} PRIVATE ${arg_INSTRUMENT})

@@ -114,6 +114,17 @@ std::optional<Pattern> patternOnClipboard (const juce::String& text, juce::Strin
     return patternFromText (text, error);
 }
 
+// What the tools do with protected steps, above them in the menu.
+juce::String protectedStepsNote()
+{
+    return "PROTECTED STEPS KEEP THEIR VALUES / ROTATE AND REVERSE MOVE THEM";
+}
+
+juce::String protectedStepsNoteChinese()
+{
+    return juce::String::fromUTF8 ("受保護的格子保留力度／旋轉與反轉會連同保護一起移動");
+}
+
 juce::String stepCount (int steps)
 {
     return juce::String (steps) + (steps == 1 ? " step" : " steps");
@@ -177,6 +188,8 @@ juce::PopupMenu BandMenu::menu (int band) const
     menu.addItem (copyPatternItem, "Copy pattern");
     menu.addItem (pastePatternItem, pasteText, copied.has_value());
     menu.addSeparator();
+    menu.addSectionHeader (protectedStepsNote());
+    menu.addSectionHeader (protectedStepsNoteChinese());
     menu.addItem (rotateLeftItem, "Rotate left");
     menu.addItem (rotateRightItem, "Rotate right");
     menu.addItem (reverseItem, "Reverse");

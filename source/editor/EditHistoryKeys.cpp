@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
 #include "EditKeys.h"
+#include "Palette.h"
+#include "ScaleFit.h"
 
 bool CorvanileEditor::keyPressed (const juce::KeyPress& key)
 {
@@ -19,6 +21,16 @@ bool CorvanileEditor::keyPressed (const juce::KeyPress& key)
     if (isZ && mods == corvanile::editKeys::redo.getModifiers())
     {
         redoEdit();
+        return true;
+    }
+    // Besides those, the scale keys (Ctrl and "+", "-", "0"): they choose the session's scale as the
+    // scale box does; a step past the last level that fits does nothing.
+    if (corvanile::isScaleKey (key))
+    {
+        if (const auto level = corvanile::levelForKey (key, zoom, corvanile::screenRoomFor (*this)))
+            for (size_t i = 0; i < corvanile::zoomLevels.size(); ++i)
+                if (corvanile::zoomLevels[i] == *level)
+                    header.scaleSelector().setSelectedId ((int) i + 1, juce::sendNotificationSync);
         return true;
     }
     return false;

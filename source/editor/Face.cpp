@@ -10,6 +10,7 @@
 #include "Gestures.h"
 #include "Grid.h"
 #include "Palette.h"
+#include "ScaleFit.h"
 #include "Spectrum.h"
 #include "TransportRow.h"
 
@@ -52,8 +53,12 @@ void CorvanileEditor::repaintCanvasRegion (juce::Rectangle<float> area)
 
 void CorvanileEditor::timerCallback()
 {
-    if (std::abs (processor.uiScale.load() - zoom) > 0.001f)
+    // A host restore of the scale, or a move to a screen where other levels fit.
+    const auto room = screenRoomFor (*this);
+    if (std::abs (fittedLevel (processor.uiScale.load(), room) - zoom) > 0.001f)
         applyZoom (processor.uiScale.load());
+    else
+        markFittingLevels (header.scaleSelector(), room);
 
     const auto& status = processor.session().status();
     const auto now = juce::Time::getMillisecondCounter();

@@ -59,8 +59,12 @@ const Entry catalogue[] = {
       "low-frequency separation with about 23 ms latency; Legacy keeps the earlier low-latency crossover.",
       "匯入／匯出音色、還原預設，或選分頻品質。Precision 分頻更準確，延遲約 23 毫秒；Legacy "
       "保留舊版低延遲分頻。品質切換會改變延遲，建議停播時調整。" },
-    { "ui_scale", "Interface scale is saved with this plugin instance and DAW project.",
-      "整個介面的縮放比例，會隨這個插件及 DAW 工程保存。小螢幕可用 75% 或 90%。" },
+    { "ui_scale",
+      "Interface scale is saved with this plugin instance and DAW project. Scales too large for this "
+      "screen are greyed out, and the largest one that fits is shown. Ctrl + and Ctrl - step the scale, "
+      "Ctrl 0 returns to 100%.",
+      "整個介面的縮放比例，會隨這個插件及 DAW 工程保存。螢幕放不下的比例會變灰，並改用放得下的最大比例。"
+      "Ctrl + 與 Ctrl - 逐級縮放，Ctrl 0 回到 100%。" },
     { "host_sync", "Follow DAW tempo and position during playback. Live input still gates while stopped.",
       "播放時跟著 DAW 曲速與位置；停播試彈仍依 DAW 曲速切音，並不需要先按播放。" },
     { "host_tempo", "Host tempo. Change the tempo in your DAW project.",

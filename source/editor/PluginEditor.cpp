@@ -16,6 +16,7 @@
 #include "Palette.h"
 #include "ParameterValues.h"
 #include "PresetBrowser.h"
+#include "ScaleFit.h"
 #include "Spectrum.h"
 #include "TransportRow.h"
 
@@ -181,12 +182,19 @@ void CorvanileEditor::applyZoom (float scale)
                 chosen = i;
     }
 
-    const float level = zoomLevels[chosen];
+    // The session keeps the chosen level; the window shows the largest level up to it that fits the
+    // screen it is on, and the scale box greys out the levels that do not fit.
+    processor.uiScale.store (zoomLevels[chosen]);
+    const auto room = screenRoomFor (*this);
+    markFittingLevels (header.scaleSelector(), room);
+    const float level = fittedLevel (zoomLevels[chosen], room);
+    while (chosen > 0 && zoomLevels[chosen] > level)
+        --chosen;
     zoom = level;
-    processor.uiScale.store (level);
     header.scaleSelector().setSelectedId ((int) chosen + 1, juce::dontSendNotification);
     canvas.setTransform (juce::AffineTransform::scale (level));
     setSize (juce::roundToInt (canvasWidth * level), juce::roundToInt (canvasHeight * level));
+    keepWindowOnScreen (*this);
     repaint();
 }
 

@@ -59,7 +59,8 @@ Pattern inverted (const Pattern& p) noexcept
 {
     Pattern out = p;
     for (int j = 0; j < soundingLength (p); ++j)
-        out.velocity[(size_t) j] = 1.0f - std::clamp (p.velocity[(size_t) j], 0.0f, 1.0f);
+        if (!p.protect[(size_t) j])
+            out.velocity[(size_t) j] = 1.0f - std::clamp (p.velocity[(size_t) j], 0.0f, 1.0f);
     return out;
 }
 
@@ -101,7 +102,8 @@ Pattern cleared (const Pattern& p) noexcept
 {
     Pattern out = p;
     for (int j = 0; j < soundingLength (p); ++j)
-        out.velocity[(size_t) j] = 0.0f;
+        if (!p.protect[(size_t) j])
+            out.velocity[(size_t) j] = 0.0f;
     return out;
 }
 

@@ -29,7 +29,7 @@ struct Pattern
 Pattern rotated (const Pattern&, bool left) noexcept;
 Pattern reversed (const Pattern&) noexcept;
 
-// v -> 1 - v on the sounding steps.
+// v -> 1 - v on the unprotected sounding steps; protected steps keep their velocity.
 Pattern inverted (const Pattern&) noexcept;
 
 // New velocities on the unprotected sounding steps, from the seed and the band alone, so the same
@@ -37,7 +37,7 @@ Pattern inverted (const Pattern&) noexcept;
 // (half of them when none sound); protected steps keep their velocity and flag.
 Pattern randomized (const Pattern&, int seed, int band) noexcept;
 
-// Every sounding step silent; protect flags stay.
+// Every unprotected sounding step silent; protected steps keep their velocity and flag.
 Pattern cleared (const Pattern&) noexcept;
 
 // The copied pattern as it lands on a band: its velocities, flags and step count replace the band's

@@ -1,5 +1,7 @@
 #include "Signals.h"
 
+#include "signals/TestSignals.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
@@ -11,68 +13,13 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
 
-// A minor triad around middle C: A3, C4, E4 (Hz).
-constexpr std::array<double, 3> chordNotesHz{ 220.0, 261.6255653005986, 329.6275569128699 };
-constexpr int chordHarmonics = 6;
-constexpr double chordFadeInSeconds = 0.01;
-constexpr double signalAmplitude = 0.5; // -6 dBFS
+constexpr double signalAmplitude = corvanile::signals::amplitude; // -6 dBFS
 constexpr double impulseSeconds = 0.5;
-
-// Sum of 1 / k² for k = 1 .. chordHarmonics: the chord's worst-case peak per unit note amplitude.
-constexpr double chordHarmonicWeight()
-{
-    double sum = 0.0;
-
-    for (int k = 1; k <= chordHarmonics; ++k)
-        sum += 1.0 / (k * k);
-
-    return sum;
-}
-
-// Stateless white noise: a 64-bit mix of the sample index and channel, so any block can be
-// generated on its own and the two channels are independent.
-float noiseSample (juce::int64 index, int channel)
-{
-    auto x = (juce::uint64) index * 2u + (juce::uint64) channel + 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    x ^= x >> 31;
-    const auto unit = (double) (x >> 11) * (1.0 / 9007199254740992.0); // [0, 1)
-    return (float) ((unit * 2.0 - 1.0) * signalAmplitude);
-}
 
 // The phase is reduced to one cycle in double before the sine, so long renders keep full precision.
 float sineSample (double frequencyHz, double seconds)
 {
     return (float) (signalAmplitude * std::sin (twoPi * std::fmod (frequencyHz * seconds, 1.0)));
-}
-
-float chordSample (double seconds, int channel, double sampleRate)
-{
-    // Soft harmonics (1 / k²), each channel with its own harmonic phases so the sides are not identical;
-    // partials above 0.45 of the sample rate are left out.
-    const auto noteAmplitude = signalAmplitude / (chordNotesHz.size() * chordHarmonicWeight());
-    double sum = 0.0;
-
-    for (size_t note = 0; note < chordNotesHz.size(); ++note)
-    {
-        for (int k = 1; k <= chordHarmonics; ++k)
-        {
-            const auto frequency = chordNotesHz[note] * k;
-
-            if (frequency >= 0.45 * sampleRate)
-                break;
-
-            const auto phase = 0.37 * (double) (k - 1) * (double) (channel + 1) + 1.1 * (double) note;
-            const auto cycles = std::fmod (frequency * seconds, 1.0);
-            sum += noteAmplitude / (k * k) * std::sin (twoPi * cycles + phase);
-        }
-    }
-
-    if (seconds < chordFadeInSeconds)
-        sum *= 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * seconds / chordFadeInSeconds);
-
-    return (float) sum;
 }
 
 class BuiltInSource final : public SignalSource
@@ -237,10 +184,11 @@ void generate (const BuiltInSignal& signal, double sampleRate, juce::int64 offse
             switch (signal.kind)
             {
                 case BuiltInKind::chord:
-                    samples[i] = chordSample ((double) index / sampleRate, channel, sampleRate);
+                    samples[i] =
+                        corvanile::signals::chordSample ((double) index / sampleRate, channel, sampleRate);
                     break;
                 case BuiltInKind::noise:
-                    samples[i] = noiseSample (index, channel);
+                    samples[i] = corvanile::signals::noiseSample (index, channel);
                     break;
                 case BuiltInKind::impulse:
                     samples[i] = index == impulseIndex ? 1.0f : 0.0f;

@@ -1,3 +1,4 @@
+#include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 #include "support/EditorAccess.h"
@@ -126,7 +127,7 @@ TEST_F (BandMenuFixture, EachToolRewritesTheSoundingStepsAsOneNamedActionWithOne
         { corvanile::BandMenu::rotateLeftItem, "Rotate left", { 0, .5f, 0, .25f, 1 }, { 1, 0, 0, 0, 0 } },
         { corvanile::BandMenu::rotateRightItem, "Rotate right", { .25f, 1, 0, .5f, 0 }, { 0, 0, 1, 0, 0 } },
         { corvanile::BandMenu::reverseItem, "Reverse", { .25f, 0, .5f, 0, 1 }, { 0, 0, 0, 1, 0 } },
-        { corvanile::BandMenu::invertItem, "Invert velocities", { 0, 1, .5f, 1, .75f }, { 0, 1, 0, 0, 0 } },
+        { corvanile::BandMenu::invertItem, "Invert velocities", { 0, 0, .5f, 1, .75f }, { 0, 1, 0, 0, 0 } },
         { corvanile::BandMenu::clearItem, "Clear", { 0, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 } },
     };
 
@@ -194,6 +195,65 @@ TEST_F (BandMenuFixture, RandomizeFollowsTheSeedKeepsProtectedStepsAndTheDensity
     EXPECT_EQ (sounding, 3) << "as many sound as before among the unprotected steps";
     EXPECT_EQ (first[1], 0.0f);
     EXPECT_EQ (first[7], 0.0f);
+}
+
+TEST_F (BandMenuFixture, ToolsThatRewriteValuesLeaveProtectedStepsAloneAndUndoBringsTheRestBack)
+{
+    // Protected steps 0, 3 and 5 hold values a rewrite would change: loud, soft and silent.
+    const std::vector<float> velocities{ 1, .5f, 0, .25f, .75f, 0, .4f, 0 };
+    const std::vector<int> protect{ 1, 0, 0, 1, 0, 1, 0, 0 };
+    for (const auto item : { corvanile::BandMenu::invertItem, corvanile::BandMenu::randomizeItem,
+                             corvanile::BandMenu::clearItem })
+    {
+        SCOPED_TRACE (item);
+        instance.setPattern (presence, velocities, protect);
+        const auto before = instance.state();
+        ASSERT_TRUE (editor.bandTools().run (presence, item));
+
+        bool changedAnOpenStep = false;
+        for (int j = 0; j < 8; ++j)
+        {
+            if (protect[(size_t) j] != 0)
+                EXPECT_NEAR (instance.velocity (presence, j), velocities[(size_t) j], 0.006f) << "step " << j;
+            else
+                changedAnOpenStep |=
+                    std::abs (instance.velocity (presence, j) - velocities[(size_t) j]) > 0.01f;
+            EXPECT_EQ (instance.isProtected (presence, j), protect[(size_t) j] != 0) << "step " << j;
+        }
+        EXPECT_TRUE (changedAnOpenStep) << "the tool still rewrites the other steps";
+
+        ASSERT_TRUE (editor.undoEdit());
+        EXPECT_EQ (instance.state(), before);
+        ASSERT_TRUE (editor.redoEdit());
+        for (int j : { 0, 3, 5 })
+            EXPECT_NEAR (instance.velocity (presence, j), velocities[(size_t) j], 0.006f)
+                << "redo, step " << j;
+    }
+}
+
+TEST_F (BandMenuFixture, TheMenuSaysWhatTheToolsDoWithProtectedStepsInBothLanguages)
+{
+    juce::StringArray headers;
+    const auto menu = editor.bandTools().menu (0);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().isSectionHeader)
+            headers.add (it.getItem().text);
+
+    const auto english = headers.indexOf ("PROTECTED STEPS KEEP THEIR VALUES / ROTATE AND REVERSE MOVE THEM");
+    ASSERT_GE (english, 0) << headers.joinIntoString (" | ");
+    ASSERT_LT (english + 1, headers.size());
+    const auto chinese = headers[english + 1];
+    EXPECT_TRUE (chinese.contains (juce::String::fromUTF8 ("保護")) &&
+                 chinese.contains (juce::String::fromUTF8 ("旋轉")))
+        << chinese;
+
+    // Section headers are drawn in the interface face, bold: every character must be a real glyph.
+    auto face = corvanile::fonts::interfaceTypeface (true);
+    for (auto p = chinese.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        EXPECT_TRUE (corvanile::fonts::hasGlyph (*face, c)) << "U+" << juce::String::toHexString ((int) c);
+    }
 }
 
 TEST_F (BandMenuFixture, CopyInOneInstancePastesInAnotherWithTheCopiedLength)

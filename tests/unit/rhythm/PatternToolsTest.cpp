@@ -40,17 +40,20 @@ TEST (PatternTools, EachToolOnATableOfPatterns)
     {
         const char* digits;
         const char* protect;
-        const char *left, *leftFlags, *right, *reverse, *reverseFlags, *invert;
+        const char *left, *leftFlags, *right, *reverse, *reverseFlags, *invert, *clear;
     };
+    // Invert and Clear leave protected steps as they are; Rotate and Reverse carry them along.
     for (const auto& c : {
-             Case{ "9", "1", "9", "1", "9", "9", "1", "0" },
-             Case{ "9030050", "1000010", "0300509", "0000101", "0903005", "0500309", "0100001", "0969949" },
+             Case{ "9", "1", "9", "1", "9", "9", "1", "9", "9" },
+             Case{ "9030050", "1000010", "0300509", "0000101", "0903005", "0500309", "0100001", "9969959",
+                   "9000050" },
              Case{ "9000500090005000", "1000000010000000", "0005000900050009", "0000000100000001",
-                   "0900050009000500", "0005000900050009", "0000000100000001", "0999499909994999" },
+                   "0900050009000500", "0005000900050009", "0000000100000001", "9999499999994999",
+                   "9000000090000000" },
              Case{ "00000000000000000000000000000000", "", "00000000000000000000000000000000",
                    "00000000000000000000000000000000", "00000000000000000000000000000000",
                    "00000000000000000000000000000000", "00000000000000000000000000000000",
-                   "99999999999999999999999999999999" },
+                   "99999999999999999999999999999999", "00000000000000000000000000000000" },
          })
     {
         const auto p = make (c.digits, c.protect);
@@ -61,7 +64,8 @@ TEST (PatternTools, EachToolOnATableOfPatterns)
         EXPECT_EQ (digitsOf (reversed (p)), c.reverse);
         EXPECT_EQ (flagsOf (reversed (p)), c.reverseFlags);
         EXPECT_EQ (digitsOf (inverted (p)), c.invert);
-        EXPECT_EQ (digitsOf (cleared (p)), juce::String::repeatedString ("0", p.steps));
+        EXPECT_EQ (digitsOf (cleared (p)), c.clear);
+        EXPECT_EQ (flagsOf (inverted (p)), flagsOf (p));
         EXPECT_EQ (flagsOf (cleared (p)), flagsOf (p)) << "clearing keeps protection";
 
         for (const auto& out : { rotated (p, true), reversed (p), inverted (p), cleared (p) })

@@ -224,6 +224,26 @@ TooltipLayout layoutTooltip (const juce::String& text)
 Look::InstrumentLook()
 {
     setDefaultSansSerifTypeface (fonts::interfaceTypeface());
+
+    // The widgets' colours, before any component draws with the look.
+    setColour (juce::ResizableWindow::backgroundColourId, palette::bg);
+    setColour (juce::TextButton::buttonColourId, juce::Colour (0xff252a2d));
+    setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff8d601d));
+    setColour (juce::TextButton::textColourOffId, palette::text);
+    setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff151a1c));
+    setColour (juce::ComboBox::outlineColourId, palette::edge);
+    setColour (juce::ComboBox::textColourId, palette::text);
+    setColour (juce::PopupMenu::backgroundColourId, palette::panel);
+    setColour (juce::PopupMenu::textColourId, palette::text);
+    setColour (juce::ToggleButton::textColourId, palette::text);
+    setColour (juce::ToggleButton::tickColourId, juce::Colour (0xffffab32));
+    setColour (juce::ComboBox::arrowColourId, palette::muted);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff475052));
+    setColour (juce::PopupMenu::highlightedTextColourId, palette::text);
+    setColour (juce::TooltipWindow::backgroundColourId, palette::panel);
+    setColour (juce::TooltipWindow::textColourId, palette::text);
+    setColour (juce::TooltipWindow::outlineColourId, palette::edge);
 }
 
 void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button,

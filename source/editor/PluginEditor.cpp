@@ -32,24 +32,6 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     canvas.setName ("interface_canvas");
     addAndMakeVisible (canvas);
 
-    look.setColour (juce::ResizableWindow::backgroundColourId, palette::bg);
-    look.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff252a2d));
-    look.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff8d601d));
-    look.setColour (juce::TextButton::textColourOffId, palette::text);
-    look.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    look.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff151a1c));
-    look.setColour (juce::ComboBox::outlineColourId, palette::edge);
-    look.setColour (juce::ComboBox::textColourId, palette::text);
-    look.setColour (juce::PopupMenu::backgroundColourId, palette::panel);
-    look.setColour (juce::PopupMenu::textColourId, palette::text);
-    look.setColour (juce::ToggleButton::textColourId, palette::text);
-    look.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xffffab32));
-    look.setColour (juce::ComboBox::arrowColourId, palette::muted);
-    look.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff475052));
-    look.setColour (juce::PopupMenu::highlightedTextColourId, palette::text);
-    look.setColour (juce::TooltipWindow::backgroundColourId, palette::panel);
-    look.setColour (juce::TooltipWindow::textColourId, palette::text);
-    look.setColour (juce::TooltipWindow::outlineColourId, palette::edge);
     setLookAndFeel (&look);
 
     // 3-5: header: presets, their navigation and menu, the interface scale, the motion switch.

@@ -60,7 +60,7 @@ void CorvanileEditor::timerCallback()
     else
         markFittingLevels (header.scaleSelector(), room);
 
-    const auto& status = processor.session().status();
+    const auto status = processor.session().status();
     const auto now = juce::Time::getMillisecondCounter();
     const bool fresh = face::audioIsFresh (now, status.lastBlockMs);
     audioActive = fresh && status.inputActive;
@@ -209,7 +209,7 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
     for (const int x : { 50, 55, 60 })
         g.fillRect (x, 49, 2, 2);
 
-    auto& status = processor.session().status();
+    const auto status = processor.session().status();
     const int recall = processor.recallStatus.load();
     label (g, face::sessionStatus (recall), { 95, 56, 390, 16 }, 8.5f, palette::muted, left);
 

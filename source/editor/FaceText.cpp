@@ -50,7 +50,7 @@ TempoReading tempoReading (bool audioRuns, float publishedTempo, bool hostSynced
 
 TempoReading tempoReading (Session& session)
 {
-    const auto& status = session.status();
+    const auto status = session.status();
     return tempoReading (audioIsFresh (juce::Time::getMillisecondCounter(), status.lastBlockMs), status.tempo,
                          status.hostSynced, status.hostStopped, session.global().bpm.value());
 }

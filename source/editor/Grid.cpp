@@ -227,7 +227,7 @@ corvanile::Grid::Frame corvanile::Grid::currentFrame() const
     frame.playingStep = live ? session.status().currentStep[(size_t) band] : -1;
     frame.showsEvolution = live && global.motion.on() && global.evolve.value() > 0.001f;
 
-    const auto& played = session.status().evolvedVelocity[(size_t) band];
+    const auto played = session.status().evolvedVelocity[(size_t) band];
     for (size_t j = 0; j < (size_t) cellCount; ++j)
     {
         frame.stored[j] = storedVelocity ((int) j);

@@ -73,7 +73,7 @@ public:
     //==============================================================================
     // Status, published by the audio thread once per block.
     void publishStatus (const StatusRecord& record) noexcept { board.publish (record); } // audio thread
-    const StatusRecord& status() noexcept { return board.snapshot(); }                   // message thread
+    StatusRecord status() noexcept { return board.snapshot(); }                          // message thread
 
     // The editor's restart button: the audio thread takes it at its next block (any thread).
     void requestRestart() noexcept { restartRequested.store (true); }

@@ -50,8 +50,10 @@ public:
         writing = ready.exchange (writing | freshBit, std::memory_order_acq_rel) & indexMask;
     }
 
-    // The newest complete record (the previous one again when nothing new was published).
-    const StatusRecord& snapshot() noexcept
+    // A copy of the newest complete record (the previous one again when nothing new was published).
+    // A copy, not a reference: once the reader swaps again its old buffer goes back to the writer,
+    // so a reference kept across a second call would be overwritten while it is read.
+    StatusRecord snapshot() noexcept
     {
         if ((ready.load (std::memory_order_relaxed) & freshBit) != 0)
             reading = ready.exchange (reading, std::memory_order_acq_rel) & indexMask;

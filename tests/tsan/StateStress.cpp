@@ -58,7 +58,7 @@ struct EditorPoll final : juce::Timer
                     processor.recallStatus.load() + (processor.presetModified.load() ? 1 : 0) +
                     processor.getProcessingRevision() + (int) processor.uiScale.load() +
                     processor.session().status().currentStep[1] + processor.session().status().phraseBar;
-        const auto& status = processor.session().status(); // the board the editor reads
+        const auto status = processor.session().status(); // the board the editor reads
         checksum += status.phraseBar + status.currentStep[1] + (int) status.evolvedVelocity[2][3] +
                     (int) status.bandLevel[0] + (int) status.clipCount;
         processor.uiScaleRestored.exchange (false);

@@ -34,7 +34,7 @@ TEST (StatusPublishing, PreparationAndResetReachTheBoardBeforeAnyBlock)
     EXPECT_NE (session.status().lastBlockMs, 0u);
 
     processor.reset();
-    const auto& reset = session.status();
+    const auto reset = session.status();
     EXPECT_EQ (reset.currentStep, (std::array<int, corvanile::numBands>{}));
     EXPECT_EQ (reset.lastBlockMs, 0u);
     EXPECT_EQ (reset.conversationSpeaker, -1);

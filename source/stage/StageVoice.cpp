@@ -1,0 +1,425 @@
+#include "stage/StageVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvanile
+{
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+constexpr float speedOfSound = 343.0f;   // metres per second
+constexpr float reflectionLevel = 0.2f;  // wall reflection at 1 m, relative to the direct sound
+constexpr float tailLevel = 0.065f;      // feed of the diffuse tail
+constexpr float shelfCornerHz = 3000.0f; // air absorption acts above this
+constexpr float listenerHeight = 1.2f;   // metres above the floor
+constexpr float quietTail = 1.0e-6f;     // -120 dBFS: a tail below this has rung out
+
+constexpr std::array<float, 4> tailLineFactors{ 0.61f, 0.73f, 0.89f, 1.07f };
+
+int powerOfTwoAtLeast (int value)
+{
+    int size = 1;
+    while (size < value)
+        size <<= 1;
+    return size;
+}
+
+StagePlacement lerp (const StagePlacement& a, const StagePlacement& b, float t) noexcept
+{
+    auto mixed = [t] (float x, float y) { return x + (y - x) * t; };
+    StagePlacement p;
+    p.width = mixed (a.width, b.width);
+    p.left = mixed (a.left, b.left);
+    p.right = mixed (a.right, b.right);
+    p.direct = mixed (a.direct, b.direct);
+    p.shelf = mixed (a.shelf, b.shelf);
+    p.binaural = mixed (a.binaural, b.binaural);
+    p.roomSend = mixed (a.roomSend, b.roomSend);
+    for (size_t i = 0; i < (size_t) stageReflectionCount; ++i)
+    {
+        p.delay[i] = mixed (a.delay[i], b.delay[i]);
+        p.reflectionLeft[i] = mixed (a.reflectionLeft[i], b.reflectionLeft[i]);
+        p.reflectionRight[i] = mixed (a.reflectionRight[i], b.reflectionRight[i]);
+    }
+    return p;
+}
+
+bool hasRoom (const StagePlacement& p) noexcept
+{
+    if (p.roomSend != 0.0f)
+        return true;
+    for (size_t i = 0; i < (size_t) stageReflectionCount; ++i)
+        if (p.reflectionLeft[i] != 0.0f || p.reflectionRight[i] != 0.0f)
+            return true;
+    return false;
+}
+} // namespace
+
+void stagePanGains (float pan, float& left, float& right) noexcept
+{
+    const float angle = (std::clamp (pan, -1.0f, 1.0f) + 1.0f) * (pi / 4.0f);
+    left = std::sqrt (2.0f) * std::cos (angle);
+    right = std::sqrt (2.0f) * std::sin (angle);
+}
+
+float stageRoomDecaySeconds (float roomSizeMetres) noexcept
+{
+    return 0.12f * std::pow (std::clamp (roomSizeMetres, 2.0f, 30.0f), 0.6f);
+}
+
+StagePlacement placementFor (StageRenderer renderer, const StageBandSettings& band,
+                             const StagePosition& position, double sampleRate) noexcept
+{
+    StagePlacement p;
+    if (renderer == StageRenderer::off)
+        return p;
+
+    const auto direction = directionOf (position, band.nearRange);
+    const float distance = std::max (direction.distanceMetres, 1.0f);
+    float panLeft = 1.0f, panRight = 1.0f;
+    stagePanGains (direction.azimuthDegrees / 90.0f, panLeft, panRight);
+
+    p.width = std::clamp (band.panWidth, 0.0f, 1.0f);
+    p.direct = 1.0f / distance;
+    p.left = panLeft * p.direct;
+    p.right = panRight * p.direct;
+    p.shelf = std::pow (distance, -0.5f * (1.0f - std::clamp (band.tonePreserve, 0.0f, 1.0f)));
+
+    if (renderer == StageRenderer::pan)
+        return p;
+
+    p.binaural = renderer == StageRenderer::binaural ? 1.0f : 0.0f;
+    p.roomSend = tailLevel;
+
+    // The shoebox: the listener stands across the middle, 40 % of the length from the back wall.
+    const float length = std::clamp (band.roomSize, 2.0f, 30.0f);
+    const float halfWidth = 0.4f * length;
+    const float front = 0.6f * length, back = -0.4f * length;
+    const float height = std::max (2.5f, 0.35f * length);
+    const float floorLevel = -listenerHeight, ceiling = height - listenerHeight;
+    const float azimuth = direction.azimuthDegrees * pi / 180.0f;
+    const float elevation = direction.elevationDegrees * pi / 180.0f;
+    const float margin = 0.2f;
+
+    // The source inside the room (a far stage position may lie beyond the walls).
+    const float sx = std::clamp (distance * std::sin (azimuth) * std::cos (elevation), -halfWidth + margin,
+                                 halfWidth - margin);
+    const float sy = std::clamp (distance * std::sin (elevation), floorLevel + margin, ceiling - margin);
+    const float sz =
+        std::clamp (distance * std::cos (azimuth) * std::cos (elevation), back + margin, front - margin);
+
+    const std::array<std::array<float, 3>, stageReflectionCount> images{ {
+        { -2.0f * halfWidth - sx, sy, sz },
+        { 2.0f * halfWidth - sx, sy, sz },
+        { sx, sy, 2.0f * front - sz },
+        { sx, sy, 2.0f * back - sz },
+        { sx, 2.0f * floorLevel - sy, sz },
+        { sx, 2.0f * ceiling - sy, sz },
+    } };
+
+    const float longest = (float) (StageVoice::maximumReflectionSeconds * sampleRate) - 2.0f;
+
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const auto& v = images[i];
+        const float range = std::sqrt (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        float imageAzimuth = std::atan2 (v[0], v[2]) * 180.0f / pi;
+        // Behind the listener the pan law folds to the same side in front.
+        if (imageAzimuth > 90.0f)
+            imageAzimuth = 180.0f - imageAzimuth;
+        else if (imageAzimuth < -90.0f)
+            imageAzimuth = -180.0f - imageAzimuth;
+
+        float l = 1.0f, r = 1.0f;
+        stagePanGains (imageAzimuth / 90.0f, l, r);
+        const float gain = reflectionLevel / std::max (range, 1.0f);
+        p.reflectionLeft[i] = l * gain;
+        p.reflectionRight[i] = r * gain;
+        p.delay[i] = std::clamp ((range - distance) / speedOfSound * (float) sampleRate, 1.0f, longest);
+    }
+
+    return p;
+}
+
+void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank> bank)
+{
+    rate = sampleRate;
+    responses = std::move (bank);
+    dot = stageDot();
+    glideLength = std::max (1, (int) std::lround (glideSeconds * sampleRate));
+    shelfCoefficient = 1.0f - std::exp (-2.0f * pi * shelfCornerHz / (float) sampleRate);
+    tailDampCoefficient = 1.0f - std::exp (-2.0f * pi * 6000.0f / (float) sampleRate);
+
+    reflectionRing.assign ((size_t) powerOfTwoAtLeast ((int) (maximumReflectionSeconds * sampleRate) + 4),
+                           0.0f);
+    const int longestLine = (int) std::ceil (30.0f / speedOfSound * tailLineFactors.back() * sampleRate) + 2;
+    for (auto& ring : tailRing)
+        ring.assign ((size_t) longestLine, 0.0f);
+
+    // Each ear's filter is its minimum-phase response delayed by its interaural delay.
+    const int responseTaps = responses != nullptr ? responses->taps() : 8;
+    const float maxDelay = responses != nullptr ? responses->maximumDelaySamples() : 0.0f;
+    taps = (responseTaps + (int) std::ceil (maxDelay) + 1 + 7) / 8 * 8;
+    for (size_t set = 0; set < 2; ++set)
+    {
+        filterLeft[set].assign ((size_t) taps, 0.0f);
+        filterRight[set].assign ((size_t) taps, 0.0f);
+    }
+    responseLeft.assign ((size_t) responseTaps, 0.0f);
+    responseRight.assign ((size_t) responseTaps, 0.0f);
+    history.assign ((size_t) taps * 2, 0.0f);
+
+    roomSize = -1.0f;
+    setRoom (8.0f);
+    reset();
+}
+
+void StageVoice::reset() noexcept
+{
+    from = to = current = StagePlacement{};
+    glideRemaining = glidePosition = 0;
+    heldPosition = {};
+    heldRenderer = StageRenderer::off;
+    shelfLow = {};
+    std::fill (reflectionRing.begin(), reflectionRing.end(), 0.0f);
+    reflectionWrite = 0;
+    for (auto& ring : tailRing)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    tailWrite = {};
+    tailDamp = {};
+    tailEnergy = 0.0f;
+    std::fill (history.begin(), history.end(), 0.0f);
+    historyWrite = 0;
+    activeSet = 0;
+    crossfade = 1.0f;
+    crossfadeStep = 0.0f;
+    for (size_t set = 0; set < 2; ++set)
+    {
+        std::fill (filterLeft[set].begin(), filterLeft[set].end(), 0.0f);
+        std::fill (filterRight[set].begin(), filterRight[set].end(), 0.0f);
+    }
+}
+
+void StageVoice::setRoom (float roomSizeMetres) noexcept
+{
+    const float size = std::clamp (roomSizeMetres, 2.0f, 30.0f);
+    if (size == roomSize || tailRing[0].empty())
+        return;
+
+    roomSize = size;
+    const float decay = stageRoomDecaySeconds (size);
+    for (size_t i = 0; i < (size_t) tailLines; ++i)
+    {
+        const int wanted = (int) std::lround (size / speedOfSound * tailLineFactors[i] * rate);
+        tailLength[i] = std::clamp (wanted, 8, (int) tailRing[i].size());
+        tailWrite[i] %= tailLength[i];
+        // -60 dB after the decay time: each pass through a line loses its share of that.
+        tailFeedback[i] = std::pow (10.0f, -3.0f * (float) tailLength[i] / (float) rate / decay);
+    }
+}
+
+void StageVoice::loadResponses (int set, const StageDirection& direction) noexcept
+{
+    if (responses == nullptr)
+        return;
+
+    float delays[2] = {};
+    responses->responsesFor (direction.azimuthDegrees, direction.elevationDegrees, responseLeft.data(),
+                             responseRight.data(), delays[0], delays[1]);
+
+    // Delay each response by its ear's fractional delay (linear interpolation between the two
+    // nearest whole delays) and store it reversed, newest tap last, for the forward product.
+    const int responseTaps = (int) responseLeft.size();
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        const auto& response = ear == 0 ? responseLeft : responseRight;
+        auto& filter = ear == 0 ? filterLeft[(size_t) set] : filterRight[(size_t) set];
+        const int whole = (int) delays[ear];
+        const float fraction = delays[ear] - (float) whole;
+        for (int n = 0; n < taps; ++n)
+        {
+            const int k = n - whole;
+            const float a = (k >= 0 && k < responseTaps) ? response[(size_t) k] : 0.0f;
+            const float b = (k - 1 >= 0 && k - 1 < responseTaps) ? response[(size_t) (k - 1)] : 0.0f;
+            filter[(size_t) (taps - 1 - n)] = a + (b - a) * fraction;
+        }
+    }
+}
+
+void StageVoice::moveTo (StageRenderer renderer, const StageBandSettings& band, const StagePosition& position,
+                         bool closed) noexcept
+{
+    if (renderer == StageRenderer::binaural && responses == nullptr)
+        renderer = StageRenderer::room;
+
+    const bool roomWasOn = hasRoom (current) || hasRoom (to) || tailEnergy > quietTail;
+    const bool binauralWasOn = current.binaural > 0.0f || to.binaural > 0.0f;
+
+    heldPosition = position;
+    heldRenderer = renderer;
+    from = current;
+    to = placementFor (renderer, band, position, rate);
+
+    // A room or binaural path that was idle starts from silence, not from what it held before.
+    if (!roomWasOn && hasRoom (to))
+    {
+        std::fill (reflectionRing.begin(), reflectionRing.end(), 0.0f);
+        for (auto& ring : tailRing)
+            std::fill (ring.begin(), ring.end(), 0.0f);
+        tailDamp = {};
+    }
+    if (!binauralWasOn && to.binaural > 0.0f)
+    {
+        std::fill (history.begin(), history.end(), 0.0f);
+    }
+
+    if (to.binaural > 0.0f || from.binaural > 0.0f)
+    {
+        const auto direction = directionOf (position, band.nearRange);
+        if (!binauralWasOn)
+        {
+            loadResponses (activeSet, direction);
+            crossfade = 1.0f;
+            crossfadeStep = 0.0f;
+        }
+        else
+        {
+            // The new responses come in as the active set; the held ones fade out.
+            activeSet = 1 - activeSet;
+            loadResponses (activeSet, direction);
+            const double seconds = closed ? closedCrossfadeSeconds : glideSeconds;
+            crossfade = 0.0f;
+            crossfadeStep = 1.0f / (float) std::max (1.0, seconds * rate);
+        }
+    }
+
+    if (closed)
+    {
+        current = to;
+        glideRemaining = 0;
+    }
+    else
+    {
+        glidePosition = 0;
+        glideRemaining = glideLength;
+    }
+}
+
+float StageVoice::readDelay (const std::vector<float>& ring, int writeIndex, float delaySamples) noexcept
+{
+    const int mask = (int) ring.size() - 1;
+    const int whole = (int) delaySamples;
+    const float fraction = delaySamples - (float) whole;
+    const float a = ring[(size_t) ((writeIndex - whole) & mask)];
+    const float b = ring[(size_t) ((writeIndex - whole - 1) & mask)];
+    return a + (b - a) * fraction;
+}
+
+bool StageVoice::transparent() const noexcept
+{
+    return heldRenderer == StageRenderer::off && glideRemaining == 0 && tailEnergy <= quietTail &&
+           !hasRoom (current) && current.binaural == 0.0f;
+}
+
+void StageVoice::render (const float* left, const float* right, float* outLeft, float* outRight,
+                         int length) noexcept
+{
+    const bool roomOn = hasRoom (current) || hasRoom (to) || tailEnergy > quietTail;
+    const bool binauralOn = current.binaural > 0.0f || to.binaural > 0.0f;
+    float tailPeak = 0.0f;
+
+    for (int n = 0; n < length; ++n)
+    {
+        if (glideRemaining > 0)
+        {
+            --glideRemaining;
+            current =
+                glideRemaining == 0 ? to : lerp (from, to, (float) ++glidePosition / (float) glideLength);
+        }
+
+        const float inLeft = left[n], inRight = right[n];
+        const float mid = 0.5f * (inLeft + inRight);
+        const float side = 0.5f * (inLeft - inRight) * current.width;
+
+        // Air absorption: a first-order high shelf whose high frequencies fall with distance.
+        const float narrowLeft = mid + side, narrowRight = mid - side;
+        shelfLow[0] += (narrowLeft - shelfLow[0]) * shelfCoefficient;
+        shelfLow[1] += (narrowRight - shelfLow[1]) * shelfCoefficient;
+        const float toneLeft = shelfLow[0] + current.shelf * (narrowLeft - shelfLow[0]);
+        const float toneRight = shelfLow[1] + current.shelf * (narrowRight - shelfLow[1]);
+
+        float l = current.left * toneLeft;
+        float r = current.right * toneRight;
+
+        if (binauralOn)
+        {
+            const float toneMid = 0.5f * (toneLeft + toneRight);
+            const float toneSide = 0.5f * (toneLeft - toneRight);
+            history[(size_t) historyWrite] = toneMid;
+            history[(size_t) (historyWrite + taps)] = toneMid;
+            // The last taps samples, oldest first, newest last: the filters are stored reversed.
+            const float* run = history.data() + historyWrite + 1;
+            historyWrite = historyWrite + 1 == taps ? 0 : historyWrite + 1;
+
+            float binauralLeft = dot (run, filterLeft[(size_t) activeSet].data(), taps);
+            float binauralRight = dot (run, filterRight[(size_t) activeSet].data(), taps);
+
+            if (crossfade < 1.0f)
+            {
+                const size_t held = (size_t) (1 - activeSet);
+                const float heldLeft = dot (run, filterLeft[held].data(), taps);
+                const float heldRight = dot (run, filterRight[held].data(), taps);
+                binauralLeft = heldLeft + crossfade * (binauralLeft - heldLeft);
+                binauralRight = heldRight + crossfade * (binauralRight - heldRight);
+                crossfade = std::min (1.0f, crossfade + crossfadeStep);
+            }
+
+            const float b = current.binaural;
+            l = (1.0f - b) * l + b * current.direct * (binauralLeft + toneSide);
+            r = (1.0f - b) * r + b * current.direct * (binauralRight - toneSide);
+        }
+
+        if (roomOn)
+        {
+            const int mask = (int) reflectionRing.size() - 1;
+            reflectionRing[(size_t) reflectionWrite] = mid;
+            for (size_t i = 0; i < (size_t) stageReflectionCount; ++i)
+            {
+                const float echo = readDelay (reflectionRing, reflectionWrite, current.delay[i]);
+                l += current.reflectionLeft[i] * echo;
+                r += current.reflectionRight[i] * echo;
+            }
+            reflectionWrite = (reflectionWrite + 1) & mask;
+
+            // Four lines, damped, mixed by a scaled Hadamard matrix (energy preserving).
+            std::array<float, tailLines> y;
+            for (size_t i = 0; i < (size_t) tailLines; ++i)
+            {
+                const float out = tailRing[i][(size_t) tailWrite[i]];
+                tailDamp[i] += (out - tailDamp[i]) * tailDampCoefficient;
+                y[i] = tailDamp[i];
+            }
+            const float a = y[0] + y[1], d = y[0] - y[1], c = y[2] + y[3], e = y[2] - y[3];
+            const std::array<float, tailLines> mixed{ 0.5f * (a + c), 0.5f * (d + e), 0.5f * (a - c),
+                                                      0.5f * (d - e) };
+            const float feed = current.roomSend * mid;
+            for (size_t i = 0; i < (size_t) tailLines; ++i)
+            {
+                tailRing[i][(size_t) tailWrite[i]] = feed + tailFeedback[i] * mixed[i];
+                tailWrite[i] = tailWrite[i] + 1 == tailLength[i] ? 0 : tailWrite[i] + 1;
+            }
+            const float tailLeft = 0.5f * (y[0] + y[2]);
+            const float tailRight = 0.5f * (y[1] - y[3]);
+            l += tailLeft;
+            r += tailRight;
+            tailPeak = std::max (tailPeak, std::abs (tailLeft) + std::abs (tailRight));
+        }
+
+        outLeft[n] = l;
+        outRight[n] = r;
+    }
+
+    tailEnergy = roomOn ? tailPeak : 0.0f;
+}
+} // namespace corvanile

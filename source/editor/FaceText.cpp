@@ -77,6 +77,7 @@ juce::String autoLevelStatus (bool autoLevel, bool audioActive, float makeupDb)
 
 juce::String versionLine (int processingRevision)
 {
-    return juce::String (JucePlugin_VersionString) + (processingRevision < 2 ? " / LEGACY FIR" : " / SORAVIK");
+    return juce::String (JucePlugin_VersionString) +
+           (processingRevision < 2 ? " / LEGACY FIR" : " / SORAVIK");
 }
 } // namespace corvanile::face

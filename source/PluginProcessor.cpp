@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-
-#include "parameters/ParameterRead.h"
+#include "presets/FactoryBank.h"
+#include "session/BlockReading.h"
 
 namespace
 {
@@ -22,132 +22,55 @@ CorvanileProcessor::CorvanileProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , tree (*this, nullptr, "CorvanileState", layout())
+    , model (*this)
+    , restartRequest (model.restartRequestFlag())
+    , presetIndex (model.presetIndexFlag())
+    , presetModified (model.presetModifiedFlag())
+    , recallStatus (model.recallStatusFlag())
+    , restoring (model.restoringFlag())
+    , uiScale (model.interfaceScaleFlag())
+    , uiScaleRestored (model.interfaceScaleRestoredFlag())
+    , legacyHeight (model.legacyHeightValue())
+    , editHistory (model.history())
     , hostBypass (
           std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "hostBypass", 1 }, "Bypass", false))
 {
     hostCompensatesLatency = juce::PluginHostType().isArdour();
-
-    cacheParameterPointers();
+    model.onProcessingRevisionChanged = [this] { updateLatency(); };
 
     for (auto& level : conversationLevel)
         level = 0.0f;
 
-    setPresetMetadata (-1, "Init / Custom", false);
-
-    forEachRangedParameter ([this] (juce::RangedAudioParameter& parameter)
-                            { tree.addParameterListener (parameter.paramID, this); });
-
-    preset (0);
-    editHistory.attach (*this);
-}
-
-CorvanileProcessor::~CorvanileProcessor()
-{
-    forEachRangedParameter ([this] (juce::RangedAudioParameter& parameter)
-                            { tree.removeParameterListener (parameter.paramID, this); });
-}
-
-void CorvanileProcessor::forEachRangedParameter (
-    const std::function<void (juce::RangedAudioParameter&)>& visit)
-{
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            visit (*ranged);
-}
-
-std::atomic<float>* CorvanileProcessor::pointerFor (const juce::String& id)
-{
-    if (auto* value = tree.getRawParameterValue (id))
-        return value;
-
-    return &zeroValue;
-}
-
-void CorvanileProcessor::cacheParameterPointers()
-{
-    using corvanile::maxSteps;
-
-    globals.sync = pointerFor ("sync");
-    globals.bpm = pointerFor ("bpm");
-    globals.mix = pointerFor ("mix");
-    globals.output = pointerFor ("output");
-    globals.stereo = pointerFor ("stereo");
-    globals.swing = pointerFor ("swing");
-
-    for (size_t i = 0; i < globals.cut.size(); ++i)
-        globals.cut[i] = pointerFor ("cut" + juce::String ((int) i + 1));
-
-    globals.evolve = pointerFor ("evolve");
-    globals.seed = pointerFor ("seed");
-    globals.returnBars = pointerFor ("returnBars");
-    globals.motion = pointerFor ("motion");
-    globals.autoLevel = pointerFor ("autoLevel");
-    globals.makeupMax = pointerFor ("makeupMax");
-
-    for (size_t s = 0; s < corvanile::conversationSections.size(); ++s)
-    {
-        const juce::String section (corvanile::conversationSections[s]);
-        globals.convOn[s] = pointerFor ("conv" + section + "On");
-        globals.convAmount[s] = pointerFor ("conv" + section + "Amount");
-    }
-
-    globals.convStyle = pointerFor ("convStyle");
-    globals.convCapacity = pointerFor ("convCapacity");
-    globals.convBars = pointerFor ("convBars");
-    globals.convForm = pointerFor ("convForm");
-    globals.convPath = pointerFor ("convPath");
-    globals.convTogether = pointerFor ("convTogether");
-    globals.convLeader = pointerFor ("convLeader");
-    globals.convTurn = pointerFor ("convTurn");
-
-    for (size_t i = 0; i < corvanile::stageGlobalNames.size(); ++i)
-        globals.stage[i] = pointerFor (corvanile::stageGlobalNames[i]);
-
     for (int b = 0; b < corvanile::numBands; ++b)
-    {
-        auto& band = bands[(size_t) b];
-        auto id = [b] (const juce::String& name) { return bandId (b, name); };
+        for (int j = 0; j < corvanile::maxSteps; ++j)
+            evolvedVelocity[(size_t) b][(size_t) j] = model.band (b).velocity[(size_t) j].value();
+}
 
-        band.num = pointerFor (id ("num"));
-        band.den = pointerFor (id ("den"));
-        band.steps = pointerFor (id ("steps"));
-        band.phase = pointerFor (id ("phase"));
-        band.width = pointerFor (id ("width"));
-        band.attack = pointerFor (id ("attack"));
-        band.release = pointerFor (id ("release"));
-        band.depth = pointerFor (id ("depth"));
-        band.gain = pointerFor (id ("gain"));
-        band.solo = pointerFor (id ("solo"));
-        band.mute = pointerFor (id ("mute"));
-        band.relation = pointerFor (id ("relation"));
-        band.source = pointerFor (id ("source"));
-        band.interaction = pointerFor (id ("interaction"));
-        band.reply = pointerFor (id ("reply"));
-        band.stepMode = pointerFor (id ("stepMode"));
-        band.rate = pointerFor (id ("rate"));
-        band.convJoin = pointerFor (id ("convJoin"));
-        band.convProtect = pointerFor (id ("convProtect"));
-        band.convPriority = pointerFor (id ("convPriority"));
+CorvanileProcessor::~CorvanileProcessor() = default;
 
-        for (size_t i = 0; i < corvanile::stageBandNames.size(); ++i)
-            band.stage[i] = pointerFor (id (corvanile::stageBandNames[i]));
+juce::AudioProcessorValueTreeState::ParameterLayout CorvanileProcessor::layout()
+{
+    return corvanile::createParameterLayout();
+}
 
-        for (int j = 0; j < maxSteps; ++j)
-        {
-            band.velocity[(size_t) j] = pointerFor (id ("s" + juce::String (j)));
-            band.lock[(size_t) j] = pointerFor (id ("lock" + juce::String (j)));
+juce::String CorvanileProcessor::factoryName (int index)
+{
+    return juce::CharPointer_UTF8 (corvanile::factoryName (index));
+}
 
-            for (size_t n = 0; n < corvanile::stageStepNames.size(); ++n)
-                band.stageSteps[n][(size_t) j] =
-                    pointerFor (id (corvanile::stageStepNames[n] + juce::String (j)));
+juce::String CorvanileProcessor::factoryCategory (int index)
+{
+    return juce::CharPointer_UTF8 (corvanile::factoryCategory (index));
+}
 
-            evolvedVelocity[(size_t) b][(size_t) j] = band.velocity[(size_t) j]->load();
-        }
+juce::String CorvanileProcessor::factoryDescription (int index)
+{
+    return juce::String::fromUTF8 (corvanile::factoryDescription (index).c_str());
+}
 
-        currentStep[(size_t) b] = 0;
-        bandLevel[(size_t) b] = 0.0f;
-    }
+juce::String CorvanileProcessor::bandId (int band, const juce::String& name)
+{
+    return corvanile::bandParameterId (band, name.toStdString());
 }
 
 const juce::String CorvanileProcessor::getName() const
@@ -172,10 +95,11 @@ void CorvanileProcessor::prepareToPlay (double requestedSampleRate, int)
     sampleRate = settledSampleRate (requestedSampleRate);
     currentSampleRate = (float) sampleRate;
 
-    const std::array<double, 3> cutoffs{ corvanile::read (globals.cut[0]), corvanile::read (globals.cut[1]),
-                                         corvanile::read (globals.cut[2]) };
-    engine.prepare (sampleRate, cutoffs, corvanile::read (globals.mix),
-                    corvanile::decibelsToGain (corvanile::read (globals.output)));
+    const auto& globals = model.global();
+    const std::array<double, 3> cutoffs{ globals.cut[0].value(), globals.cut[1].value(),
+                                         globals.cut[2].value() };
+    engine.prepare (sampleRate, cutoffs, globals.mix.value(),
+                    corvanile::decibelsToGain (globals.output.value()));
     precisionLatency = engine.latency (corvanile::Crossover::precision);
     updateLatency();
     reset();
@@ -206,7 +130,7 @@ void CorvanileProcessor::reset()
 
 int CorvanileProcessor::activeLatencySamples() const noexcept
 {
-    return processingRevision.load() < 2 ? legacyLatencySamples : precisionLatency.load();
+    return model.processingRevision() < 2 ? legacyLatencySamples : precisionLatency.load();
 }
 
 void CorvanileProcessor::updateLatency()
@@ -217,19 +141,9 @@ void CorvanileProcessor::updateLatency()
     setLatencySamples (activeLatencySamples());
 }
 
-void CorvanileProcessor::setProcessingRevision (int revision)
-{
-    const int folded = revision >= 2 ? 2 : 1;
-
-    if (processingRevision.exchange (folded) != folded)
-        presetModified = true;
-
-    updateLatency();
-}
-
 double CorvanileProcessor::getTailLengthSeconds() const
 {
-    const int tailSamples = processingRevision.load() < 2
+    const int tailSamples = model.processingRevision() < 2
                                 ? legacyTailSamples
                                 : (engine.precisionSplitter().filterLength() > 0
                                        ? precisionLatency.load() + engine.precisionSplitter().filterLength()
@@ -277,7 +191,105 @@ std::optional<corvanile::HostPosition> CorvanileProcessor::followHostTransport (
         }
     }
 
-    return hostTransport.follow (report, numSamples, sampleRate, corvanile::read (globals.bpm));
+    return hostTransport.follow (report, numSamples, sampleRate, model.global().bpm.value());
+}
+
+void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    using namespace corvanile;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int revision = model.processingRevision();
+
+    if (revision != previousBlockRevision)
+    {
+        reset();
+        previousBlockRevision = revision;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0)
+        return;
+
+    if (model.takeRestartRequest())
+        engine.restart();
+
+    // The transport is followed even while sync is off, so that switching sync on finds it.
+    const auto host = followHostTransport (numSamples);
+    const bool followsHost = host.has_value() && model.global().sync.on();
+    const auto clock = resolveBlockClock (engine.beatPosition(), model.global().bpm.value(),
+                                          followsHost ? &*host : nullptr, sampleRate);
+
+    auto settings = readBlockSettings (model, clock);
+    settings.crossover = revision < 2 ? Crossover::legacy : Crossover::precision;
+    settings.bypassed = bypassed;
+    settings.positionIsCompensated = hostCompensatesLatency;
+
+    const int processedChannels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
+    const int writtenChannels = std::min ({ buffer.getNumChannels(), getTotalNumOutputChannels(), 2 });
+
+    for (int c = processedChannels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    engine.process (settings, clock, buffer.getArrayOfWritePointers(), processedChannels, writtenChannels,
+                    numSamples);
+    buffer.setNotClear();
+    publishStatus (engine.status(), clock);
+}
+
+void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
+                                        const corvanile::BlockClock& clock) noexcept
+{
+    corvanile::StatusRecord record;
+    record.tempo = (float) clock.tempo;
+    record.hostSynced = clock.hostSynced;
+    record.hostStopped = clock.hostStopped;
+    record.sampleRate = (float) sampleRate;
+    record.currentStep = status.currentStep;
+    record.evolvedVelocity = status.evolvedVelocity;
+    record.phraseBar = status.phraseBar;
+    record.phraseLength = status.phraseLength;
+    record.bandLevel = status.bandLevel;
+    record.makeupDb = status.makeupDb;
+    clipCount += status.clipped ? 1u : 0u;
+    record.clipCount = clipCount;
+    record.inputActive = status.inputActive;
+    record.lastBlockMs = juce::Time::getMillisecondCounter();
+    record.conversationSpeaker = status.conversationSpeaker;
+    record.conversationPrevious = status.conversationPrevious;
+    record.conversationBar = status.conversationBar;
+    record.conversationLevel = status.conversationLevel;
+    model.publishStatus (record);
+
+    // The transitional atomics, until the editor reads the status board.
+    currentTempo = record.tempo;
+    hostSynced = record.hostSynced;
+    hostStopped = record.hostStopped;
+
+    for (size_t b = 0; b < (size_t) corvanile::numBands; ++b)
+    {
+        bandLevel[b] = record.bandLevel[b];
+        currentStep[b].store (record.currentStep[b], std::memory_order_relaxed);
+        conversationLevel[b] = record.conversationLevel[b];
+
+        for (size_t j = 0; j < (size_t) corvanile::maxSteps; ++j)
+            evolvedVelocity[b][j].store (record.evolvedVelocity[b][j], std::memory_order_relaxed);
+    }
+
+    makeupDb = record.makeupDb;
+
+    if (status.clipped)
+        clipEvent = true;
+
+    inputActive = record.inputActive;
+    phraseBar = record.phraseBar;
+    phraseLength = record.phraseLength;
+    conversationSpeaker = record.conversationSpeaker;
+    conversationPrevious = record.conversationPrevious;
+    conversationBar = record.conversationBar;
+    lastBlockMs = record.lastBlockMs;
 }
 
 juce::AudioProcessorEditor* CorvanileProcessor::createEditor()
@@ -287,15 +299,7 @@ juce::AudioProcessorEditor* CorvanileProcessor::createEditor()
 
 void CorvanileProcessor::set (const juce::String& id, float value)
 {
-    if (!std::isfinite (value))
-        return;
-
-    if (auto* parameter = tree.getParameter (id))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
+    model.set (id, value);
 }
 
 int CorvanileProcessor::readAnalyzer (float* left, int maxSamples, float* right)

@@ -3,9 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/Engine.h"
-#include "parameters/ParameterLayout.h"
 #include "rhythm/HostTransport.h"
-#include "state/EditHistory.h"
+#include "session/Session.h"
 
 #include <array>
 #include <atomic>
@@ -14,8 +13,11 @@
 
 // The plug-in object: one instance per host slot. Audio thread: prepareToPlay, reset, processBlock,
 // processBlockBypassed. Message thread (or a host thread for the state calls): everything else.
-class CorvanileProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+class CorvanileProcessor : public juce::AudioProcessor
 {
+    // Declared first: the transitional forwards below refer into it.
+    corvanile::Session model;
+
 public:
     CorvanileProcessor();
     ~CorvanileProcessor() override;
@@ -48,9 +50,11 @@ public:
     // session document carries its value, so a host's bypass survives saving and reloading.
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    // Marks the sound as edited for every change the processor does not make itself. Any thread.
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // The model the editor, the presets and the state documents work on.
+    corvanile::Session& session() noexcept { return model; }
+    const corvanile::Session& session() const noexcept { return model; }
 
+    // Transitional forwards to the session, kept while the editor moves over to session().
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
     static juce::String bandId (int band, const juce::String& name);
 
@@ -58,25 +62,28 @@ public:
     void render (juce::AudioBuffer<float>& buffer, bool bypassed);
 
     void updateLatency();
-    void setProcessingRevision (int revision);
-    int getProcessingRevision() const noexcept { return processingRevision.load(); }
+    void setProcessingRevision (int revision) { model.setProcessingRevision (revision); }
+    int getProcessingRevision() const noexcept { return model.processingRevision(); }
     int precisionLatencySamples() const noexcept { return precisionLatency.load(); }
     int activeLatencySamples() const noexcept;
 
     // One complete parameter gesture in the parameter's own units (message thread).
     void set (const juce::String& id, float value);
 
-    juce::AudioProcessorValueTreeState& parameters() noexcept { return tree; }
-    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return tree; }
+    juce::AudioProcessorValueTreeState& parameters() noexcept { return model.tree(); }
+    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return model.tree(); }
 
     //==============================================================================
     // Session state, preset metadata and recall.
     bool validateAndRestore (const juce::ValueTree& state, juce::String& error, bool fromSession);
-    void setPresetMetadata (int index, const juce::String& title, bool modified);
-    juce::String presetName() const;
+    void setPresetMetadata (int index, const juce::String& title, bool modified)
+    {
+        model.setPresetIdentity (index, title, modified);
+    }
+    juce::String presetName() const { return model.presetTitle(); }
 
     // Factory presets.
-    void preset (int index);
+    void preset (int index) { model.loadFactoryPreset (index); }
     static juce::String factoryName (int index);
     static juce::String factoryCategory (int index);
     static juce::String factoryDescription (int index);
@@ -89,9 +96,9 @@ public:
 
     //==============================================================================
     // Conversation (message thread; raw parameter reads only).
-    bool conversationEnabled() const;
-    bool conversationBandEligible (int band) const;
-    void conversationRecipe (int index);
+    bool conversationEnabled() const { return model.conversationEnabled(); }
+    bool conversationBandEligible (int band) const { return model.conversationBandEligible (band); }
+    void conversationRecipe (int index) { model.applyConversationRecipe (index); }
 
     // Drains the analyzer queue (message thread). Returns the number of samples appended.
     int readAnalyzer (float* left, int maxSamples, float* right);
@@ -101,7 +108,7 @@ public:
     std::atomic<float> currentTempo{ 120.0f };
     std::atomic<bool> hostSynced{ false };
     std::atomic<bool> hostStopped{ false };
-    std::atomic<bool> restartRequest{ false };
+    std::atomic<bool>& restartRequest;
     std::atomic<float> currentSampleRate{ 48000.0f };
     std::array<std::atomic<int>, corvanile::numBands> currentStep{};
     std::array<std::array<std::atomic<float>, corvanile::maxSteps>, corvanile::numBands> evolvedVelocity{};
@@ -118,94 +125,25 @@ public:
     std::array<std::atomic<float>, corvanile::numBands> conversationLevel{};
 
     // Preset metadata and recall status.
-    std::atomic<int> presetIndex{ -1 };
-    std::atomic<bool> presetModified{ false };
-    std::atomic<int> recallStatus{ 0 };
-    std::atomic<bool> restoring{ false };
-    std::atomic<float> uiScale{ 1.0f };
-    std::atomic<bool> uiScaleRestored{ false };
-    std::atomic<bool> legacyHeight{ false };
-
-    // The editor's undo history; it outlives editor windows and is dropped by a session restore.
-    corvanile::EditHistory editHistory;
+    std::atomic<int>& presetIndex;
+    std::atomic<bool>& presetModified;
+    std::atomic<int>& recallStatus;
+    std::atomic<bool>& restoring;
+    std::atomic<float>& uiScale;
+    std::atomic<bool>& uiScaleRestored;
+    std::atomic<bool>& legacyHeight;
+    corvanile::EditHistory& editHistory;
 
 private:
-    // Cached raw value pointers of one band, read by the audio thread once per block.
-    struct BandPointers
-    {
-        std::atomic<float>* num = nullptr;
-        std::atomic<float>* den = nullptr;
-        std::atomic<float>* steps = nullptr;
-        std::atomic<float>* phase = nullptr;
-        std::atomic<float>* width = nullptr;
-        std::atomic<float>* attack = nullptr;
-        std::atomic<float>* release = nullptr;
-        std::atomic<float>* depth = nullptr;
-        std::atomic<float>* gain = nullptr;
-        std::atomic<float>* solo = nullptr;
-        std::atomic<float>* mute = nullptr;
-        std::atomic<float>* relation = nullptr;
-        std::atomic<float>* source = nullptr;
-        std::atomic<float>* interaction = nullptr;
-        std::atomic<float>* reply = nullptr;
-        std::atomic<float>* stepMode = nullptr;
-        std::atomic<float>* rate = nullptr;
-        std::atomic<float>* convJoin = nullptr;
-        std::atomic<float>* convProtect = nullptr;
-        std::atomic<float>* convPriority = nullptr;
-        std::array<std::atomic<float>*, corvanile::stageBandNameCount> stage{};
-        std::array<std::atomic<float>*, corvanile::maxSteps> velocity{};
-        std::array<std::atomic<float>*, corvanile::maxSteps> lock{};
-        std::array<std::array<std::atomic<float>*, corvanile::maxSteps>, corvanile::stageStepNameCount>
-            stageSteps{};
-    };
-
-    struct GlobalPointers
-    {
-        std::atomic<float>* sync = nullptr;
-        std::atomic<float>* bpm = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* output = nullptr;
-        std::atomic<float>* stereo = nullptr;
-        std::atomic<float>* swing = nullptr;
-        std::array<std::atomic<float>*, 3> cut{};
-        std::atomic<float>* evolve = nullptr;
-        std::atomic<float>* seed = nullptr;
-        std::atomic<float>* returnBars = nullptr;
-        std::atomic<float>* motion = nullptr;
-        std::atomic<float>* autoLevel = nullptr;
-        std::atomic<float>* makeupMax = nullptr;
-        std::array<std::atomic<float>*, 5> convOn{};
-        std::array<std::atomic<float>*, 5> convAmount{};
-        std::atomic<float>* convStyle = nullptr;
-        std::atomic<float>* convCapacity = nullptr;
-        std::atomic<float>* convBars = nullptr;
-        std::atomic<float>* convForm = nullptr;
-        std::atomic<float>* convPath = nullptr;
-        std::atomic<float>* convTogether = nullptr;
-        std::atomic<float>* convLeader = nullptr;
-        std::atomic<float>* convTurn = nullptr;
-        std::array<std::atomic<float>*, corvanile::stageGlobalNameCount> stage{};
-    };
-
-    std::atomic<float>* pointerFor (const juce::String& id);
-    void cacheParameterPointers();
-    void forEachRangedParameter (const std::function<void (juce::RangedAudioParameter&)>& visit);
-    corvanile::BlockSettings readBlockSettings (const corvanile::BlockClock& clock) const noexcept;
     // The host's transport for a block of numSamples, read from the play head and carried across
     // the blocks in which it reports nothing (audio thread).
     std::optional<corvanile::HostPosition> followHostTransport (int numSamples);
-    corvanile::ConversationOptions readConversationOptions() const noexcept;
-    std::array<float, 5> conversationTargets (bool motion) const noexcept;
-    void publishStatus (const corvanile::EngineStatus& status) noexcept;
+    void publishStatus (const corvanile::EngineStatus& status, const corvanile::BlockClock& clock) noexcept;
 
     friend struct CorvanileProcessorTestAccess;
 
-    juce::AudioProcessorValueTreeState tree;
     std::unique_ptr<juce::AudioParameterBool> hostBypass;
-    std::atomic<float> zeroValue{ 0.0f };
-    GlobalPointers globals;
-    std::array<BandPointers, corvanile::numBands> bands;
+    uint32_t clipCount = 0;
 
     // All signal state; the processor only adapts parameters, play head and status to it.
     corvanile::Engine engine;
@@ -218,10 +156,7 @@ private:
     bool hostCompensatesLatency = false;
 
     juce::CriticalSection latencyLock;
-    juce::CriticalSection titleLock;
-    juce::String presetTitle{ "Init / Custom" };
 
-    std::atomic<int> processingRevision{ 2 };
     std::atomic<int> precisionLatency{ 1088 };
     int previousBlockRevision = 2;
 

@@ -1,5 +1,7 @@
 #include "engine/BlockSettings.h"
 
+#include "rhythm/Rules.h"
+
 namespace corvanile
 {
 void deriveBandSettings (BlockSettings& settings, double tempo) noexcept
@@ -27,11 +29,11 @@ void deriveBandSettings (BlockSettings& settings, double tempo) noexcept
         band.shape = GateShape (band.width * band.timing.stepSeconds, band.attackMs, band.releaseMs);
         band.replyShape = GateShape (band.width * source.timing.stepSeconds, band.attackMs, band.releaseMs);
         band.accentShape = GateShape (0.55 * 15.0 / tempo, band.attackMs, band.releaseMs);
-        band.relationActive = band.relation != Relation::independent && band.source != b && source.audible &&
-                              band.amount > 0.0f;
+        band.relationActive =
+            relationActive (settings.motion, band.relation, b, band.source, source.audible, band.amount);
         settings.anyRelation = settings.anyRelation || band.relationActive;
         band.eligible =
-            band.audible && band.hasNotes && band.hasUnprotectedStep && band.joined && !band.keepRhythm;
+            turnEligible (band.audible, band.hasNotes, band.hasUnprotectedStep, band.joined, band.keepRhythm);
     }
 }
 } // namespace corvanile

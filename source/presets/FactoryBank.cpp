@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
-
 #include "presets/FactoryBank.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <vector>
@@ -9,7 +9,12 @@ namespace corvanile
 {
 namespace
 {
-using namespace factory;
+using namespace choice;
+
+constexpr Relation independent = Relation::independent;
+constexpr Relation yield = Relation::yield;
+constexpr Relation answer = Relation::answer;
+constexpr Relation accent = Relation::accent;
 
 constexpr FactoryMotion alone{};
 
@@ -265,7 +270,7 @@ const std::array<FactoryPreset, factoryPresetCount> bank { {
 
 int clampedIndex (int index) noexcept
 {
-    return juce::jlimit (0, factoryPresetCount - 1, index);
+    return std::clamp (index, 0, factoryPresetCount - 1);
 }
 } // namespace
 
@@ -295,29 +300,38 @@ std::array<float, 3> factoryCrossovers (int index) noexcept
             return { 220.0f, 1800.0f, 8000.0f };
     }
 }
-} // namespace corvanile
-
-void CorvanileProcessor::preset (int index)
+const char* factoryName (int index) noexcept
 {
-    using namespace corvanile;
+    return factoryPreset (index).name;
+}
 
-    index = juce::jlimit (0, factoryPresetCount - 1, index);
+const char* factoryCategory (int index) noexcept
+{
+    const int clamped = std::clamp (index, 0, factoryPresetCount - 1);
+    return categoryNames[(size_t) (clamped / factoryPresetsPerCategory)];
+}
+
+std::string factoryDescription (int index)
+{
+    const auto& sound = factoryPreset (index);
+    return std::string (sound.englishDescription) + "\n" + sound.chineseDescription;
+}
+
+std::vector<ParameterTarget> factoryTargets (int index)
+{
+    index = std::clamp (index, 0, factoryPresetCount - 1);
     const auto& sound = factoryPreset (index);
 
-    // Normalised targets in parameter order; -1 leaves a parameter as it is. Built before the
-    // callback lock is taken, so the audio thread waits only for the writes.
-    const auto& parameterList = getParameters();
-    std::vector<float> targets ((size_t) parameterList.size(), -1.0f);
+    std::vector<ParameterTarget> targets;
+    targets.reserve (parameterTable().size());
 
-    for (auto* entry : parameterList)
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (entry))
-            if (parameter->paramID != "sync" && parameter->paramID != "bpm")
-                targets[(size_t) parameter->getParameterIndex()] = parameter->getDefaultValue();
+    // Every parameter starts from its default; the preset's own values follow and win.
+    for (const auto& row : parameterTable())
+        if (row.id != "sync" && row.id != "bpm")
+            targets.push_back ({ row.id, row.defaultValue });
 
-    const auto target = [this, &targets] (const juce::String& id, float value)
-    {
-        if (auto* parameter = tree.getParameter (id))
-            targets[(size_t) parameter->getParameterIndex()] = parameter->convertTo0to1 (value);
+    const auto target = [&targets] (std::string id, float value) {
+        targets.push_back ({ std::move (id), value });
     };
 
     if (isMotionSixteenthsPreset (index))
@@ -342,7 +356,7 @@ void CorvanileProcessor::preset (int index)
     for (int band = 0; band < numBands; ++band)
     {
         const auto& settings = sound.bands[(size_t) band];
-        const auto id = [band] (const juce::String& name) { return bandId (band, name); };
+        const auto id = [band] (const std::string& name) { return bandParameterId (band, name); };
         const int steps = (int) std::strlen (settings.pattern);
 
         target (id ("steps"), (float) steps);
@@ -364,56 +378,23 @@ void CorvanileProcessor::preset (int index)
             const bool wholeBand = band == 0 && isMotionSixteenthsPreset (index);
 
             for (int step = 0; step < maxSteps; ++step)
-                target (id ("lock" + juce::String (step)),
+                target (id ("lock" + std::to_string (step)),
                         wholeBand || step == 0 || step == steps / 2 ? 1.0f : 0.0f);
         }
 
         for (int step = 0; step < maxSteps; ++step)
-            target (id ("s" + juce::String (step)),
+            target (id ("s" + std::to_string (step)),
                     step < steps ? (float) (settings.pattern[step] - '0') / 9.0f : 0.0f);
 
         const auto& motion = band == 0 ? alone : sound.motion[(size_t) band - 1];
-        target (id ("relation"), (float) motion.relation);
+        target (id ("relation"), (float) (int) motion.relation);
         target (id ("source"), (float) motion.source);
         target (id ("interaction"), motion.amount);
         target (id ("reply"), (float) motion.reply);
-        anyRelation = anyRelation || motion.relation != factory::independent;
+        anyRelation = anyRelation || motion.relation != Relation::independent;
     }
 
     target ("motion", anyRelation || sound.evolve > 0.0f ? 1.0f : 0.0f);
-
-    const juce::ScopedLock lock (getCallbackLock());
-    restoring.store (true);
-    legacyHeight.store (false);
-
-    for (auto* entry : parameterList)
-    {
-        const auto value = targets[(size_t) entry->getParameterIndex()];
-
-        if (value >= 0.0f && value != entry->getValue())
-            entry->setValueNotifyingHost (value);
-    }
-
-    setPresetMetadata (index, factoryName (index), false);
-    restoring.store (false);
-    recallStatus.store (0);
-    restartRequest.store (true);
+    return targets;
 }
-
-juce::String CorvanileProcessor::factoryName (int index)
-{
-    return corvanile::factoryPreset (index).name;
-}
-
-juce::String CorvanileProcessor::factoryCategory (int index)
-{
-    const int clamped = juce::jlimit (0, corvanile::factoryPresetCount - 1, index);
-    return corvanile::categoryNames[(size_t) (clamped / corvanile::factoryPresetsPerCategory)];
-}
-
-juce::String CorvanileProcessor::factoryDescription (int index)
-{
-    const auto& sound = corvanile::factoryPreset (index);
-    return juce::String (juce::CharPointer_UTF8 (sound.englishDescription)) + "\n" +
-           juce::String (juce::CharPointer_UTF8 (sound.chineseDescription));
-}
+} // namespace corvanile

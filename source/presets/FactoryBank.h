@@ -1,35 +1,24 @@
 #pragma once
 
-#include "parameters/ParameterLayout.h"
+#include "parameters/ParameterTable.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
-// The factory bank as plain data. Choice values are the parameters' choice indices; the enums
-// below name them in the order of their choice texts in the parameter layout.
+// The factory bank as plain data. Choice values are the parameters' choice indices, named by the
+// parameter table's enums.
 namespace corvanile
 {
 constexpr int factoryPresetCount = 24;
 constexpr int factoryPresetsPerCategory = 4;
 
-namespace factory
-{
-// clang-format off
-enum Rate : int { quarter, eighth, sixteenth, thirtySecond, eighthTriplet, sixteenthTriplet };
-enum Relation : int { independent, yield, answer, accent };
-enum Source : int { bass, body, presence, air };
-enum Reply : int { halfStep, oneStep, twoSteps, fourSteps };
-enum ReturnBars : int { twoBars, fourBars, eightBars, sixteenBars };
-enum StepMode : int { cycleDivisions, fixedNoteLength };
-enum Denominator : int { quarterNotes, eighthNotes, sixteenthNotes };
-// clang-format on
-} // namespace factory
-
 // Meter and step timing of a band; almost every preset plays 4/4 in fixed note lengths.
 struct FactoryTiming
 {
     int numerator = 4;
-    int denominator = factory::quarterNotes;
-    int stepMode = factory::fixedNoteLength;
+    int denominator = choice::quarterNotes;
+    int stepMode = choice::fixedNoteLength;
     float phase = 0.0f;
 };
 
@@ -47,10 +36,10 @@ struct FactoryBand
 
 struct FactoryMotion
 {
-    int relation = factory::independent;
-    int source = factory::bass;
+    Relation relation = Relation::independent;
+    int source = choice::bass;
     float amount = 0.0f;
-    int reply = factory::oneStep;
+    int reply = choice::oneStep;
 };
 
 struct FactoryPreset
@@ -74,4 +63,14 @@ const FactoryPreset& factoryPreset (int index) noexcept;
 // Presets 4..7 set their own crossovers (Hz) and keep the whole BASS pattern out of evolution.
 bool isMotionSixteenthsPreset (int index) noexcept;
 std::array<float, 3> factoryCrossovers (int index) noexcept;
+
+// The preset's name, its category's name and its description (English, a line break, Chinese;
+// UTF-8). `index` is clamped to the bank.
+const char* factoryName (int index) noexcept;
+const char* factoryCategory (int index) noexcept;
+std::string factoryDescription (int index);
+
+// Every parameter that preset `index` sets, in its own units. A preset sets every declared
+// parameter except host sync and the internal tempo, which stay as the user left them.
+std::vector<ParameterTarget> factoryTargets (int index);
 } // namespace corvanile

@@ -24,7 +24,7 @@ juce::String CorvanileProcessor::presetXml()
     root.setAttribute ("title", presetName());
 
     // A preset file carries the sound only: zoom and preset identity stay with the session.
-    auto state = tree.copyState();
+    auto state = model.tree().copyState();
     state.setProperty ("edition", corvanile::currentEdition, nullptr);
     state.setProperty ("stateVersion", corvanile::currentStateVersion, nullptr);
     state.setProperty ("factoryBank", corvanile::currentFactoryBank, nullptr);

@@ -1,15 +1,9 @@
 #pragma once
 
+#include "parameters/ParameterTable.h"
+
 namespace corvanile
 {
-enum class Relation
-{
-    independent = 0,
-    yield = 1,
-    answer = 2,
-    accent = 3
-};
-
 // New gate amount of a band in a relation. ownAmount is the band's velocity × envelope,
 // sourceGate the source's first-pass gate value (0 when inaudible), replyGate the Answer reply.
 // The caller leaves bands without a usable relation (itself as source, inaudible source,

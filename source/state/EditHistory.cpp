@@ -12,10 +12,13 @@ EditHistory::~EditHistory()
             parameter->removeListener (this);
 }
 
-void EditHistory::attach (juce::AudioProcessor& processorToWatch)
+void EditHistory::attach (juce::AudioProcessor& processorToWatch, std::function<Identity()> reader,
+                          std::function<void (const Identity&)> writer)
 {
     jassert (processor == nullptr);
     processor = &processorToWatch;
+    readIdentity = std::move (reader);
+    writeIdentity = std::move (writer);
     for (auto* parameter : processor->getParameters())
         parameter->addListener (this);
 }
@@ -27,6 +30,19 @@ std::vector<float> EditHistory::snapshot() const
         for (auto* parameter : processor->getParameters())
             values.push_back (parameter->getValue());
     return values;
+}
+
+EditHistory::Identity EditHistory::identity() const
+{
+    return readIdentity ? readIdentity() : Identity{};
+}
+
+void EditHistory::startGathering()
+{
+    gathering = true;
+    pendingBefore = snapshot();
+    pendingIdentity = identity();
+    touched.clear();
 }
 
 void EditHistory::dropIfRequested()
@@ -47,11 +63,7 @@ void EditHistory::beginAction (const juce::String& name)
     if (actionDepth++ > 0)
         return;
     if (!gathering)
-    {
-        gathering = true;
-        pendingBefore = snapshot();
-        touched.clear();
-    }
+        startGathering();
     actionName = name;
 }
 
@@ -76,9 +88,7 @@ void EditHistory::parameterGestureChanged (int index, bool starting)
         if (!gathering)
         {
             // The gesture begins before its first value change: the state now is the state before.
-            gathering = true;
-            pendingBefore = snapshot();
-            touched.clear();
+            startGathering();
             actionName.clear();
         }
         if (std::find (touched.begin(), touched.end(), index) == touched.end())
@@ -112,10 +122,12 @@ void EditHistory::commit()
     gathering = false;
 
     auto after = snapshot();
-    if (after == pendingBefore)
+    auto identityAfter = identity();
+    if (after == pendingBefore && identityAfter == pendingIdentity)
         return;
 
-    undoStack.push_back ({ nameForTouched(), std::move (pendingBefore), std::move (after) });
+    undoStack.push_back (
+        { nameForTouched(), std::move (pendingBefore), std::move (after), pendingIdentity, identityAfter });
     if (undoStack.size() > capacity)
         undoStack.erase (undoStack.begin());
     redoStack.clear();
@@ -123,7 +135,7 @@ void EditHistory::commit()
     actionName.clear();
 }
 
-void EditHistory::apply (const std::vector<float>& from, const std::vector<float>& to)
+void EditHistory::apply (const std::vector<float>& from, const std::vector<float>& to, const Identity& target)
 {
     const juce::ScopedValueSetter<bool> ignoring (applying, true);
     const auto& parameters = processor->getParameters();
@@ -137,6 +149,10 @@ void EditHistory::apply (const std::vector<float>& from, const std::vector<float
         parameter->setValueNotifyingHost (to[i]);
         parameter->endChangeGesture();
     }
+
+    // Last, so that the writes above, which mark the sound as edited, do not outlast it.
+    if (writeIdentity)
+        writeIdentity (target);
 }
 
 bool EditHistory::canUndo()
@@ -170,7 +186,7 @@ bool EditHistory::undo()
         return false;
     auto action = std::move (undoStack.back());
     undoStack.pop_back();
-    apply (action.after, action.before);
+    apply (action.after, action.before, action.identityBefore);
     redoStack.push_back (std::move (action));
     return true;
 }
@@ -181,7 +197,7 @@ bool EditHistory::redo()
         return false;
     auto action = std::move (redoStack.back());
     redoStack.pop_back();
-    apply (action.before, action.after);
+    apply (action.before, action.after, action.identityAfter);
     undoStack.push_back (std::move (action));
     return true;
 }

@@ -73,7 +73,7 @@ void migrateStagePositions (juce::ValueTree& state)
 
 void CorvanileProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = tree.copyState();
+    auto state = model.tree().copyState();
     state.setProperty ("stateVersion", corvanile::currentStateVersion, nullptr);
     state.setProperty ("edition", corvanile::currentEdition, nullptr);
     state.setProperty ("factoryBank", corvanile::currentFactoryBank, nullptr);
@@ -177,7 +177,7 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
 
     for (const auto& child : state)
     {
-        auto* parameter = tree.getParameter (child.getProperty ("id").toString());
+        auto* parameter = model.tree().getParameter (child.getProperty ("id").toString());
 
         if (parameter == nullptr)
             continue;
@@ -224,7 +224,7 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (entry);
 
         if (parameter == nullptr || seen[(size_t) parameter->getParameterIndex()] ||
-            tree.getParameter (parameter->paramID) != parameter)
+            model.tree().getParameter (parameter->paramID) != parameter)
             continue;
 
         const auto& id = parameter->paramID;
@@ -278,7 +278,7 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
         uiScaleRestored.store (true);
 
     restoring.store (true);
-    tree.replaceState (rebuilt);
+    model.tree().replaceState (rebuilt);
     legacyHeight.store (height == 1);
     setProcessingRevision (processing);
     uiScale.store (scale);
@@ -286,31 +286,9 @@ bool CorvanileProcessor::validateAndRestore (const juce::ValueTree& state, juce:
     setPresetMetadata (restoredIndex, title, modified);
     restoring.store (false);
     restartRequest.store (true);
-    editHistory.requestClear();
+    // A host's restore starts a new history; an import is one action of the history it joins.
+    if (fromSession)
+        editHistory.requestClear();
     recallStatus.store (repaired ? 1 : 0);
     return true;
-}
-
-void CorvanileProcessor::setPresetMetadata (int index, const juce::String& title, bool modified)
-{
-    {
-        const juce::ScopedLock lock (titleLock);
-        presetTitle =
-            title.isEmpty() ? juce::String ("Custom") : title.substring (0, corvanile::maxPresetTitleLength);
-    }
-
-    presetIndex.store (index >= 0 && index < corvanile::factoryPresetCount ? index : -1);
-    presetModified.store (modified);
-}
-
-juce::String CorvanileProcessor::presetName() const
-{
-    const juce::ScopedLock lock (titleLock);
-    return presetTitle;
-}
-
-void CorvanileProcessor::parameterChanged (const juce::String&, float)
-{
-    if (!restoring.load())
-        presetModified.store (true);
 }

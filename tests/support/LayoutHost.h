@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "session/ParameterHandles.h"
 
 namespace testing_support
 {
@@ -9,7 +9,7 @@ namespace testing_support
 struct LayoutHost : juce::AudioProcessor
 {
     LayoutHost()
-        : tree (*this, nullptr, "CorvanileState", CorvanileProcessor::layout())
+        : tree (*this, nullptr, "CorvanileState", corvanile::createParameterLayout())
     {
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "session/BlockReading.h"
 
 // Reaches the processor's per-block settings and per-sample gate evaluation, so the wiring between
 // parameters, relations and gates can be checked without listening to audio.
@@ -16,7 +17,7 @@ struct CorvanileProcessorTestAccess
     {
         corvanile::BlockClock clock;
         clock.tempo = tempo;
-        return processor.readBlockSettings (clock);
+        return corvanile::readBlockSettings (processor.session(), clock);
     }
 
     static corvanile::GateValues gates (CorvanileProcessor& processor,

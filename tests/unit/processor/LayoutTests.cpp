@@ -45,8 +45,8 @@ TEST (ParameterLayout, DeclaresEveryParameterInHostOrder)
 
 TEST (ParameterLayout, FormsBandAndStepIdentifiers)
 {
-    EXPECT_EQ (CorvanileProcessor::bandId (0, "steps"), "b0_steps");
-    EXPECT_EQ (CorvanileProcessor::bandId (3, "lock31"), "b3_lock31");
+    EXPECT_EQ (corvanile::bandParameterId (0, "steps"), "b0_steps");
+    EXPECT_EQ (corvanile::bandParameterId (3, "lock31"), "b3_lock31");
 
     BuiltLayout layout;
     EXPECT_NE (layout.tree.getParameter ("b1_s5"), nullptr);
@@ -120,7 +120,7 @@ TEST (ParameterLayout, DefaultVelocitiesFollowTheGridRule)
         for (int j = 0; j < 32; ++j)
         {
             const bool full = j % (b + 2) == 0 || (j + b) % 7 == 0;
-            EXPECT_EQ (defaultOf (layout[CorvanileProcessor::bandId (b, "s" + juce::String (j))]),
+            EXPECT_EQ (defaultOf (layout[corvanile::bandParameterId (b, "s" + std::to_string (j))]),
                        full ? 1.0f : 0.0f)
                 << b << "/" << j;
         }
@@ -155,9 +155,9 @@ TEST (ParameterLayout, ConversationParametersStartSilent)
 
     for (int b = 0; b < 4; ++b)
     {
-        EXPECT_EQ (defaultOf (layout[CorvanileProcessor::bandId (b, "convJoin")]), 1.0f);
-        EXPECT_EQ (defaultOf (layout[CorvanileProcessor::bandId (b, "convProtect")]), 0.0f);
-        EXPECT_FLOAT_EQ (defaultOf (layout[CorvanileProcessor::bandId (b, "convPriority")]), 0.5f);
+        EXPECT_EQ (defaultOf (layout[corvanile::bandParameterId (b, "convJoin")]), 1.0f);
+        EXPECT_EQ (defaultOf (layout[corvanile::bandParameterId (b, "convProtect")]), 0.0f);
+        EXPECT_FLOAT_EQ (defaultOf (layout[corvanile::bandParameterId (b, "convPriority")]), 0.5f);
     }
 
     EXPECT_EQ (layout["convStyle"].getCurrentValueAsText(), "Echo");

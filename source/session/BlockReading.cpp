@@ -38,6 +38,44 @@ ConversationOptions readConversationOptions (const GlobalParameters& globals) no
 }
 } // namespace
 
+void readStageBlock (const Session& session, StageBlock& stage) noexcept
+{
+    const auto& globals = session.global();
+    stage.global.master = globals.stageMaster.on();
+    stage.global.headphones = globals.spaceMode.choice() == choice::headphones;
+    stage.global.space3d = globals.space3d.on();
+    stage.global.panOnly = globals.panOnly.on();
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& parameters = session.band (b);
+        auto& band = stage.bands[(size_t) b];
+        band.renderer = (StageRenderer) parameters.renderer.whole();
+        band.panWidth = parameters.panWidth.value();
+        band.roomSize = parameters.space.value();
+        band.tonePreserve = parameters.tonePreserve.value();
+        band.nearRange = parameters.nearRange.value();
+        band.rule = (StageRule) parameters.spaceRule.whole();
+        band.seed = parameters.spaceSeed.whole();
+        band.random = parameters.spaceRandom.on();
+        band.heightEnable = parameters.heightEnable.on();
+        band.heightOffset = parameters.heightOffset.value();
+        band.orbitRadius = parameters.orbitRadius.value();
+        band.orbitTiltDegrees = parameters.orbitTilt.value();
+        band.orbitHeadingDegrees = parameters.orbitHeading.value();
+        band.orbitReverse = parameters.orbitReverse.on();
+
+        std::array<float, maxSteps> velocities{};
+        for (size_t j = 0; j < (size_t) maxSteps; ++j)
+        {
+            band.positions[j] = { parameters.x[j].value(), parameters.y[j].value(), parameters.z[j].value() };
+            band.extent[j] = parameters.extent[j].value();
+            velocities[j] = parameters.velocity[j].value();
+        }
+        stage.plans[(size_t) b] = planHits (velocities, parameters.steps.whole());
+    }
+}
+
 BlockSettings readBlockSettings (const Session& session, const BlockClock& clock) noexcept
 {
     const auto& globals = session.global();
@@ -92,6 +130,10 @@ BlockSettings readBlockSettings (const Session& session, const BlockClock& clock
         band.keepRhythm = parameters.keepRhythm.on();
         band.priority = parameters.priority.value();
     }
+
+    // The Stage's settings only matter while it is on.
+    if (globals.stageMaster.on())
+        readStageBlock (session, settings.stage);
 
     deriveBandSettings (settings, clock.tempo);
     return settings;

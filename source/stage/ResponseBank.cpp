@@ -230,19 +230,21 @@ std::unique_ptr<ResponseBank> ResponseBank::build (double sampleRate)
 
 std::shared_ptr<const ResponseBank> ResponseBank::shared (double sampleRate)
 {
-    // One bank per rate for the whole process. Weak entries: a rate no instance uses any more is
-    // rebuilt when it comes back.
+    // One bank per rate for the whole process, kept for its lifetime (a few hundred kilobytes each)
+    // for the first eight rates; a further rate is built for its instances alone.
     static std::mutex lock;
-    static std::map<long long, std::weak_ptr<const ResponseBank>> banks;
+    static std::map<long long, std::shared_ptr<const ResponseBank>> banks;
+    constexpr size_t keptRates = 8;
 
     const auto key = (long long) std::llround (sampleRate * 1000.0);
     const std::lock_guard<std::mutex> guard (lock);
 
-    if (auto existing = banks[key].lock())
-        return existing;
+    if (const auto found = banks.find (key); found != banks.end())
+        return found->second;
 
     std::shared_ptr<const ResponseBank> built = build (sampleRate);
-    banks[key] = built;
+    if (built != nullptr && banks.size() < keptRates)
+        banks.emplace (key, built);
     return built;
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr float lowestElevationDegrees = -40.0f;
 
     // The bank for a sample rate, built once per rate per process and shared; null if the embedded
-    // measurements cannot be read. Message thread or prepare; takes a lock.
+    // measurements cannot be read. Message thread or prepare (never the audio thread); takes a lock.
     static std::shared_ptr<const ResponseBank> shared (double sampleRate);
 
     // Builds a new bank (what shared() caches); null on unreadable data.

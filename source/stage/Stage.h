@@ -7,16 +7,10 @@
 
 namespace corvanile
 {
-// Everything the Stage reads for one block.
-struct StageBlock
-{
-    StageGlobalSettings global;
-    std::array<StageBandSettings, numBands> bands;
-    std::array<StageHitPlan, numBands> plans; // from each band's step velocities and step count
-};
-
 // One band's input for a run of samples: its gated stereo signal and, per sample, the step its
 // gates play, the gate amount (0 closed) and the bar of the clock.
+class Stage;
+
 struct StageBandRun
 {
     const float* left = nullptr;
@@ -24,6 +18,18 @@ struct StageBandRun
     const int* step = nullptr;
     const float* gate = nullptr;
     const int* bar = nullptr;
+};
+
+// What the engine hands the Stage for one chunk of at most `capacity` samples: each band's step
+// (on the left channel's clock) and the bar of the clock, per sample.
+struct StageChunk
+{
+    static constexpr int capacity = 64;
+
+    Stage* stage = nullptr;
+    const StageBlock* block = nullptr;
+    std::array<std::array<int, capacity>, numBands> step{};
+    std::array<int, capacity> bar{};
 };
 
 // The Stage of all four bands: finds where each band's gates open, places them by the band's rule

@@ -83,6 +83,14 @@ struct StageHitPlan
 // velocities: the band's step velocities; a step below stepCount with a velocity above 0.01 is a hit.
 StageHitPlan planHits (const std::array<float, maxSteps>& velocities, int stepCount) noexcept;
 
+// Everything the Stage reads for one block.
+struct StageBlock
+{
+    StageGlobalSettings global;
+    std::array<StageBandSettings, numBands> bands;
+    std::array<StageHitPlan, numBands> plans; // from each band's step velocities and step count
+};
+
 // Deterministic uniform draw in [0, 1) from the seed, band, bar, step and an axis number.
 float stageRandom (int seed, int band, std::int64_t bar, int step, int axis) noexcept;
 

@@ -389,7 +389,8 @@ TEST_F (RenderTool, ListsEveryParameterInLayoutOrderWithoutInputOrOutput)
 
     juce::StringArray lines;
     lines.addLines (result.out.trimEnd());
-    ASSERT_EQ (lines.size(), 369);
+    ASSERT_EQ (lines.size(), corvanile::coreParameterCount + corvanile::conversationParameterCount +
+                                 corvanile::stageParameterCount);
     EXPECT_TRUE (lines[0].startsWith ("sync\t")) << lines[0];
 
     CorvanileProcessor processor;

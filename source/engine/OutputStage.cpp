@@ -272,26 +272,17 @@ void OutputStage::placeOnStage (const StageChunk& stage, const Chunk& chunk, int
     auto& sum = passes.wet;
     std::fill_n (sum[0].data(), length, 0.0f);
     std::fill_n (sum[1].data(), length, 0.0f);
+    static_assert (sizeof (BandFloats) == numBands * sizeof (float));
 
     for (int b = 0; b < numBands; ++b)
     {
-        for (int n = 0; n < length; ++n)
-        {
-            passes.bandIn[0][(size_t) n] = passes.gated[0][(size_t) n][(size_t) b];
-            passes.bandIn[1][(size_t) n] = passes.gated[1][(size_t) n][(size_t) b];
-            passes.bandGate[(size_t) n] = chunk.gainTarget[0][(size_t) n][(size_t) b];
-        }
-
-        const StageBandRun run{ passes.bandIn[0].data(), passes.bandIn[1].data(),
-                                stage.step[(size_t) b].data(), passes.bandGate.data(), stage.bar.data() };
-        stage.stage->process (*stage.block, b, run, passes.bandOut[0].data(), passes.bandOut[1].data(),
-                              length);
-
-        for (int n = 0; n < length; ++n)
-        {
-            sum[0][(size_t) n] += passes.bandOut[0][(size_t) n];
-            sum[1][(size_t) n] += passes.bandOut[1][(size_t) n];
-        }
+        const StageBandRun run{ passes.gated[0][0].data() + b,
+                                passes.gated[1][0].data() + b,
+                                stage.step[(size_t) b].data(),
+                                chunk.gainTarget[0][0].data() + b,
+                                stage.bar.data(),
+                                numBands };
+        stage.stage->process (*stage.block, b, run, sum[0].data(), sum[1].data(), length);
     }
 }
 

@@ -88,9 +88,6 @@ private:
         alignas (16) std::array<double, Chunk::length> referenceInput{};
         alignas (16) std::array<std::array<float, Chunk::length>, 2> wet{};
         alignas (16) std::array<std::array<BandFloats, Chunk::length>, 2> gated{};
-        // One band's gated channels and gate, and its placed channels, for the Stage.
-        alignas (16) std::array<std::array<float, Chunk::length>, 2> bandIn{}, bandOut{};
-        alignas (16) std::array<float, Chunk::length> bandGate{};
     };
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother, outputSmoother, bypassSmoother;

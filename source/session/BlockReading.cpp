@@ -2,6 +2,9 @@
 
 #include "rhythm/Rules.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace corvanile
 {
 namespace
@@ -46,6 +49,13 @@ void readStageBlock (const Session& session, StageBlock& stage) noexcept
     stage.global.space3d = globals.space3d.on();
     stage.global.panOnly = globals.panOnly.on();
 
+    // Each band's centre: the geometric middle of its crossovers (40 Hz and 16 kHz at the ends).
+    const std::array<float, 5> edges{ 40.0f, globals.cut[0].value(), globals.cut[1].value(),
+                                      globals.cut[2].value(), 16000.0f };
+    std::array<float, numBands> bandCentresHz{};
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        bandCentresHz[b] = std::sqrt (std::max (edges[b], 1.0f) * std::max (edges[b + 1], 1.0f));
+
     for (int b = 0; b < numBands; ++b)
     {
         const auto& parameters = session.band (b);
@@ -64,6 +74,7 @@ void readStageBlock (const Session& session, StageBlock& stage) noexcept
         band.orbitTiltDegrees = parameters.orbitTilt.value();
         band.orbitHeadingDegrees = parameters.orbitHeading.value();
         band.orbitReverse = parameters.orbitReverse.on();
+        band.centreHz = bandCentresHz[(size_t) b];
 
         std::array<float, maxSteps> velocities{};
         for (size_t j = 0; j < (size_t) maxSteps; ++j)

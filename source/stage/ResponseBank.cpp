@@ -19,7 +19,7 @@ constexpr float headRadiusMetres = 0.0875f;
 constexpr float speedOfSoundMetresPerSecond = 343.0f;
 // Length of each minimum-phase response: long enough for the pinna's notches, short enough to
 // convolve per band and ear on every sample.
-constexpr double responseSeconds = 0.0015;
+constexpr double responseSeconds = 0.001;
 
 using Complex = std::complex<float>;
 

@@ -44,8 +44,8 @@ void Stage::beginBlock (const StageBlock& block) noexcept
     }
 }
 
-void Stage::process (const StageBlock& block, int band, const StageBandRun& run, float* outLeft,
-                     float* outRight, int length) noexcept
+void Stage::process (const StageBlock& block, int band, const StageBandRun& run, float* sumLeft,
+                     float* sumRight, int length) noexcept
 {
     const auto b = (size_t) band;
     auto& voice = voices[b];
@@ -59,7 +59,7 @@ void Stage::process (const StageBlock& block, int band, const StageBandRun& run,
     for (int n = 0; n < length; ++n)
     {
         const int step = std::clamp (run.step[n], 0, maxSteps - 1);
-        const float gate = run.gate[n];
+        const float gate = run.gate[n * run.stride];
 
         if (step != lastStep[b])
         {
@@ -69,8 +69,8 @@ void Stage::process (const StageBlock& block, int band, const StageBandRun& run,
             if (rank >= 0 && renderer != StageRenderer::off)
             {
                 if (n > start)
-                    voice.render (run.left + start, run.right + start, outLeft + start, outRight + start,
-                                  n - start);
+                    voice.render (run.left + start * run.stride, run.right + start * run.stride, run.stride,
+                                  sumLeft + start, sumRight + start, n - start);
                 start = n;
 
                 const auto position =
@@ -83,7 +83,8 @@ void Stage::process (const StageBlock& block, int band, const StageBandRun& run,
     }
 
     if (length > start)
-        voice.render (run.left + start, run.right + start, outLeft + start, outRight + start, length - start);
+        voice.render (run.left + start * run.stride, run.right + start * run.stride, run.stride,
+                      sumLeft + start, sumRight + start, length - start);
 }
 
 double Stage::tailSeconds (const StageBlock& block) noexcept

@@ -13,11 +13,12 @@ class Stage;
 
 struct StageBandRun
 {
-    const float* left = nullptr;
+    const float* left = nullptr; // left[n * stride], as are right and gate
     const float* right = nullptr;
     const int* step = nullptr;
     const float* gate = nullptr;
     const int* bar = nullptr;
+    int stride = 1;
 };
 
 // What the engine hands the Stage for one chunk of at most `capacity` samples: each band's step
@@ -50,8 +51,8 @@ public:
     // Applies per-block settings: room sizes, and a glide to the new renderer where it changed.
     void beginBlock (const StageBlock& block) noexcept;
 
-    // Renders length samples of band b into outLeft, outRight.
-    void process (const StageBlock& block, int band, const StageBandRun& run, float* outLeft, float* outRight,
+    // Renders length samples of band b and adds them to sumLeft, sumRight.
+    void process (const StageBlock& block, int band, const StageBandRun& run, float* sumLeft, float* sumRight,
                   int length) noexcept;
 
     // Where band b's current gate stands.

@@ -54,6 +54,7 @@ struct StageBandSettings
     float roomSize = 8.0f;     // metres, 2..30
     float tonePreserve = 0.5f; // 0 lets distance colour the tone fully, 1 keeps the spectrum
     float nearRange = 0.5f;    // 0..1: the far edge of the stage lies 1 + 19 * nearRange metres away
+    float centreHz = 1000.0f;  // the band's centre frequency, where air absorption is read
     StageRule rule = StageRule::steps;
     int seed = 1;
     bool random = false;

@@ -33,7 +33,7 @@ StagePlacement lerp (const StagePlacement& a, const StagePlacement& b, float t) 
     p.left = mixed (a.left, b.left);
     p.right = mixed (a.right, b.right);
     p.direct = mixed (a.direct, b.direct);
-    p.shelf = mixed (a.shelf, b.shelf);
+    p.tone = mixed (a.tone, b.tone);
     p.binaural = mixed (a.binaural, b.binaural);
     p.roomSend = mixed (a.roomSend, b.roomSend);
     for (size_t i = 0; i < (size_t) stageReflectionCount; ++i)
@@ -84,7 +84,11 @@ StagePlacement placementFor (StageRenderer renderer, const StageBandSettings& ba
     p.direct = 1.0f / distance;
     p.left = panLeft * p.direct;
     p.right = panRight * p.direct;
-    p.shelf = std::pow (distance, -0.5f * (1.0f - std::clamp (band.tonePreserve, 0.0f, 1.0f)));
+    // Air absorption as a first-order high shelf above shelfCornerHz whose high-frequency gain falls
+    // with distance, read at the band's centre frequency.
+    const float shelf = std::pow (distance, -0.5f * (1.0f - std::clamp (band.tonePreserve, 0.0f, 1.0f)));
+    const float ratio = std::max (band.centreHz, 1.0f) / shelfCornerHz;
+    p.tone = std::sqrt ((1.0f + shelf * shelf * ratio * ratio) / (1.0f + ratio * ratio));
 
     if (renderer == StageRenderer::pan)
         return p;
@@ -148,7 +152,6 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     responses = std::move (bank);
     dot = stageDot();
     glideLength = std::max (1, (int) std::lround (glideSeconds * sampleRate));
-    shelfCoefficient = 1.0f - std::exp (-2.0f * pi * shelfCornerHz / (float) sampleRate);
     tailDampCoefficient = 1.0f - std::exp (-2.0f * pi * 6000.0f / (float) sampleRate);
 
     reflectionRing.assign ((size_t) powerOfTwoAtLeast ((int) (maximumReflectionSeconds * sampleRate) + 4),
@@ -157,10 +160,13 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     for (auto& ring : tailRing)
         ring.assign ((size_t) longestLine, 0.0f);
 
-    // Each ear's filter is its minimum-phase response delayed by its interaural delay.
+    // Each ear's filter is its minimum-phase response with the fraction of its interaural delay; the
+    // whole samples of the delay are where its product starts reading the history.
     const int responseTaps = responses != nullptr ? responses->taps() : 8;
     const float maxDelay = responses != nullptr ? responses->maximumDelaySamples() : 0.0f;
-    taps = (responseTaps + (int) std::ceil (maxDelay) + 1 + 7) / 8 * 8;
+    taps = (responseTaps + 1 + 7) / 8 * 8;
+    maximumWholeDelay = (int) std::ceil (maxDelay);
+    historyLength = taps + maximumWholeDelay + 1;
     for (size_t set = 0; set < 2; ++set)
     {
         filterLeft[set].assign ((size_t) taps, 0.0f);
@@ -168,7 +174,7 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     }
     responseLeft.assign ((size_t) responseTaps, 0.0f);
     responseRight.assign ((size_t) responseTaps, 0.0f);
-    history.assign ((size_t) taps * 2, 0.0f);
+    history.assign ((size_t) historyLength * 2, 0.0f);
 
     roomSize = -1.0f;
     setRoom (8.0f);
@@ -181,7 +187,7 @@ void StageVoice::reset() noexcept
     glideRemaining = glidePosition = 0;
     heldPosition = {};
     heldRenderer = StageRenderer::off;
-    shelfLow = {};
+    earDelay = {};
     std::fill (reflectionRing.begin(), reflectionRing.end(), 0.0f);
     reflectionWrite = 0;
     for (auto& ring : tailRing)
@@ -228,21 +234,23 @@ void StageVoice::loadResponses (int set, const StageDirection& direction) noexce
     responses->responsesFor (direction.azimuthDegrees, direction.elevationDegrees, responseLeft.data(),
                              responseRight.data(), delays[0], delays[1]);
 
-    // Delay each response by its ear's fractional delay (linear interpolation between the two
-    // nearest whole delays) and store it reversed, newest tap last, for the forward product.
+    // Each ear: its response behind the whole part of its delay (where the product starts reading the
+    // history) and the fraction (linear interpolation folded into the taps), stored reversed, newest
+    // tap last, for the forward product.
     const int responseTaps = (int) responseLeft.size();
     for (int ear = 0; ear < 2; ++ear)
     {
         const auto& response = ear == 0 ? responseLeft : responseRight;
         auto& filter = ear == 0 ? filterLeft[(size_t) set] : filterRight[(size_t) set];
-        const int whole = (int) delays[ear];
-        const float fraction = delays[ear] - (float) whole;
-        for (int n = 0; n < taps; ++n)
+        const float delay = std::clamp (delays[ear], 0.0f, (float) maximumWholeDelay);
+        const int whole = std::min ((int) delay, maximumWholeDelay);
+        const float fraction = delay - (float) whole;
+        earDelay[(size_t) set][(size_t) ear] = whole;
+        for (int m = 0; m < taps; ++m)
         {
-            const int k = n - whole;
-            const float a = (k >= 0 && k < responseTaps) ? response[(size_t) k] : 0.0f;
-            const float b = (k - 1 >= 0 && k - 1 < responseTaps) ? response[(size_t) (k - 1)] : 0.0f;
-            filter[(size_t) (taps - 1 - n)] = a + (b - a) * fraction;
+            const float a = m < responseTaps ? response[(size_t) m] : 0.0f;
+            const float b = (m >= 1 && m - 1 < responseTaps) ? response[(size_t) (m - 1)] : 0.0f;
+            filter[(size_t) (taps - 1 - m)] = a + (b - a) * fraction;
         }
     }
 }
@@ -322,14 +330,33 @@ bool StageVoice::transparent() const noexcept
            !hasRoom (current) && current.binaural == 0.0f;
 }
 
-void StageVoice::render (const float* left, const float* right, float* outLeft, float* outRight,
+void StageVoice::render (const float* left, const float* right, int stride, float* sumLeft, float* sumRight,
                          int length) noexcept
 {
     const bool roomOn = hasRoom (current) || hasRoom (to) || tailEnergy > quietTail;
     const bool binauralOn = current.binaural > 0.0f || to.binaural > 0.0f;
+
+    int n = 0;
+
+    // Held in place with only the pan law: a 2 x 2 matrix per sample, the common case.
+    if (!roomOn && !binauralOn && glideRemaining == 0)
+    {
+        const float near = 0.5f * (1.0f + current.width), far = 0.5f * (1.0f - current.width);
+        const float leftGain = current.left * current.tone, rightGain = current.right * current.tone;
+        const float ll = leftGain * near, lr = leftGain * far, rl = rightGain * far, rr = rightGain * near;
+        for (; n < length; ++n)
+        {
+            const float inLeft = left[n * stride], inRight = right[n * stride];
+            sumLeft[n] += ll * inLeft + lr * inRight;
+            sumRight[n] += rl * inLeft + rr * inRight;
+        }
+        tailEnergy = 0.0f;
+        return;
+    }
+
     float tailPeak = 0.0f;
 
-    for (int n = 0; n < length; ++n)
+    for (; n < length; ++n)
     {
         if (glideRemaining > 0)
         {
@@ -338,38 +365,41 @@ void StageVoice::render (const float* left, const float* right, float* outLeft, 
                 glideRemaining == 0 ? to : lerp (from, to, (float) ++glidePosition / (float) glideLength);
         }
 
-        const float inLeft = left[n], inRight = right[n];
+        const float inLeft = left[n * stride], inRight = right[n * stride];
         const float mid = 0.5f * (inLeft + inRight);
         const float side = 0.5f * (inLeft - inRight) * current.width;
 
-        // Air absorption: a first-order high shelf whose high frequencies fall with distance.
-        const float narrowLeft = mid + side, narrowRight = mid - side;
-        shelfLow[0] += (narrowLeft - shelfLow[0]) * shelfCoefficient;
-        shelfLow[1] += (narrowRight - shelfLow[1]) * shelfCoefficient;
-        const float toneLeft = shelfLow[0] + current.shelf * (narrowLeft - shelfLow[0]);
-        const float toneRight = shelfLow[1] + current.shelf * (narrowRight - shelfLow[1]);
-
+        // Air absorption at this band's frequencies: a gain, as the band is narrow.
+        const float toneLeft = current.tone * (mid + side);
+        const float toneRight = current.tone * (mid - side);
         float l = current.left * toneLeft;
         float r = current.right * toneRight;
 
         if (binauralOn)
         {
-            const float toneMid = 0.5f * (toneLeft + toneRight);
-            const float toneSide = 0.5f * (toneLeft - toneRight);
+            const float toneMid = current.tone * mid;
+            const float toneSide = current.tone * side;
             history[(size_t) historyWrite] = toneMid;
-            history[(size_t) (historyWrite + taps)] = toneMid;
-            // The last taps samples, oldest first, newest last: the filters are stored reversed.
-            const float* run = history.data() + historyWrite + 1;
-            historyWrite = historyWrite + 1 == taps ? 0 : historyWrite + 1;
+            history[(size_t) (historyWrite + historyLength)] = toneMid;
+            // view[historyLength - 1] is the newest sample, view[historyLength - 1 - k] k samples ago.
+            const float* view = history.data() + historyWrite + 1;
+            historyWrite = historyWrite + 1 == historyLength ? 0 : historyWrite + 1;
 
-            float binauralLeft = dot (run, filterLeft[(size_t) activeSet].data(), taps);
-            float binauralRight = dot (run, filterRight[(size_t) activeSet].data(), taps);
+            const auto earProduct = [&] (int set, int ear)
+            {
+                const int start = historyLength - taps - earDelay[(size_t) set][(size_t) ear];
+                const auto& filter = ear == 0 ? filterLeft[(size_t) set] : filterRight[(size_t) set];
+                return dot (view + start, filter.data(), taps);
+            };
+
+            float binauralLeft = earProduct (activeSet, 0);
+            float binauralRight = earProduct (activeSet, 1);
 
             if (crossfade < 1.0f)
             {
-                const size_t held = (size_t) (1 - activeSet);
-                const float heldLeft = dot (run, filterLeft[held].data(), taps);
-                const float heldRight = dot (run, filterRight[held].data(), taps);
+                const int held = 1 - activeSet;
+                const float heldLeft = earProduct (held, 0);
+                const float heldRight = earProduct (held, 1);
                 binauralLeft = heldLeft + crossfade * (binauralLeft - heldLeft);
                 binauralRight = heldRight + crossfade * (binauralRight - heldRight);
                 crossfade = std::min (1.0f, crossfade + crossfadeStep);
@@ -416,8 +446,8 @@ void StageVoice::render (const float* left, const float* right, float* outLeft, 
             tailPeak = std::max (tailPeak, std::abs (tailLeft) + std::abs (tailRight));
         }
 
-        outLeft[n] = l;
-        outRight[n] = r;
+        sumLeft[n] += l;
+        sumRight[n] += r;
     }
 
     tailEnergy = roomOn ? tailPeak : 0.0f;

@@ -21,7 +21,7 @@ struct StagePlacement
     float left = 1.0f;  // direct gains of the placed band (pan law, distance included)
     float right = 1.0f;
     float direct = 1.0f;   // distance gain alone, for the binaural direct sound
-    float shelf = 1.0f;    // high-frequency factor of the air absorption shelf
+    float tone = 1.0f;     // air absorption at the band's frequencies
     float binaural = 0.0f; // 1: the direct sound goes through the head-related responses
     float roomSend = 0.0f; // into the diffuse tail
     std::array<float, stageReflectionCount> delay{}; // samples after the direct sound
@@ -60,8 +60,10 @@ public:
     // The room size and tone of the tail follow the band's settings (once per block).
     void setRoom (float roomSizeMetres) noexcept;
 
-    // Renders length samples of the band (left, right) into outLeft, outRight (replacing them).
-    void render (const float* left, const float* right, float* outLeft, float* outRight, int length) noexcept;
+    // Renders length samples of the band (left[n * stride], right[n * stride]) and adds them to
+    // sumLeft, sumRight.
+    void render (const float* left, const float* right, int stride, float* sumLeft, float* sumRight,
+                 int length) noexcept;
 
     // True while the voice changes nothing: renderer Off, no glide, no tail left ringing.
     bool transparent() const noexcept;
@@ -81,10 +83,6 @@ private:
     int glideLength = 1, glideRemaining = 0, glidePosition = 0;
     StagePosition heldPosition;
     StageRenderer heldRenderer = StageRenderer::off;
-
-    // Air absorption: one-pole low-pass per channel; the shelf keeps low + shelf * (in - low).
-    float shelfCoefficient = 0.0f;
-    std::array<float, 2> shelfLow{};
 
     // Early reflections: the band's mid signal, delayed.
     std::vector<float> reflectionRing;
@@ -107,7 +105,10 @@ private:
     std::vector<float> responseLeft, responseRight; // the bank's responses, before the delay
     int activeSet = 0;
     float crossfade = 1.0f, crossfadeStep = 0.0f; // weight of the active set
+    std::array<std::array<int, 2>, 2> earDelay{}; // whole samples, per set and ear
+    int maximumWholeDelay = 0;
     std::vector<float> history;
+    int historyLength = 0;
     int historyWrite = 0;
 };
 } // namespace corvanile

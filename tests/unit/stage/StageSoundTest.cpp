@@ -27,7 +27,7 @@ Render renderAt (StageRenderer renderer, const StageBandSettings& band, StagePos
     voice.setRoom (band.roomSize);
     voice.moveTo (renderer, band, position, true);
     Render out{ std::vector<float> (left.size()), std::vector<float> (left.size()) };
-    voice.render (left.data(), right.data(), out.left.data(), out.right.data(), (int) left.size());
+    voice.render (left.data(), right.data(), 1, out.left.data(), out.right.data(), (int) left.size());
     return out;
 }
 
@@ -143,28 +143,33 @@ TEST (StagePan, ConstantPowerAcrossTheStageAndTheFarSideFallsAway)
 
 TEST (StageDepth, DistanceLowersTheLevelAndTheHighsAsTonePreserveAllows)
 {
+    // Each band at its centre with the default crossovers (220 Hz, 8 kHz; 40 Hz and 16 kHz at the ends).
+    constexpr float bassCentreHz = 93.8f, airCentreHz = 11314.0f;
     StageBandSettings band;
     band.nearRange = 1.0f;
-    const auto drop = [&] (const std::vector<float>& signal)
+    const auto drop = [&] (const std::vector<float>& signal, float centreHz)
     {
+        band.centreHz = centreHz;
         return decibels (totalPower (renderMono (StageRenderer::pan, band, { 0.0f, 0.0f, 1.0f }, signal)) /
                          totalPower (renderMono (StageRenderer::pan, band, {}, signal)));
     };
+    const auto airBelowBass = [&] { return drop (air(), airCentreHz) - drop (bass(), bassCentreHz); };
 
-    RecordProperty ("farDropDb", std::to_string (drop (testing_support::noise (48000, 7))));
-    EXPECT_LE (drop (testing_support::noise (48000, 7)), -12.0);
+    RecordProperty ("farDropDb", std::to_string (drop (body(), 1000.0f)));
+    EXPECT_LE (drop (body(), 1000.0f), -12.0);
 
     band.tonePreserve = 0.0f;
-    RecordProperty ("airBelowBassToneFreeDb", std::to_string (drop (air()) - drop (bass())));
-    EXPECT_LE (drop (air()) - drop (bass()), -6.0);
+    RecordProperty ("airBelowBassToneFreeDb", std::to_string (airBelowBass()));
+    EXPECT_LE (airBelowBass(), -6.0);
 
     band.tonePreserve = 1.0f;
-    RecordProperty ("airBelowBassTonePreservedDb", std::to_string (drop (air()) - drop (bass())));
-    EXPECT_NEAR (drop (air()) - drop (bass()), 0.0, 1.0);
+    RecordProperty ("airBelowBassTonePreservedDb", std::to_string (airBelowBass()));
+    EXPECT_NEAR (airBelowBass(), 0.0, 1.0);
 
     // Without depth range the far edge is the near one.
     band.nearRange = 0.0f;
-    EXPECT_NEAR (drop (air()), 0.0, 1.0e-3);
+    band.tonePreserve = 0.0f;
+    EXPECT_NEAR (drop (air(), airCentreHz), 0.0, 1.0e-3);
 }
 
 TEST (StageRoom, RoomSitsBelowTheDirectSoundAndGainsWithDistance)

@@ -55,6 +55,15 @@ void Stage::process (const StageBlock& block, int band, const StageBandRun& run,
     if (renderer == StageRenderer::binaural && bank == nullptr)
         renderer = StageRenderer::room;
 
+    // Steps run in order and last longer than a run: where the run's ends hold the step already
+    // playing, no step begins inside it.
+    if (length > 0 && run.step[0] == lastStep[b] && run.step[length - 1] == lastStep[b])
+    {
+        voice.render (run.left, run.right, run.stride, sumLeft, sumRight, length);
+        lastGate[b] = run.gate[(length - 1) * run.stride];
+        return;
+    }
+
     int start = 0;
     for (int n = 0; n < length; ++n)
     {

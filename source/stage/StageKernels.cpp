@@ -2,26 +2,34 @@
 
 namespace corvanile
 {
-float stageDotScalar (const float* history, const float* taps, int count) noexcept
+void stageConvolveScalar (const float* x, const float* taps, int count, float* out, int length) noexcept
 {
-    // Eight partial sums, as the AVX2 form keeps them, so both round alike apart from the FMA.
-    float partial[8] = {};
-    for (int n = 0; n < count; n += 8)
-        for (int lane = 0; lane < 8; ++lane)
-            partial[lane] += history[n + lane] * taps[n + lane];
-
-    return ((partial[0] + partial[4]) + (partial[1] + partial[5])) +
-           ((partial[2] + partial[6]) + (partial[3] + partial[7]));
+    const int rounded = (length + 7) / 8 * 8;
+    for (int n = 0; n < rounded; ++n)
+    {
+        float sum = 0.0f;
+        for (int j = 0; j < count; ++j)
+            sum += x[n + j] * taps[j];
+        out[n] = sum;
+    }
 }
 
-StageDot stageDot() noexcept
+namespace
+{
+bool hasAvx2AndFma() noexcept
 {
 #if defined(__x86_64__) || defined(_M_X64)
-    static const StageDot chosen =
-        (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")) ? &stageDotAvx2 : &stageDotScalar;
-    return chosen;
+    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return has;
 #else
-    return &stageDotScalar;
+    return false;
 #endif
 }
+} // namespace
+
+StageConvolve stageConvolve() noexcept
+{
+    return hasAvx2AndFma() ? &stageConvolveAvx2 : &stageConvolveScalar;
+}
+
 } // namespace corvanile

@@ -2,13 +2,12 @@
 
 namespace corvanile
 {
-// The binaural convolution's inner product: sum of history[n] * taps[n] over count values. count is
-// a multiple of 8. The AVX2 form (with FMA) is chosen at run time when the processor has both.
-float stageDotScalar (const float* history, const float* taps, int count) noexcept;
-float stageDotAvx2 (const float* history, const float* taps, int count) noexcept;
+// The binaural convolution over a run: out[n] = sum of x[n + j] * taps[j], j < count, for n < length
+// rounded up to a multiple of 8 (out and x must have room for it). The AVX2 form (with FMA) is chosen
+// at run time when the processor has both; each output is summed in tap order in both.
+void stageConvolveScalar (const float* x, const float* taps, int count, float* out, int length) noexcept;
+void stageConvolveAvx2 (const float* x, const float* taps, int count, float* out, int length) noexcept;
 
-using StageDot = float (*) (const float*, const float*, int) noexcept;
-
-// The form this processor runs.
-StageDot stageDot() noexcept;
+using StageConvolve = void (*) (const float*, const float*, int, float*, int) noexcept;
+StageConvolve stageConvolve() noexcept;
 } // namespace corvanile

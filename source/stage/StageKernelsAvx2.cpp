@@ -7,21 +7,41 @@
 namespace corvanile
 {
 #if defined(__x86_64__) || defined(_M_X64)
-// Built with -mavx2 -mfma; called only after the processor check of stageDot().
-float stageDotAvx2 (const float* history, const float* taps, int count) noexcept
+// Built with -mavx2 -mfma; called only after the processor check of stageConvolve().
+void stageConvolveAvx2 (const float* x, const float* taps, int count, float* out, int length) noexcept
 {
-    __m256 sum = _mm256_setzero_ps();
-    for (int n = 0; n < count; n += 8)
-        sum = _mm256_fmadd_ps (_mm256_loadu_ps (history + n), _mm256_loadu_ps (taps + n), sum);
-
-    const __m128 halves = _mm_add_ps (_mm256_castps256_ps128 (sum), _mm256_extractf128_ps (sum, 1));
-    const __m128 pairs = _mm_add_ps (halves, _mm_movehl_ps (halves, halves));
-    return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
+    // Eight outputs to a register, four registers at a time so that their FMA chains overlap; each
+    // output still sums its taps in order, whichever group it falls in.
+    int n = 0;
+    for (; n + 32 <= length; n += 32)
+    {
+        __m256 a = _mm256_setzero_ps(), b = a, c = a, d = a;
+        for (int j = 0; j < count; ++j)
+        {
+            const __m256 tap = _mm256_set1_ps (taps[j]);
+            const float* at = x + n + j;
+            a = _mm256_fmadd_ps (tap, _mm256_loadu_ps (at), a);
+            b = _mm256_fmadd_ps (tap, _mm256_loadu_ps (at + 8), b);
+            c = _mm256_fmadd_ps (tap, _mm256_loadu_ps (at + 16), c);
+            d = _mm256_fmadd_ps (tap, _mm256_loadu_ps (at + 24), d);
+        }
+        _mm256_storeu_ps (out + n, a);
+        _mm256_storeu_ps (out + n + 8, b);
+        _mm256_storeu_ps (out + n + 16, c);
+        _mm256_storeu_ps (out + n + 24, d);
+    }
+    for (; n < length; n += 8)
+    {
+        __m256 sum = _mm256_setzero_ps();
+        for (int j = 0; j < count; ++j)
+            sum = _mm256_fmadd_ps (_mm256_set1_ps (taps[j]), _mm256_loadu_ps (x + n + j), sum);
+        _mm256_storeu_ps (out + n, sum);
+    }
 }
 #else
-float stageDotAvx2 (const float* history, const float* taps, int count) noexcept
+void stageConvolveAvx2 (const float* x, const float* taps, int count, float* out, int length) noexcept
 {
-    return stageDotScalar (history, taps, count);
+    stageConvolveScalar (x, taps, count, out, length);
 }
 #endif
 } // namespace corvanile

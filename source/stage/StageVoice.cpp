@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvanile
 {
@@ -150,7 +151,6 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
 {
     rate = sampleRate;
     responses = std::move (bank);
-    dot = stageDot();
     glideLength = std::max (1, (int) std::lround (glideSeconds * sampleRate));
     tailDampCoefficient = 1.0f - std::exp (-2.0f * pi * 6000.0f / (float) sampleRate);
 
@@ -166,7 +166,7 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     const float maxDelay = responses != nullptr ? responses->maximumDelaySamples() : 0.0f;
     taps = (responseTaps + 1 + 7) / 8 * 8;
     maximumWholeDelay = (int) std::ceil (maxDelay);
-    historyLength = taps + maximumWholeDelay + 1;
+    pastLength = taps + maximumWholeDelay;
     for (size_t set = 0; set < 2; ++set)
     {
         filterLeft[set].assign ((size_t) taps, 0.0f);
@@ -174,7 +174,9 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     }
     responseLeft.assign ((size_t) responseTaps, 0.0f);
     responseRight.assign ((size_t) responseTaps, 0.0f);
-    history.assign ((size_t) historyLength * 2, 0.0f);
+    // The kept past, one run and the products' reach beyond a run rounded up to 8 samples.
+    history.assign ((size_t) (pastLength + maximumRun + 8 + taps), 0.0f);
+    convolve = stageConvolve();
 
     roomSize = -1.0f;
     setRoom (8.0f);
@@ -196,7 +198,6 @@ void StageVoice::reset() noexcept
     tailDamp = {};
     tailEnergy = 0.0f;
     std::fill (history.begin(), history.end(), 0.0f);
-    historyWrite = 0;
     activeSet = 0;
     crossfade = 1.0f;
     crossfadeStep = 0.0f;
@@ -354,9 +355,40 @@ void StageVoice::render (const float* left, const float* right, int stride, floa
         return;
     }
 
+    for (; n < length; n += maximumRun)
+        renderRun (left + n * stride, right + n * stride, stride, sumLeft + n, sumRight + n,
+                   std::min (maximumRun, length - n), roomOn, binauralOn);
+}
+
+void StageVoice::renderRun (const float* left, const float* right, int stride, float* sumLeft,
+                            float* sumRight, int length, bool roomOn, bool binauralOn) noexcept
+{
     float tailPeak = 0.0f;
 
-    for (; n < length; ++n)
+    // history[pastLength + n] is the run's mid sample n; an ear's product with whole delay k for sample n
+    // reads taps values from history[pastLength + n - k - taps + 1].
+    float* const runHistory = history.data() + pastLength;
+    const auto earStart = [this] (int set, int ear)
+    { return pastLength - earDelay[(size_t) set][(size_t) ear] - taps + 1; };
+
+    // Each ear's products for the whole run at once, of the held responses too while they fade out:
+    // the same arithmetic for every sample, however the runs fall.
+    const bool fading = crossfade < 1.0f;
+    if (binauralOn)
+    {
+        for (int n = 0; n < length; ++n)
+            runHistory[n] = 0.5f * (left[n * stride] + right[n * stride]);
+        for (int set = 0; set < (fading ? 2 : 1); ++set)
+        {
+            const int chosen = set == 0 ? activeSet : 1 - activeSet;
+            convolve (history.data() + earStart (chosen, 0), filterLeft[(size_t) chosen].data(), taps,
+                      earProducts[(size_t) set][0].data(), length);
+            convolve (history.data() + earStart (chosen, 1), filterRight[(size_t) chosen].data(), taps,
+                      earProducts[(size_t) set][1].data(), length);
+        }
+    }
+
+    for (int n = 0; n < length; ++n)
     {
         if (glideRemaining > 0)
         {
@@ -377,37 +409,23 @@ void StageVoice::render (const float* left, const float* right, int stride, floa
 
         if (binauralOn)
         {
-            const float toneMid = current.tone * mid;
-            const float toneSide = current.tone * side;
-            history[(size_t) historyWrite] = toneMid;
-            history[(size_t) (historyWrite + historyLength)] = toneMid;
-            // view[historyLength - 1] is the newest sample, view[historyLength - 1 - k] k samples ago.
-            const float* view = history.data() + historyWrite + 1;
-            historyWrite = historyWrite + 1 == historyLength ? 0 : historyWrite + 1;
+            float binauralLeft = earProducts[0][0][(size_t) n];
+            float binauralRight = earProducts[0][1][(size_t) n];
 
-            const auto earProduct = [&] (int set, int ear)
+            if (fading && crossfade < 1.0f)
             {
-                const int start = historyLength - taps - earDelay[(size_t) set][(size_t) ear];
-                const auto& filter = ear == 0 ? filterLeft[(size_t) set] : filterRight[(size_t) set];
-                return dot (view + start, filter.data(), taps);
-            };
-
-            float binauralLeft = earProduct (activeSet, 0);
-            float binauralRight = earProduct (activeSet, 1);
-
-            if (crossfade < 1.0f)
-            {
-                const int held = 1 - activeSet;
-                const float heldLeft = earProduct (held, 0);
-                const float heldRight = earProduct (held, 1);
+                const float heldLeft = earProducts[1][0][(size_t) n];
+                const float heldRight = earProducts[1][1][(size_t) n];
                 binauralLeft = heldLeft + crossfade * (binauralLeft - heldLeft);
                 binauralRight = heldRight + crossfade * (binauralRight - heldRight);
                 crossfade = std::min (1.0f, crossfade + crossfadeStep);
             }
 
+            // The air absorption's gain after the products: it moves only in glides, and slowly.
             const float b = current.binaural;
-            l = (1.0f - b) * l + b * current.direct * (binauralLeft + toneSide);
-            r = (1.0f - b) * r + b * current.direct * (binauralRight - toneSide);
+            const float gain = current.direct * current.tone;
+            l = (1.0f - b) * l + b * gain * (binauralLeft + side);
+            r = (1.0f - b) * r + b * gain * (binauralRight - side);
         }
 
         if (roomOn)
@@ -450,6 +468,10 @@ void StageVoice::render (const float* left, const float* right, int stride, floa
         sumRight[n] += r;
     }
 
-    tailEnergy = roomOn ? tailPeak : 0.0f;
+    // The run's newest samples become the kept past.
+    if (binauralOn)
+        std::memmove (history.data(), history.data() + length, (size_t) pastLength * sizeof (float));
+
+    tailEnergy = roomOn ? std::max (tailPeak, 0.0f) : 0.0f;
 }
 } // namespace corvanile

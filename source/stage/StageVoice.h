@@ -72,12 +72,15 @@ public:
     StageRenderer renderer() const noexcept { return heldRenderer; }
 
 private:
+    static constexpr int maximumRun = 64; // samples rendered at a time
+
     void loadResponses (int set, const StageDirection& direction) noexcept;
+    void renderRun (const float* left, const float* right, int stride, float* sumLeft, float* sumRight,
+                    int length, bool roomOn, bool binauralOn) noexcept;
     static float readDelay (const std::vector<float>& ring, int writeIndex, float delaySamples) noexcept;
 
     double rate = 48000.0;
     std::shared_ptr<const ResponseBank> responses;
-    StageDot dot = &stageDotScalar;
 
     StagePlacement from, to, current;
     int glideLength = 1, glideRemaining = 0, glidePosition = 0;
@@ -107,8 +110,9 @@ private:
     float crossfade = 1.0f, crossfadeStep = 0.0f; // weight of the active set
     std::array<std::array<int, 2>, 2> earDelay{}; // whole samples, per set and ear
     int maximumWholeDelay = 0;
-    std::vector<float> history;
-    int historyLength = 0;
-    int historyWrite = 0;
+    std::vector<float> history; // the direct signal: pastLength kept samples, then the current run
+    int pastLength = 0;
+    std::array<std::array<std::array<float, maximumRun + 8>, 2>, 2> earProducts{}; // [active, held][ear]
+    StageConvolve convolve = &stageConvolveScalar;
 };
 } // namespace corvanile

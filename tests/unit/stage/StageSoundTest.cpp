@@ -319,18 +319,24 @@ TEST (StageBank, IsSharedPerRateAndNormalisedAhead)
     }
 }
 
-TEST (StageKernels, Avx2ProductAgreesWithTheScalarOne)
+TEST (StageKernels, Avx2ConvolutionAgreesWithTheScalarOne)
 {
-    if (stageDot() == &stageDotScalar)
+    if (stageConvolve() == &stageConvolveScalar)
         GTEST_SKIP() << "no AVX2 and FMA on this processor";
 
-    const auto a = testing_support::noise (512, 21), b = testing_support::noise (512, 22);
-    for (const int count : { 8, 16, 72, 104, 512 })
-    {
-        double scale = 0.0;
-        for (int n = 0; n < count; ++n)
-            scale += std::abs ((double) a[(size_t) n] * b[(size_t) n]);
-        EXPECT_NEAR (stageDotAvx2 (a.data(), b.data(), count), stageDotScalar (a.data(), b.data(), count),
-                     1.0e-6 * scale);
-    }
+    const auto x = testing_support::noise (1024, 21), taps = testing_support::noise (512, 22);
+    for (const int count : { 8, 56, 104, 512 })
+        for (const int length : { 1, 13, 64 })
+        {
+            std::vector<float> scalar (72), wide (72);
+            stageConvolveScalar (x.data(), taps.data(), count, scalar.data(), length);
+            stageConvolveAvx2 (x.data(), taps.data(), count, wide.data(), length);
+            for (int n = 0; n < length; ++n)
+            {
+                double scale = 0.0;
+                for (int j = 0; j < count; ++j)
+                    scale += std::abs ((double) x[(size_t) (n + j)] * taps[(size_t) j]);
+                EXPECT_NEAR (wide[(size_t) n], scalar[(size_t) n], 1.0e-6 * scale) << count << " " << n;
+            }
+        }
 }

@@ -154,8 +154,11 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     glideLength = std::max (1, (int) std::lround (glideSeconds * sampleRate));
     tailDampCoefficient = 1.0f - std::exp (-2.0f * pi * 6000.0f / (float) sampleRate);
 
-    reflectionRing.assign ((size_t) powerOfTwoAtLeast ((int) (maximumReflectionSeconds * sampleRate) + 4),
-                           0.0f);
+    // A power-of-two ring and, after it, a copy of its first samples, so that a run's reads from any
+    // point are contiguous.
+    const int reflectionSize = powerOfTwoAtLeast ((int) (maximumReflectionSeconds * sampleRate) + 4);
+    reflectionMask = reflectionSize - 1;
+    reflectionRing.assign ((size_t) (reflectionSize + reflectionGuard), 0.0f);
     const int longestLine = (int) std::ceil (30.0f / speedOfSound * tailLineFactors.back() * sampleRate) + 2;
     for (auto& ring : tailRing)
         ring.assign ((size_t) longestLine, 0.0f);
@@ -315,9 +318,9 @@ void StageVoice::moveTo (StageRenderer renderer, const StageBandSettings& band, 
     }
 }
 
-float StageVoice::readDelay (const std::vector<float>& ring, int writeIndex, float delaySamples) noexcept
+float StageVoice::readDelay (const std::vector<float>& ring, int mask, int writeIndex,
+                             float delaySamples) noexcept
 {
-    const int mask = (int) ring.size() - 1;
     const int whole = (int) delaySamples;
     const float fraction = delaySamples - (float) whole;
     const float a = ring[(size_t) ((writeIndex - whole) & mask)];
@@ -388,6 +391,39 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
         }
     }
 
+    // Held in place, the early reflections of the whole run at once: the run's mid samples go into the
+    // ring first (every delay is at least one sample), then each image adds its taps.
+    const bool blockReflections = roomOn && glideRemaining == 0;
+    if (blockReflections)
+    {
+        for (int n = 0; n < length; ++n)
+        {
+            const int index = (reflectionWrite + n) & reflectionMask;
+            const float mid = 0.5f * (left[n * stride] + right[n * stride]);
+            reflectionRing[(size_t) index] = mid;
+            if (index < reflectionGuard)
+                reflectionRing[(size_t) (reflectionMask + 1 + index)] = mid;
+        }
+
+        std::fill_n (reflections[0].data(), length, 0.0f);
+        std::fill_n (reflections[1].data(), length, 0.0f);
+        for (size_t i = 0; i < (size_t) stageReflectionCount; ++i)
+        {
+            const float delay = current.delay[i];
+            const int whole = (int) delay;
+            const float fraction = delay - (float) whole;
+            const float* older = reflectionRing.data() + ((reflectionWrite - whole - 1) & reflectionMask);
+            const float gainLeft = current.reflectionLeft[i], gainRight = current.reflectionRight[i];
+            for (int n = 0; n < length; ++n)
+            {
+                const float echo = older[n + 1] + (older[n] - older[n + 1]) * fraction;
+                reflections[0][(size_t) n] += gainLeft * echo;
+                reflections[1][(size_t) n] += gainRight * echo;
+            }
+        }
+        reflectionWrite = (reflectionWrite + length) & reflectionMask;
+    }
+
     for (int n = 0; n < length; ++n)
     {
         if (glideRemaining > 0)
@@ -428,18 +464,28 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
             r = (1.0f - b) * r + b * gain * (binauralRight - side);
         }
 
-        if (roomOn)
+        if (blockReflections)
         {
-            const int mask = (int) reflectionRing.size() - 1;
+            l += reflections[0][(size_t) n];
+            r += reflections[1][(size_t) n];
+        }
+        else if (roomOn)
+        {
             reflectionRing[(size_t) reflectionWrite] = mid;
+            if (reflectionWrite < reflectionGuard)
+                reflectionRing[(size_t) (reflectionMask + 1 + reflectionWrite)] = mid;
             for (size_t i = 0; i < (size_t) stageReflectionCount; ++i)
             {
-                const float echo = readDelay (reflectionRing, reflectionWrite, current.delay[i]);
+                const float echo =
+                    readDelay (reflectionRing, reflectionMask, reflectionWrite, current.delay[i]);
                 l += current.reflectionLeft[i] * echo;
                 r += current.reflectionRight[i] * echo;
             }
-            reflectionWrite = (reflectionWrite + 1) & mask;
+            reflectionWrite = (reflectionWrite + 1) & reflectionMask;
+        }
 
+        if (roomOn)
+        {
             // Four lines, damped, mixed by a scaled Hadamard matrix (energy preserving).
             std::array<float, tailLines> y;
             for (size_t i = 0; i < (size_t) tailLines; ++i)

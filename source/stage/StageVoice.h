@@ -77,7 +77,8 @@ private:
     void loadResponses (int set, const StageDirection& direction) noexcept;
     void renderRun (const float* left, const float* right, int stride, float* sumLeft, float* sumRight,
                     int length, bool roomOn, bool binauralOn) noexcept;
-    static float readDelay (const std::vector<float>& ring, int writeIndex, float delaySamples) noexcept;
+    static float readDelay (const std::vector<float>& ring, int mask, int writeIndex,
+                            float delaySamples) noexcept;
 
     double rate = 48000.0;
     std::shared_ptr<const ResponseBank> responses;
@@ -88,8 +89,11 @@ private:
     StageRenderer heldRenderer = StageRenderer::off;
 
     // Early reflections: the band's mid signal, delayed.
-    std::vector<float> reflectionRing;
+    static constexpr int reflectionGuard = maximumRun + 1;
+    std::vector<float> reflectionRing; // reflectionMask + 1 samples, then a copy of the first guard ones
+    int reflectionMask = 0;
     int reflectionWrite = 0;
+    std::array<std::array<float, maximumRun>, 2> reflections{};
 
     // Diffuse tail: four delay lines with a Hadamard feedback matrix and damping.
     static constexpr int tailLines = 4;

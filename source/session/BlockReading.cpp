@@ -76,14 +76,16 @@ void readStageBlock (const Session& session, StageBlock& stage) noexcept
         band.orbitReverse = parameters.orbitReverse.on();
         band.centreHz = bandCentresHz[(size_t) b];
 
+        // Only the steps the band plays can carry a hit (Fixed reads step 0, always among them).
+        const int steps = parameters.steps.whole();
         std::array<float, maxSteps> velocities{};
-        for (size_t j = 0; j < (size_t) maxSteps; ++j)
+        for (size_t j = 0; j < (size_t) steps; ++j)
         {
             band.positions[j] = { parameters.x[j].value(), parameters.y[j].value(), parameters.z[j].value() };
             band.extent[j] = parameters.extent[j].value();
             velocities[j] = parameters.velocity[j].value();
         }
-        stage.plans[(size_t) b] = planHits (velocities, parameters.steps.whole());
+        stage.plans[(size_t) b] = planHits (velocities, steps);
     }
 }
 

@@ -126,8 +126,9 @@ std::unique_ptr<ResponseBank> ResponseBank::build (double sampleRate)
     bank->tapCount = std::clamp ((int) std::lround (responseSeconds * sampleRate / 8.0) * 8, 32, 512);
     bank->responses.assign ((size_t) azimuthCount * elevationCount * 2 * (size_t) bank->tapCount, 0.0f);
 
-    const int targetOrder =
-        nextPowerOfTwoOrder (std::max (1024, (int) std::ceil (2.0 * sourceLength * sampleRate / sourceRate)));
+    // The measurement's length at the session rate, with room for the cepstrum to decay.
+    const int targetOrder = nextPowerOfTwoOrder (
+        std::max (1024, (int) std::ceil (1.25 * sourceLength * sampleRate / sourceRate)));
     const int targetSize = 1 << targetOrder;
     juce::dsp::FFT targetFft (targetOrder);
     std::vector<Complex> spectrum ((size_t) targetSize), cepstrum ((size_t) targetSize);

@@ -22,6 +22,7 @@ void Engine::reset() noexcept
     gates.reset();
     output.reset();
     stage.reset();
+    stagedBefore = false;
     clockPosition = 0.0;
     blockStatus = {};
     shownEvolution.valid = false;
@@ -69,6 +70,9 @@ void Engine::process (const BlockSettings& settings, const BlockClock& clock, fl
     const bool staged = settings.stage.global.master && processedChannels == 2;
     if (staged)
     {
+        // Switched on again: the voices start from the band as it is, not from what they held.
+        if (!stagedBefore)
+            stage.reset();
         stage.beginBlock (settings.stage);
         stageChunk.block = &settings.stage;
     }
@@ -84,6 +88,7 @@ void Engine::process (const BlockSettings& settings, const BlockClock& clock, fl
                         staged ? &stageChunk : nullptr);
     }
 
+    stagedBefore = staged;
     for (int b = 0; b < numBands; ++b)
         blockStatus.stagePosition[(size_t) b] = staged ? stage.position (b) : StagePosition{};
 

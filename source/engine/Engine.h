@@ -73,6 +73,7 @@ private:
     OutputStage output;
     Stage stage;
     StageChunk stageChunk;
+    bool stagedBefore = false; // the previous block ran the Stage
     Chunk chunk;
     EngineStatus blockStatus;
     ShownEvolution shownEvolution;

@@ -118,3 +118,25 @@ TEST (StageProcessor, TheStatusShowsWhereEachBandsGateStands)
     EXPECT_FLOAT_EQ (status.stagePosition[2].z, 0.4f);
     EXPECT_FLOAT_EQ (status.stagePosition[0].x, 0.0f);
 }
+
+TEST (StageProcessor, SwitchingTheStageBackOnPlaysNothingItHeldBefore)
+{
+    ProcessorHarness h;
+    h.set ("stageMaster", 1.0f);
+    for (int b = 0; b < 4; ++b)
+        h.set (CorvanileProcessor::bandId (b, "renderer"), 2.0f); // Room
+    h.render (testSignal (48000, 48000.0));
+
+    // Off while the rooms still ring, then back on over silence.
+    h.set ("stageMaster", 0.0f);
+    juce::AudioBuffer<float> silence (2, 4800);
+    silence.clear();
+    h.render (silence);
+    h.set ("stageMaster", 1.0f);
+    const auto after = h.render (silence);
+
+    float peak = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        peak = std::max (peak, after.getMagnitude (c, 0, after.getNumSamples()));
+    EXPECT_LE (peak, 1.0e-6f);
+}

@@ -140,3 +140,58 @@ TEST (StageProcessor, SwitchingTheStageBackOnPlaysNothingItHeldBefore)
         peak = std::max (peak, after.getMagnitude (c, 0, after.getNumSamples()));
     EXPECT_LE (peak, 1.0e-6f);
 }
+
+TEST (StageProcessor, DistanceDarkensTheAirBandMoreThanTheBassAsTonePreserveAllows)
+{
+    // A bass tone and an air tone through the real crossovers, every gate open, each band held at the
+    // near or far edge of a 20 m stage.
+    juce::AudioBuffer<float> input (2, 48000);
+    for (int n = 0; n < input.getNumSamples(); ++n)
+    {
+        const float s =
+            0.2f * (float) (std::sin (2.0 * juce::MathConstants<double>::pi * 100.0 * n / 48000.0) +
+                            std::sin (2.0 * juce::MathConstants<double>::pi * 12000.0 * n / 48000.0));
+        input.setSample (0, n, s);
+        input.setSample (1, n, s);
+    }
+    const auto levelAt = [] (const juce::AudioBuffer<float>& out, double hz)
+    {
+        double re = 0.0, im = 0.0;
+        for (int n = 24000; n < out.getNumSamples(); ++n)
+        {
+            const double phase = 2.0 * juce::MathConstants<double>::pi * hz * n / 48000.0;
+            re += out.getSample (0, n) * std::cos (phase);
+            im += out.getSample (0, n) * std::sin (phase);
+        }
+        return 10.0 * std::log10 (re * re + im * im);
+    };
+    const auto render = [&] (float z, float tonePreserve)
+    {
+        ProcessorHarness h;
+        h.set ("stageMaster", 1.0f);
+        for (int b = 0; b < 4; ++b)
+        {
+            h.set (CorvanileProcessor::bandId (b, "depth"), 0.0f);
+            h.set (CorvanileProcessor::bandId (b, "spaceRule"), 0.0f);
+            h.set (CorvanileProcessor::bandId (b, "nearRange"), 1.0f);
+            h.set (CorvanileProcessor::bandId (b, "tonePreserve"), tonePreserve);
+            h.set (CorvanileProcessor::bandId (b, "z0"), z);
+            h.set (CorvanileProcessor::bandId (b, "s0"), 1.0f);
+        }
+        return h.render (input);
+    };
+
+    for (const float tonePreserve : { 0.0f, 1.0f })
+    {
+        const auto nearOut = render (0.0f, tonePreserve), farOut = render (1.0f, tonePreserve);
+        const double bassDrop = levelAt (farOut, 100.0) - levelAt (nearOut, 100.0);
+        const double airDrop = levelAt (farOut, 12000.0) - levelAt (nearOut, 12000.0);
+        RecordProperty ("bassDropDb" + std::to_string ((int) tonePreserve), std::to_string (bassDrop));
+        RecordProperty ("airDropDb" + std::to_string ((int) tonePreserve), std::to_string (airDrop));
+        EXPECT_LE (bassDrop, -12.0);
+        if (tonePreserve == 0.0f)
+            EXPECT_LE (airDrop - bassDrop, -6.0);
+        else
+            EXPECT_NEAR (airDrop - bassDrop, 0.0, 1.0);
+    }
+}

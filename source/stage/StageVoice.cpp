@@ -363,6 +363,67 @@ void StageVoice::render (const float* left, const float* right, int stride, floa
                    std::min (maximumRun, length - n), roomOn, binauralOn);
 }
 
+float StageVoice::renderTail (const float* left, const float* right, int stride, int length) noexcept
+{
+    // The feed of each sample with the room send the glide gives it there (the same steps as the
+    // placement's glide in renderRun).
+    std::array<float, maximumRun> feed;
+    for (int n = 0; n < length; ++n)
+    {
+        const int remaining = glideRemaining - n;
+        float send = current.roomSend;
+        if (remaining > 0)
+            send = remaining == 1
+                       ? to.roomSend
+                       : from.roomSend + (to.roomSend - from.roomSend) *
+                                             ((float) (glidePosition + n + 1) / (float) glideLength);
+        feed[(size_t) n] = send * 0.5f * (left[n * stride] + right[n * stride]);
+    }
+
+    // Four lines, damped, mixed by a scaled Hadamard matrix (energy preserving), in pieces no longer
+    // than the shortest line: a piece reads each line's slots before it writes them.
+    const int shortest = *std::min_element (tailLength.begin(), tailLength.end());
+    float peak = 0.0f;
+    for (int start = 0; start < length; start += shortest)
+    {
+        const int count = std::min (shortest, length - start);
+        std::array<std::array<float, maximumRun>, tailLines> y;
+        for (size_t i = 0; i < (size_t) tailLines; ++i)
+        {
+            const auto& ring = tailRing[i];
+            int read = tailWrite[i];
+            float damp = tailDamp[i];
+            for (int n = 0; n < count; ++n)
+            {
+                damp += (ring[(size_t) read] - damp) * tailDampCoefficient;
+                y[i][(size_t) n] = damp;
+                read = read + 1 == tailLength[i] ? 0 : read + 1;
+            }
+            tailDamp[i] = damp;
+        }
+
+        for (int n = 0; n < count; ++n)
+        {
+            const float y0 = y[0][(size_t) n], y1 = y[1][(size_t) n], y2 = y[2][(size_t) n],
+                        y3 = y[3][(size_t) n];
+            const float a = y0 + y1, d = y0 - y1, c = y2 + y3, e = y2 - y3;
+            const std::array<float, tailLines> mixed{ 0.5f * (a + c), 0.5f * (d + e), 0.5f * (a - c),
+                                                      0.5f * (d - e) };
+            const float in = feed[(size_t) (start + n)];
+            for (size_t i = 0; i < (size_t) tailLines; ++i)
+            {
+                tailRing[i][(size_t) tailWrite[i]] = in + tailFeedback[i] * mixed[i];
+                tailWrite[i] = tailWrite[i] + 1 == tailLength[i] ? 0 : tailWrite[i] + 1;
+            }
+            const float tailLeft = 0.5f * (y0 + y2), tailRight = 0.5f * (y1 - y3);
+            tail[0][(size_t) (start + n)] = tailLeft;
+            tail[1][(size_t) (start + n)] = tailRight;
+            peak = std::max (peak, std::abs (tailLeft) + std::abs (tailRight));
+        }
+    }
+    return peak;
+}
+
 void StageVoice::renderRun (const float* left, const float* right, int stride, float* sumLeft,
                             float* sumRight, int length, bool roomOn, bool binauralOn) noexcept
 {
@@ -423,6 +484,9 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
         }
         reflectionWrite = (reflectionWrite + length) & reflectionMask;
     }
+
+    if (roomOn)
+        tailPeak = renderTail (left, right, stride, length);
 
     for (int n = 0; n < length; ++n)
     {
@@ -486,28 +550,8 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
 
         if (roomOn)
         {
-            // Four lines, damped, mixed by a scaled Hadamard matrix (energy preserving).
-            std::array<float, tailLines> y;
-            for (size_t i = 0; i < (size_t) tailLines; ++i)
-            {
-                const float out = tailRing[i][(size_t) tailWrite[i]];
-                tailDamp[i] += (out - tailDamp[i]) * tailDampCoefficient;
-                y[i] = tailDamp[i];
-            }
-            const float a = y[0] + y[1], d = y[0] - y[1], c = y[2] + y[3], e = y[2] - y[3];
-            const std::array<float, tailLines> mixed{ 0.5f * (a + c), 0.5f * (d + e), 0.5f * (a - c),
-                                                      0.5f * (d - e) };
-            const float feed = current.roomSend * mid;
-            for (size_t i = 0; i < (size_t) tailLines; ++i)
-            {
-                tailRing[i][(size_t) tailWrite[i]] = feed + tailFeedback[i] * mixed[i];
-                tailWrite[i] = tailWrite[i] + 1 == tailLength[i] ? 0 : tailWrite[i] + 1;
-            }
-            const float tailLeft = 0.5f * (y[0] + y[2]);
-            const float tailRight = 0.5f * (y[1] - y[3]);
-            l += tailLeft;
-            r += tailRight;
-            tailPeak = std::max (tailPeak, std::abs (tailLeft) + std::abs (tailRight));
+            l += tail[0][(size_t) n];
+            r += tail[1][(size_t) n];
         }
 
         sumLeft[n] += l;

@@ -75,6 +75,8 @@ private:
     static constexpr int maximumRun = 64; // samples rendered at a time
 
     void loadResponses (int set, const StageDirection& direction) noexcept;
+    // The diffuse tail of a run into `tail`; returns its peak.
+    float renderTail (const float* left, const float* right, int stride, int length) noexcept;
     void renderRun (const float* left, const float* right, int stride, float* sumLeft, float* sumRight,
                     int length, bool roomOn, bool binauralOn) noexcept;
     static float readDelay (const std::vector<float>& ring, int mask, int writeIndex,
@@ -93,7 +95,7 @@ private:
     std::vector<float> reflectionRing; // reflectionMask + 1 samples, then a copy of the first guard ones
     int reflectionMask = 0;
     int reflectionWrite = 0;
-    std::array<std::array<float, maximumRun>, 2> reflections{};
+    std::array<std::array<float, maximumRun>, 2> reflections{}, tail{};
 
     // Diffuse tail: four delay lines with a Hadamard feedback matrix and damping.
     static constexpr int tailLines = 4;

@@ -23,10 +23,10 @@ juce_add_plugin(Soravik
     LV2URI "${SORAVIK_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# Every product source, for the warnings and the fonts; cmake/Layers.cmake splits them into layers.
 file(GLOB_RECURSE SORAVIK_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/source/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/*.h")
-target_sources(Soravik PRIVATE ${SORAVIK_SOURCES})
 
 target_include_directories(Soravik PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 

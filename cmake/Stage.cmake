@@ -46,8 +46,14 @@ if(NOT TARGET SoravikStageData)
     target_compile_features(SoravikStageData PRIVATE cxx_std_17)
 endif()
 
+# layer: the object library that compiles the Stage's sources, when it is not <target> itself.
 function(soravik_use_stage target source_root)
     target_link_libraries(${target} PRIVATE SoravikStageData SoravikMysofa)
+    if(ARGC GREATER 2)
+        target_include_directories(${ARGV2} PRIVATE $<TARGET_PROPERTY:SoravikStageData,INTERFACE_INCLUDE_DIRECTORIES>
+            $<TARGET_PROPERTY:SoravikMysofa,INTERFACE_INCLUDE_DIRECTORIES>)
+        add_dependencies(${ARGV2} SoravikStageData)
+    endif()
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
         set_property(SOURCE "${source_root}/stage/StageKernelsAvx2.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx2 -mfma)
     endif()

@@ -10,7 +10,7 @@
 
 namespace soravik::fuzz
 {
-using Observed = testing_support::StateSnapshot;
+using Observed = soravik::test::StateSnapshot;
 
 [[noreturn]] inline void invariantBroken (const char* what)
 {
@@ -24,7 +24,7 @@ struct Fixture
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     CorvanileProcessor processor;
-    Observed before = testing_support::primedSnapshot (processor);
+    Observed before = soravik::test::primedSnapshot (processor);
 
     static Fixture& get()
     {
@@ -43,10 +43,10 @@ struct Fixture
 
     void expectUnchanged (const char* operation)
     {
-        if (!(testing_support::snapshot (processor) == before))
+        if (!(soravik::test::snapshot (processor) == before))
             invariantBroken (operation);
     }
 
-    void accept() { before = testing_support::snapshot (processor); }
+    void accept() { before = soravik::test::snapshot (processor); }
 };
 } // namespace soravik::fuzz

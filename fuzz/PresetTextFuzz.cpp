@@ -1,5 +1,7 @@
 #include "FuzzFixture.h"
 
+#include "state/PresetFiles.h"
+
 namespace
 {
 bool isProductMessage (const juce::String& message)
@@ -30,7 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
     juce::String error;
 
-    if (fixture.processor.loadPresetXml (text, error, {}))
+    // The pure check gives the verdict and the message the processor's import then gives.
+    const auto outcome = corvanile::checkPresetText (text, {}, fixture.before.scale);
+    const bool loaded = fixture.processor.loadPresetXml (text, error, {});
+
+    if (loaded != outcome.state.has_value() || error != outcome.error)
+        soravik::fuzz::invariantBroken ("the import and the pure check disagree");
+
+    if (loaded)
     {
         if (error.isNotEmpty() || fixture.processor.presetIndex.load() != -1 ||
             fixture.processor.presetModified.load() ||

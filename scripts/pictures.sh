@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Redraws the README's pictures of the editor with the snapshot tool (docs/images/*.png). The same
-# build gives the same pictures. Usage: scripts/pictures.sh [BUILD_DIR]
+# build gives the same pictures. Usage: scripts/pictures.sh [BUILD_DIR [OUT_DIR]]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$here/build}"
 snapshot="$build_dir/bin/soravik-snapshot"
-out="$here/docs/images"
+out="${2:-$here/docs/images}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"

@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "presets/FactoryBank.h"
 #include "session/BlockReading.h"
+#include "state/PresetFiles.h"
 
 namespace
 {
@@ -27,10 +28,8 @@ CorvanileProcessor::CorvanileProcessor()
     , presetIndex (model.presetIndexFlag())
     , presetModified (model.presetModifiedFlag())
     , recallStatus (model.recallStatusFlag())
-    , restoring (model.restoringFlag())
     , uiScale (model.interfaceScaleFlag())
     , uiScaleRestored (model.interfaceScaleRestoredFlag())
-    , legacyHeight (model.legacyHeightValue())
     , editHistory (model.history())
     , hostBypass (
           std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "hostBypass", 1 }, "Bypass", false))
@@ -38,20 +37,15 @@ CorvanileProcessor::CorvanileProcessor()
     hostCompensatesLatency = juce::PluginHostType().isArdour();
     model.onProcessingRevisionChanged = [this] { updateLatency(); };
 
-    for (auto& level : conversationLevel)
-        level = 0.0f;
-
+    // Until the first block, the steps play as saved.
     for (int b = 0; b < corvanile::numBands; ++b)
         for (int j = 0; j < corvanile::maxSteps; ++j)
-            evolvedVelocity[(size_t) b][(size_t) j] = model.band (b).velocity[(size_t) j].value();
+            published.evolvedVelocity[(size_t) b][(size_t) j] = model.band (b).velocity[(size_t) j].value();
+
+    model.publishStatus (published);
 }
 
 CorvanileProcessor::~CorvanileProcessor() = default;
-
-juce::AudioProcessorValueTreeState::ParameterLayout CorvanileProcessor::layout()
-{
-    return corvanile::createParameterLayout();
-}
 
 juce::String CorvanileProcessor::factoryName (int index)
 {
@@ -93,7 +87,6 @@ bool CorvanileProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 void CorvanileProcessor::prepareToPlay (double requestedSampleRate, int)
 {
     sampleRate = settledSampleRate (requestedSampleRate);
-    currentSampleRate = (float) sampleRate;
 
     const auto& globals = model.global();
     const std::array<double, 3> cutoffs{ globals.cut[0].value(), globals.cut[1].value(),
@@ -111,21 +104,18 @@ void CorvanileProcessor::reset()
 {
     engine.reset();
 
-    makeupDb = 0.0f;
-    clipEvent = false;
-    inputActive = false;
-    lastBlockMs = 0;
-
-    for (int b = 0; b < corvanile::numBands; ++b)
-    {
-        currentStep[(size_t) b] = 0;
-        bandLevel[(size_t) b] = 0.0f;
-        conversationLevel[(size_t) b] = 0.0f;
-    }
-
-    conversationSpeaker = -1;
-    conversationPrevious = -1;
-    conversationBar = -1;
+    // The board shows the reset at once, not only after the next block.
+    published.sampleRate = (float) sampleRate;
+    published.makeupDb = 0.0f;
+    published.inputActive = false;
+    published.lastBlockMs = 0;
+    published.currentStep = {};
+    published.bandLevel = {};
+    published.conversationLevel = {};
+    published.conversationSpeaker = -1;
+    published.conversationPrevious = -1;
+    published.conversationBar = -1;
+    model.publishStatus (published);
 }
 
 int CorvanileProcessor::activeLatencySamples() const noexcept
@@ -247,7 +237,7 @@ void CorvanileProcessor::render (juce::AudioBuffer<float>& buffer, bool bypassed
 void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
                                         const corvanile::BlockClock& clock) noexcept
 {
-    corvanile::StatusRecord record;
+    auto& record = published;
     record.tempo = (float) clock.tempo;
     record.hostSynced = clock.hostSynced;
     record.hostStopped = clock.hostStopped;
@@ -258,8 +248,7 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
     record.phraseLength = status.phraseLength;
     record.bandLevel = status.bandLevel;
     record.makeupDb = status.makeupDb;
-    clipCount += status.clipped ? 1u : 0u;
-    record.clipCount = clipCount;
+    record.clipCount += status.clipped ? 1u : 0u;
     record.inputActive = status.inputActive;
     record.lastBlockMs = juce::Time::getMillisecondCounter();
     record.conversationSpeaker = status.conversationSpeaker;
@@ -268,34 +257,55 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
     record.conversationLevel = status.conversationLevel;
     record.stagePosition = status.stagePosition;
     model.publishStatus (record);
+}
 
-    // The transitional atomics, until the editor reads the status board.
-    currentTempo = record.tempo;
-    hostSynced = record.hostSynced;
-    hostStopped = record.hostStopped;
+void CorvanileProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = corvanile::sessionDocument (model, hostBypass->get()).createXml())
+        copyXmlToBinary (*xml, destData);
+}
 
-    for (size_t b = 0; b < (size_t) corvanile::numBands; ++b)
-    {
-        bandLevel[b] = record.bandLevel[b];
-        currentStep[b].store (record.currentStep[b], std::memory_order_relaxed);
-        conversationLevel[b] = record.conversationLevel[b];
+void CorvanileProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    using namespace corvanile;
 
-        for (size_t j = 0; j < (size_t) corvanile::maxSteps; ++j)
-            evolvedVelocity[b][j].store (record.evolvedVelocity[b][j], std::memory_order_relaxed);
-    }
+    // Refused unless the document is read, checked and applied below.
+    model.setRecallStatus (RecallStatus::refused);
 
-    makeupDb = record.makeupDb;
+    bool bypassed = false;
+    const auto document = readSessionBlob (data, sizeInBytes, bypassed);
 
-    if (status.clipped)
-        clipEvent = true;
+    if (!document.has_value())
+        return;
 
-    inputActive = record.inputActive;
-    phraseBar = record.phraseBar;
-    phraseLength = record.phraseLength;
-    conversationSpeaker = record.conversationSpeaker;
-    conversationPrevious = record.conversationPrevious;
-    conversationBar = record.conversationBar;
-    lastBlockMs = record.lastBlockMs;
+    const auto outcome = checkDocument (*document, DocumentOrigin::hostSession, model.interfaceScale());
+
+    if (!outcome.state.has_value())
+        return;
+
+    applyCheckedState (model, *outcome.state, DocumentOrigin::hostSession);
+    hostBypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+}
+
+juce::String CorvanileProcessor::presetXml()
+{
+    return corvanile::presetText (model);
+}
+
+bool CorvanileProcessor::writePreset (const juce::File& file, juce::String& error)
+{
+    return corvanile::writePresetFile (model, file, error);
+}
+
+bool CorvanileProcessor::readPreset (const juce::File& file, juce::String& error)
+{
+    return corvanile::readPresetFile (model, file, error);
+}
+
+bool CorvanileProcessor::loadPresetXml (const juce::String& text, juce::String& error,
+                                        const juce::String& fallbackTitle)
+{
+    return corvanile::loadPresetText (model, text, error, fallbackTitle);
 }
 
 juce::AudioProcessorEditor* CorvanileProcessor::createEditor()

@@ -54,84 +54,51 @@ public:
     corvanile::Session& session() noexcept { return model; }
     const corvanile::Session& session() const noexcept { return model; }
 
-    // Transitional forwards to the session, kept while the editor moves over to session().
-    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
-    static juce::String bandId (int band, const juce::String& name);
-
     // Processes one block in place (audio thread).
     void render (juce::AudioBuffer<float>& buffer, bool bypassed);
 
+    // Reports the latency of the crossover in use to the host (any thread).
     void updateLatency();
-    void setProcessingRevision (int revision) { model.setProcessingRevision (revision); }
-    int getProcessingRevision() const noexcept { return model.processingRevision(); }
     int precisionLatencySamples() const noexcept { return precisionLatency.load(); }
     int activeLatencySamples() const noexcept;
-
-    // One complete parameter gesture in the parameter's own units (message thread).
-    void set (const juce::String& id, float value);
-
-    juce::AudioProcessorValueTreeState& parameters() noexcept { return model.tree(); }
-    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return model.tree(); }
-
-    //==============================================================================
-    // Session state, preset metadata and recall.
-    bool validateAndRestore (const juce::ValueTree& state, juce::String& error, bool fromSession);
-    void setPresetMetadata (int index, const juce::String& title, bool modified)
-    {
-        model.setPresetIdentity (index, title, modified);
-    }
-    juce::String presetName() const { return model.presetTitle(); }
-
-    // Factory presets.
-    void preset (int index) { model.loadFactoryPreset (index); }
-    static juce::String factoryName (int index);
-    static juce::String factoryCategory (int index);
-    static juce::String factoryDescription (int index);
-
-    // Preset files (message thread).
-    juce::String presetXml();
-    bool writePreset (const juce::File& file, juce::String& error);
-    bool readPreset (const juce::File& file, juce::String& error);
-    bool loadPresetXml (const juce::String& text, juce::String& error, const juce::String& fallbackTitle);
-
-    //==============================================================================
-    // Conversation (message thread; raw parameter reads only).
-    bool conversationEnabled() const { return model.conversationEnabled(); }
-    bool conversationBandEligible (int band) const { return model.conversationBandEligible (band); }
-    void conversationRecipe (int index) { model.applyConversationRecipe (index); }
 
     // Drains the analyzer queue (message thread). Returns the number of samples appended.
     int readAnalyzer (float* left, int maxSamples, float* right);
 
     //==============================================================================
-    // Status published by the audio thread for the editor.
-    std::atomic<float> currentTempo{ 120.0f };
-    std::atomic<bool> hostSynced{ false };
-    std::atomic<bool> hostStopped{ false };
-    std::atomic<bool>& restartRequest;
-    std::atomic<float> currentSampleRate{ 48000.0f };
-    std::array<std::atomic<int>, corvanile::numBands> currentStep{};
-    std::array<std::array<std::atomic<float>, corvanile::maxSteps>, corvanile::numBands> evolvedVelocity{};
-    std::atomic<int> phraseBar{ 0 };
-    std::atomic<int> phraseLength{ 8 };
-    std::array<std::atomic<float>, corvanile::numBands> bandLevel{};
-    std::atomic<float> makeupDb{ 0.0f };
-    std::atomic<bool> clipEvent{ false };
-    std::atomic<bool> inputActive{ false };
-    std::atomic<juce::uint32> lastBlockMs{ 0 };
-    std::atomic<int> conversationSpeaker{ -1 };
-    std::atomic<int> conversationPrevious{ -1 };
-    std::atomic<int> conversationBar{ -1 };
-    std::array<std::atomic<float>, corvanile::numBands> conversationLevel{};
+    // Transitional forwards into the session, for the editor and the tests until they call
+    // session() (or the state and preset functions) themselves. Nothing new uses them.
+    static juce::String bandId (int band, const juce::String& name);
+    static juce::String factoryName (int index);
+    static juce::String factoryCategory (int index);
+    static juce::String factoryDescription (int index);
 
-    // Preset metadata and recall status.
+    void set (const juce::String& id, float value);
+    juce::AudioProcessorValueTreeState& parameters() noexcept { return model.tree(); }
+    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return model.tree(); }
+    void setProcessingRevision (int revision) { model.setProcessingRevision (revision); }
+    int getProcessingRevision() const noexcept { return model.processingRevision(); }
+    void setPresetMetadata (int index, const juce::String& title, bool modified)
+    {
+        model.setPresetIdentity (index, title, modified);
+    }
+    juce::String presetName() const { return model.presetTitle(); }
+    void preset (int index) { model.loadFactoryPreset (index); }
+
+    juce::String presetXml();
+    bool writePreset (const juce::File& file, juce::String& error);
+    bool readPreset (const juce::File& file, juce::String& error);
+    bool loadPresetXml (const juce::String& text, juce::String& error, const juce::String& fallbackTitle);
+
+    bool conversationEnabled() const { return model.conversationEnabled(); }
+    bool conversationBandEligible (int band) const { return model.conversationBandEligible (band); }
+
+    std::atomic<bool>& restartRequest;
     std::atomic<int>& presetIndex;
     std::atomic<bool>& presetModified;
     std::atomic<int>& recallStatus;
-    std::atomic<bool>& restoring;
     std::atomic<float>& uiScale;
     std::atomic<bool>& uiScaleRestored;
-    std::atomic<bool>& legacyHeight;
     corvanile::EditHistory& editHistory;
 
 private:
@@ -143,7 +110,8 @@ private:
     friend struct CorvanileProcessorTestAccess;
 
     std::unique_ptr<juce::AudioParameterBool> hostBypass;
-    uint32_t clipCount = 0;
+    // The last record published (the audio thread's, or prepareToPlay's while no block runs).
+    corvanile::StatusRecord published;
 
     // All signal state; the processor only adapts parameters, play head and status to it.
     corvanile::Engine engine;

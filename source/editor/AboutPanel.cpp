@@ -7,8 +7,8 @@
 
 using namespace corvanile;
 
-CorvanileEditor::AboutPanel::AboutPanel (CorvanileEditor& editorToUse)
-    : editor (editorToUse)
+corvanile::AboutPanel::AboutPanel (EditorShell& shellToUse)
+    : shell (shellToUse)
 {
     setName ("about_panel");
     setWantsKeyboardFocus (true);
@@ -33,17 +33,17 @@ CorvanileEditor::AboutPanel::AboutPanel (CorvanileEditor& editorToUse)
 
     closeButton.setName ("about_close");
     closeButton.setTooltip (guide::aboutCloseGuidance());
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { shell.hideOverlay (corvanile::Overlay::about); };
     addAndMakeVisible (closeButton);
 }
 
-void CorvanileEditor::AboutPanel::resized()
+void corvanile::AboutPanel::resized()
 {
     closeButton.setBounds (getWidth() - 114, 22, 90, 30);
     text.setBounds (24, 90, getWidth() - 48, getHeight() - 114);
 }
 
-void CorvanileEditor::AboutPanel::paint (juce::Graphics& g)
+void corvanile::AboutPanel::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     surface (g, getLocalBounds().toFloat());
@@ -56,22 +56,15 @@ void CorvanileEditor::AboutPanel::paint (juce::Graphics& g)
            juce::Justification::centredLeft);
 }
 
-bool CorvanileEditor::AboutPanel::keyPressed (const juce::KeyPress& key)
+bool corvanile::AboutPanel::keyPressed (const juce::KeyPress& key)
 {
     if (key != juce::KeyPress::escapeKey)
         return false;
-    setVisible (false);
+    shell.hideOverlay (corvanile::Overlay::about);
     return true;
 }
 
-void CorvanileEditor::AboutPanel::visibilityChanged()
+void corvanile::AboutDimmer::paint (juce::Graphics& g)
 {
-    // The dimmer shades and blocks everything below the panel while it is open; the panel stays in
-    // front of it. Neither takes focus here: the shell's toFront (true) gives the panel focus.
-    editor.aboutDimmer.setVisible (isVisible());
-    if (isVisible())
-    {
-        editor.aboutDimmer.toFront (false);
-        toFront (false);
-    }
+    g.fillAll (juce::Colours::black.withAlpha (0.62f));
 }

@@ -1,21 +1,32 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
 
-// Product information over the dimmed interface (message thread). The shell shows it; it hides
-// itself with its close button or Escape, and the dimmer follows its visibility.
-class CorvanileEditor::AboutPanel : public juce::Component
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Product information over the dimmed interface (message thread). The shell shows it with the
+// dimmer behind it; its close button and Escape ask the shell to hide both.
+namespace corvanile
+{
+class AboutPanel : public juce::Component
 {
 public:
-    explicit AboutPanel (CorvanileEditor& editor);
+    explicit AboutPanel (EditorShell& shell);
 
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void visibilityChanged() override;
 
 private:
-    CorvanileEditor& editor;
+    EditorShell& shell;
     juce::TextEditor text;
     juce::TextButton closeButton{ "CLOSE" };
 };
+
+// Full-canvas shade behind the about panel; it blocks every click below it.
+class AboutDimmer : public juce::Component
+{
+public:
+    void paint (juce::Graphics&) override;
+};
+} // namespace corvanile

@@ -1,6 +1,7 @@
-#include "PluginEditor.h"
+#include "BandMenu.h"
 
-#include "Grid.h"
+#include "ParameterValues.h"
+
 #include "Palette.h"
 #include "presets/FactoryBank.h"
 #include "rhythm/PatternTools.h"
@@ -8,7 +9,8 @@
 #include <cstring>
 #include <optional>
 
-using namespace corvanile;
+namespace corvanile
+{
 
 namespace
 {
@@ -22,30 +24,30 @@ juce::String lockParameter (int step)
     return "lock" + juce::String (step);
 }
 
-float raw (const CorvanileProcessor& processor, int band, const juce::String& name)
+float raw (const Session& session, int band, const juce::String& name)
 {
-    return processor.parameters().getRawParameterValue (CorvanileProcessor::bandId (band, name))->load();
+    return session.tree().getRawParameterValue (bandIdentifier (band, name))->load();
 }
 
-Pattern readPattern (const CorvanileProcessor& processor, int band)
+Pattern readPattern (const Session& session, int band)
 {
     Pattern pattern;
-    pattern.steps = juce::jlimit (1, maxSteps, juce::roundToInt (raw (processor, band, "steps")));
+    pattern.steps = juce::jlimit (1, maxSteps, juce::roundToInt (raw (session, band, "steps")));
     for (int j = 0; j < maxSteps; ++j)
     {
-        pattern.velocity[(size_t) j] = raw (processor, band, stepParameter (j));
-        pattern.protect[(size_t) j] = raw (processor, band, lockParameter (j)) > 0.5f;
+        pattern.velocity[(size_t) j] = raw (session, band, stepParameter (j));
+        pattern.protect[(size_t) j] = raw (session, band, lockParameter (j)) > 0.5f;
     }
     return pattern;
 }
 
 // Writes every parameter of the band whose value would change, each in its own gesture; the rest
 // stay untouched, so the host sees only what the tool really did.
-void writePattern (CorvanileProcessor& processor, int band, const Pattern& pattern)
+void writePattern (Session& session, int band, const Pattern& pattern)
 {
-    const auto write = [&processor, band] (const juce::String& name, float value)
+    const auto write = [&session, band] (const juce::String& name, float value)
     {
-        auto* parameter = processor.parameters().getParameter (CorvanileProcessor::bandId (band, name));
+        auto* parameter = session.tree().getParameter (bandIdentifier (band, name));
         const float normalised = parameter->convertTo0to1 (value);
         if (parameter->getValue() == normalised)
             return;
@@ -65,7 +67,7 @@ void writePattern (CorvanileProcessor& processor, int band, const Pattern& patte
 // The band's pattern as loading factory preset `index` sets it: the bank's digits, silent steps
 // past its length, and the protect flags of a factory load (with evolution: the downbeat and the
 // half-pattern step, the whole BASS line of the motion sixteenths; without: the flags' defaults).
-Pattern factoryPattern (const CorvanileProcessor& processor, int index, int band)
+Pattern factoryPattern (const Session& session, int index, int band)
 {
     const auto& sound = factoryPreset (index);
     const char* digits = sound.bands[(size_t) band].pattern;
@@ -81,9 +83,8 @@ Pattern factoryPattern (const CorvanileProcessor& processor, int index, int band
             pattern.protect[(size_t) j] = wholeBand || j == 0 || j == length / 2;
         else
             pattern.protect[(size_t) j] =
-                processor.parameters()
-                    .getParameter (CorvanileProcessor::bandId (band, lockParameter (j)))
-                    ->getDefaultValue() > 0.5f;
+                session.tree().getParameter (bandIdentifier (band, lockParameter (j)))->getDefaultValue() >
+                0.5f;
     }
     return pattern;
 }
@@ -122,21 +123,21 @@ const char* actionName (int item)
 {
     switch (item)
     {
-        case CorvanileEditor::pastePatternItem:
+        case BandMenu::pastePatternItem:
             return "Paste pattern";
-        case CorvanileEditor::rotateLeftItem:
+        case BandMenu::rotateLeftItem:
             return "Rotate left";
-        case CorvanileEditor::rotateRightItem:
+        case BandMenu::rotateRightItem:
             return "Rotate right";
-        case CorvanileEditor::reverseItem:
+        case BandMenu::reverseItem:
             return "Reverse";
-        case CorvanileEditor::invertItem:
+        case BandMenu::invertItem:
             return "Invert velocities";
-        case CorvanileEditor::randomizeItem:
+        case BandMenu::randomizeItem:
             return "Randomize";
-        case CorvanileEditor::clearItem:
+        case BandMenu::clearItem:
             return "Clear";
-        case CorvanileEditor::restoreItem:
+        case BandMenu::restoreItem:
             return "Restore";
         default:
             return "";
@@ -144,39 +145,18 @@ const char* actionName (int item)
 }
 } // namespace
 
-void CorvanileEditor::initialiseEditTools()
+BandMenu::BandMenu (Session& sessionToUse)
+    : readClipboardText ([] { return juce::SystemClipboard::getTextFromClipboard(); })
+    , writeClipboardText ([] (const juce::String& text)
+                          { juce::SystemClipboard::copyTextToClipboard (text); })
+    , session (sessionToUse)
 {
-    setWantsKeyboardFocus (true);
-
-    readClipboardText = [] { return juce::SystemClipboard::getTextFromClipboard(); };
-    writeClipboardText = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
-
-    const auto tip = juce::String ("Click selects this band. Right-click for its pattern tools: copy, paste, "
-                                   "rotate, reverse, invert, randomize, clear, restore.\n") +
-                     juce::String::fromUTF8 ("點一下選擇這一段；按右鍵開啟節奏工具：複製、貼上、旋轉、反轉、"
-                                             "力度反相、隨機、清除、還原。");
-    for (auto& button : selectButtons)
-        button.setTooltip (tip);
 }
 
-bool CorvanileEditor::openBandMenuFor (const juce::MouseEvent& event)
-{
-    if (!event.mods.isPopupMenu())
-        return false;
-    for (int band = 0; band < 4; ++band)
-        if (event.eventComponent == &selectButtons[(size_t) band])
-        {
-            chooseBand (band);
-            showBandMenu (band);
-            return true;
-        }
-    return false;
-}
-
-juce::PopupMenu CorvanileEditor::bandMenu (int band)
+juce::PopupMenu BandMenu::menu (int band) const
 {
     band = juce::jlimit (0, 3, band);
-    const auto current = readPattern (processor, band);
+    const auto current = readPattern (session, band);
 
     juce::String error;
     const auto copied = patternOnClipboard (readClipboardText ? readClipboardText() : juce::String(), error);
@@ -185,12 +165,13 @@ juce::PopupMenu CorvanileEditor::bandMenu (int band)
         pasteText << (copied->steps == current.steps ? " (" + stepCount (copied->steps) + ")"
                                                      : " (takes its " + stepCount (copied->steps) + ")");
 
-    const int index = processor.presetIndex.load();
-    const juce::String restoreText = index < 0 ? juce::String ("Restore from the current factory preset")
-                                               : "Restore from the current factory preset (" +
-                                                     CorvanileProcessor::factoryName (index) + ")";
+    const int index = session.presetIdentity().index;
+    const juce::String restoreText =
+        index < 0 ? juce::String ("Restore from the current factory preset")
+                  : "Restore from the current factory preset (" + presetName (index) + ")";
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (look); // the Manage menu's and the combo lists' font
     menu.addSectionHeader (juce::String (names[(size_t) band]) + " PATTERN (" + stepCount (current.steps) +
                            ")");
     menu.addItem (copyPatternItem, "Copy pattern");
@@ -207,49 +188,12 @@ juce::PopupMenu CorvanileEditor::bandMenu (int band)
     return menu;
 }
 
-bool CorvanileEditor::showBandMenu (int band, juce::Component* parent)
-{
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        return false;
-
-    band = juce::jlimit (0, 3, band);
-    auto options = juce::PopupMenu::Options().withTargetComponent (&selectButtons[(size_t) band]);
-    if (parent != nullptr)
-        options = options.withParentComponent (parent);
-
-    bandMenu (band).showMenuAsync (
-        options,
-        [safe = juce::Component::SafePointer<CorvanileEditor> (this), band] (int item)
-        {
-            if (safe != nullptr && item > 0)
-                safe->runBandMenuItem (band, item);
-        });
-    return true;
-}
-
-// "N" opens band N's menu inside the editor; "N:M" first copies band M's pattern, as that band's
-// Copy pattern item would, so the menu shows its paste rule.
-bool CorvanileEditor::openBandMenuForSnapshot (const juce::String& bands)
-{
-    const auto parts = juce::StringArray::fromTokens (bands, ":", "");
-    if (parts.isEmpty() || parts.size() > 2)
-        return false;
-    for (const auto& part : parts)
-        if (part.length() != 1 || !part.containsOnly ("0123"))
-            return false;
-
-    if (parts.size() == 2)
-        runBandMenuItem (parts[1].getIntValue(), copyPatternItem);
-    chooseBand (parts[0].getIntValue());
-    return showBandMenu (selectedBand, this);
-}
-
-bool CorvanileEditor::runBandMenuItem (int band, int item)
+bool BandMenu::run (int band, int item)
 {
     if (band < 0 || band > 3)
         return false;
 
-    const auto current = readPattern (processor, band);
+    const auto current = readPattern (session, band);
     std::optional<Pattern> result;
 
     switch (item)
@@ -267,18 +211,18 @@ bool CorvanileEditor::runBandMenuItem (int band, int item)
                 patternOnClipboard (readClipboardText ? readClipboardText() : juce::String(), error);
             if (!copied.has_value())
             {
-                bandMenuMessage = error;
-                if (isShowing())
+                message = error;
+                if (alertParent != nullptr && alertParent->isShowing())
                     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
                                                       .withTitle ("Paste pattern")
                                                       .withMessage (error)
                                                       .withButton ("OK")
-                                                      .withAssociatedComponent (this),
+                                                      .withAssociatedComponent (alertParent),
                                                   nullptr);
                 return false;
             }
-            bandMenuMessage.clear();
+            message.clear();
             result = pasted (*copied);
             break;
         }
@@ -297,8 +241,7 @@ bool CorvanileEditor::runBandMenuItem (int band, int item)
             break;
         case randomizeItem:
             result = randomized (
-                current, juce::roundToInt (processor.parameters().getRawParameterValue ("seed")->load()),
-                band);
+                current, juce::roundToInt (session.tree().getRawParameterValue ("seed")->load()), band);
             break;
         case clearItem:
             result = cleared (current);
@@ -306,10 +249,10 @@ bool CorvanileEditor::runBandMenuItem (int band, int item)
 
         case restoreItem:
         {
-            const int index = processor.presetIndex.load();
+            const int index = session.presetIdentity().index;
             if (index < 0)
                 return false;
-            result = factoryPattern (processor, index, band);
+            result = factoryPattern (session, index, band);
             break;
         }
 
@@ -317,11 +260,13 @@ bool CorvanileEditor::runBandMenuItem (int band, int item)
             return false;
     }
 
-    auto& history = processor.editHistory;
+    auto& history = session.history();
     history.beginAction (juce::String (actionName (item)) + " " + names[(size_t) band]);
-    writePattern (processor, band, *result);
+    writePattern (session, band, *result);
     history.endAction();
 
-    grids[(size_t) band]->refresh();
+    if (onPatternChanged)
+        onPatternChanged (band);
     return true;
 }
+} // namespace corvanile

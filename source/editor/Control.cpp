@@ -1,6 +1,9 @@
 #include "Control.h"
 
+#include "ParameterValues.h"
+
 #include "Fonts.h"
+#include "Gestures.h"
 #include "Guidance.h"
 #include "Palette.h"
 
@@ -39,10 +42,33 @@ double textToValue (const ValueFormat& format, const juce::String& text)
     const double number = typed.retainCharacters ("0123456789.-").getDoubleValue();
     return format.percent ? number / 100.0 : number;
 }
+
+void ResettableSlider::mouseDown (const juce::MouseEvent& e)
+{
+    resetPress = gestures::isSecondAltGesture (e.mods) && isDoubleClickReturnEnabled();
+    if (resetPress)
+        juce::Slider::mouseDoubleClick (e);
+    else
+        juce::Slider::mouseDown (e);
+}
+
+void ResettableSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!resetPress)
+        juce::Slider::mouseDrag (e);
+}
+
+void ResettableSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (resetPress)
+        resetPress = false;
+    else
+        juce::Slider::mouseUp (e);
+}
 } // namespace corvanile
 
-CorvanileEditor::Control::Control (CorvanileProcessor& processor, const juce::String& parameterId,
-                                   const juce::String& captionText)
+corvanile::Control::Control (Session& session, const juce::String& parameterId,
+                             const juce::String& captionText)
     : format (corvanile::valueFormatFor (parameterId))
 {
     caption.setText (captionText, juce::dontSendNotification);
@@ -62,12 +88,12 @@ CorvanileEditor::Control::Control (CorvanileProcessor& processor, const juce::St
     addAndMakeVisible (caption);
     addAndMakeVisible (slider);
 
-    auto& tree = processor.parameters();
+    auto& tree = session.tree();
     attachment =
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterId, slider);
 
-    // Double click, or a click with Option (alt), returns to the default; the slider wraps the
-    // change in one gesture.
+    // Double click, or a click with Alt (Option) or Ctrl+Shift, returns to the default; the slider
+    // wraps the change in one gesture.
     if (auto* parameter = tree.getParameter (parameterId))
         slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                           juce::ModifierKeys::altModifier);
@@ -84,7 +110,7 @@ CorvanileEditor::Control::Control (CorvanileProcessor& processor, const juce::St
     caption.setTooltip (guidance);
 }
 
-void CorvanileEditor::Control::resized()
+void corvanile::Control::resized()
 {
     caption.setBounds (0, 0, getWidth(), 16);
     slider.setBounds (5, 17, getWidth() - 10, getHeight() - 17);

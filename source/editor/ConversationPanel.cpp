@@ -1,5 +1,7 @@
 #include "ConversationPanel.h"
 
+#include "ParameterValues.h"
+
 #include "Control.h"
 #include "Drawing.h"
 #include "Fonts.h"
@@ -81,13 +83,13 @@ const char* const sectionHints[sectionCount - 1] = { "Priority below chooses who
                                                      "Works with Stage OFF too.",
                                                      "Protected pulses keep playing." };
 
-void setControlGuidance (CorvanileEditor::Control& control, const juce::String& text)
+void setControlGuidance (corvanile::Control& control, const juce::String& text)
 {
     control.slider.setTooltip (text);
     control.caption.setTooltip (text);
 }
 
-void enableControl (CorvanileEditor::Control& control, bool enabled)
+void enableControl (corvanile::Control& control, bool enabled)
 {
     control.setEnabled (enabled);
     control.setAlpha (enabled ? 1.0f : 0.35f);
@@ -95,11 +97,11 @@ void enableControl (CorvanileEditor::Control& control, bool enabled)
 } // namespace
 
 //==============================================================================
-CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorToUse)
-    : editor (editorToUse)
+corvanile::ConversationPanel::ConversationPanel (Session& sessionToUse, EditorShell& shellToUse)
+    : session (sessionToUse)
+    , shell (shellToUse)
 {
-    auto& processor = editor.processor;
-    auto& tree = processor.parameters();
+    auto& tree = session.tree();
     const auto attachButton = [this, &tree] (const juce::String& id, juce::Button& button)
     { buttonAttachments.push_back (std::make_unique<ButtonAttachment> (tree, id, button)); };
     const auto attachBox = [this, &tree] (const juce::String& id, juce::ComboBox& box)
@@ -110,7 +112,8 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
 
     for (int b = 0; b < 4; ++b)
     {
-        relationshipEditors[(size_t) b] = std::make_unique<RelationshipEditor> (*this, b);
+        relationshipEditors[(size_t) b] = std::make_unique<RelationshipEditor> (session, b);
+        relationshipEditors[(size_t) b]->onDone = [this] { showRelationship (-1); };
         addChildComponent (*relationshipEditors[(size_t) b]);
     }
 
@@ -124,7 +127,7 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
     addAndMakeVisible (diagram);
 
     closeButton.setName ("conversation_close");
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { shell.hideOverlay (corvanile::Overlay::conversation); };
     addAndMakeVisible (closeButton);
 
     motionSwitch.setName ("conversation_master");
@@ -195,7 +198,7 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
         addAndMakeVisible (toggle);
 
         auto& amount = sectionAmounts[(size_t) s];
-        amount = std::make_unique<Control> (processor, "conv" + section + "Amount", "AMOUNT");
+        amount = std::make_unique<Control> (session, "conv" + section + "Amount", "AMOUNT");
         setControlGuidance (*amount, guidance);
         addAndMakeVisible (*amount);
 
@@ -234,7 +237,7 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
         join.setButtonText (names[index]);
         join.setName ("conversation_join_" + suffix);
         join.setTooltip (joinGuidance);
-        attachButton (CorvanileProcessor::bandId (b, "convJoin"), join);
+        attachButton (bandIdentifier (b, "convJoin"), join);
         join.onClick = [this] { refresh(); };
         addAndMakeVisible (join);
 
@@ -242,7 +245,7 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
         protect.setButtonText ("KEEP RHYTHM");
         protect.setName ("conversation_protect_" + suffix);
         protect.setTooltip (protectGuidance);
-        attachButton (CorvanileProcessor::bandId (b, "convProtect"), protect);
+        attachButton (bandIdentifier (b, "convProtect"), protect);
         protect.onClick = [this] { refresh(); };
         addAndMakeVisible (protect);
 
@@ -255,7 +258,7 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
     }
 
     notice.setName ("conversation_advanced_notice");
-    notice.setFont (fonts::readout (10.0f));
+    notice.setFont (fonts::interface (10.0f)); // the face of the KEEP RHYTHM line above it
     notice.setJustificationType (left);
     notice.setInterceptsMouseClicks (false, false);
     notice.setTooltip (bilingual (
@@ -271,8 +274,8 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
     for (int b = 0; b < 4; ++b)
     {
         auto& priority = priorityControls[(size_t) b];
-        priority = std::make_unique<Control> (processor, CorvanileProcessor::bandId (b, "convPriority"),
-                                              "PRIORITY / POCKET");
+        priority =
+            std::make_unique<Control> (session, bandIdentifier (b, "convPriority"), "PRIORITY / POCKET");
         setControlGuidance (*priority, priorityGuidance);
         addAndMakeVisible (*priority);
     }
@@ -280,24 +283,22 @@ CorvanileEditor::ConversationPanel::ConversationPanel (CorvanileEditor& editorTo
     refresh();
 }
 
-CorvanileEditor::ConversationPanel::~ConversationPanel() = default;
+corvanile::ConversationPanel::~ConversationPanel() = default;
 
-float CorvanileEditor::ConversationPanel::raw (const char* id) const
+float corvanile::ConversationPanel::raw (const char* id) const
 {
-    if (const auto* value = editor.processor.parameters().getRawParameterValue (id))
+    if (const auto* value = session.tree().getRawParameterValue (id))
         return value->load();
     return 0.0f;
 }
 
 //==============================================================================
-void CorvanileEditor::ConversationPanel::open()
+void corvanile::ConversationPanel::open()
 {
-    setVisible (true);
-    toFront (true);
-    showRelationship (-1);
+    shell.showOverlay (corvanile::Overlay::conversation);
 }
 
-void CorvanileEditor::ConversationPanel::showRelationship (int band)
+void corvanile::ConversationPanel::showRelationship (int band)
 {
     shownRelationship = (band >= 0 && band <= 3) ? band : -1;
 
@@ -329,20 +330,19 @@ void CorvanileEditor::ConversationPanel::showRelationship (int band)
         shownEditor.focusTarget().grabKeyboardFocus();
 }
 
-void CorvanileEditor::ConversationPanel::chooseRecipe()
+void corvanile::ConversationPanel::chooseRecipe()
 {
     const int id = recipeBox.getSelectedId();
     if (id <= 0)
         return;
 
-    editor.processor.conversationRecipe (id - 1);
+    session.applyConversationRecipe (id - 1);
     recipeBox.setSelectedId (0, juce::dontSendNotification);
     refresh();
 }
 
-void CorvanileEditor::ConversationPanel::refresh()
+void corvanile::ConversationPanel::refresh()
 {
-    auto& processor = editor.processor;
     const bool motion = motionOn();
 
     // 1-2: the master switch and the sections.
@@ -361,7 +361,7 @@ void CorvanileEditor::ConversationPanel::refresh()
     for (int b = 0; b < 4; ++b)
     {
         const auto index = (size_t) b;
-        const bool eligible = processor.conversationBandEligible (b);
+        const bool eligible = session.conversationBandEligible (b);
         eligibleCount += eligible ? 1 : 0;
         joinSwitches[index].setEnabled (motion);
         protectSwitches[index].setEnabled (motion && joinSwitches[index].getToggleState());
@@ -374,15 +374,20 @@ void CorvanileEditor::ConversationPanel::refresh()
         relationshipEditors[(size_t) shownRelationship]->refresh();
 
     // 5: the advanced-relationship notice.
-    const auto summary = editor.advancedSummary();
-    bool anyActive = false;
+    const auto summary = relationSummary (session);
+    bool anyActive = false, anyAmount = false;
     for (int b = 0; b < 4; ++b)
-        anyActive =
-            anyActive || ((int) editor.value (b, "relation") != 0 && editor.value (b, "interaction") > 0.0f);
+    {
+        anyActive = anyActive || session.relationActive (b);
+        anyAmount = anyAmount || ((int) bandValue (session, b, "relation") != 0 &&
+                                  bandValue (session, b, "interaction") > 0.0f);
+    }
 
-    juce::String prefix = motion ? "ADVANCED SAVED / AMOUNTS 0 / " : "ADVANCED SAVED / MOTION OFF / ";
+    juce::String prefix = !motion     ? "ADVANCED SAVED / MOTION OFF / "
+                          : anyAmount ? "ADVANCED SAVED / SOURCE PAUSED / "
+                                      : "ADVANCED SAVED / AMOUNTS 0 / ";
     if (motion && anyActive)
-        prefix = processor.conversationEnabled() ? "LAYERED / " : "ADVANCED ENABLED / ";
+        prefix = session.conversationEnabled() ? "LAYERED / " : "ADVANCED ENABLED / ";
     notice.setText (
         summary.isEmpty()
             ? juce::String ("New combinations use Conversation only; Advanced Relationships start at "
@@ -410,12 +415,12 @@ void CorvanileEditor::ConversationPanel::refresh()
     }
 }
 
-bool CorvanileEditor::ConversationPanel::relayWarning() const
+bool corvanile::ConversationPanel::relayWarning() const
 {
     return motionSwitch.getToggleState() && sectionOn (relay) && eligibleCount <= 1;
 }
 
-bool CorvanileEditor::ConversationPanel::keyPressed (const juce::KeyPress& key)
+bool corvanile::ConversationPanel::keyPressed (const juce::KeyPress& key)
 {
     if (key != juce::KeyPress::escapeKey)
         return false;
@@ -423,12 +428,12 @@ bool CorvanileEditor::ConversationPanel::keyPressed (const juce::KeyPress& key)
     if (shownRelationship >= 0)
         showRelationship (-1);
     else
-        setVisible (false);
+        shell.hideOverlay (corvanile::Overlay::conversation);
     return true;
 }
 
 //==============================================================================
-void CorvanileEditor::ConversationPanel::paintStaticLayer (juce::Graphics& g)
+void corvanile::ConversationPanel::paintStaticLayer (juce::Graphics& g)
 {
     const float width = (float) getWidth(), height = (float) getHeight();
 
@@ -479,7 +484,7 @@ void CorvanileEditor::ConversationPanel::paintStaticLayer (juce::Graphics& g)
            { 24, 569, 1064, 19 }, 11.0f, palette::screenText, left);
 }
 
-void CorvanileEditor::ConversationPanel::paint (juce::Graphics& g)
+void corvanile::ConversationPanel::paint (juce::Graphics& g)
 {
     // The static layer is drawn at the device scale so that it stays sharp at every zoom.
     const float scale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
@@ -514,7 +519,7 @@ void CorvanileEditor::ConversationPanel::paint (juce::Graphics& g)
                { 24, 619, 1064, 15 }, 9.0f, palette::screenColours[0], left);
 }
 
-void CorvanileEditor::ConversationPanel::resized()
+void corvanile::ConversationPanel::resized()
 {
     const int width = getWidth();
     staticLayer = {};
@@ -547,30 +552,30 @@ void CorvanileEditor::ConversationPanel::resized()
 }
 
 //==============================================================================
-CorvanileEditor::ConversationPanel::Diagram::Diagram (ConversationPanel& owner)
+corvanile::ConversationPanel::Diagram::Diagram (ConversationPanel& owner)
     : panel (owner)
 {
 }
 
-CorvanileEditor::ConversationPanel::Diagram::Live CorvanileEditor::ConversationPanel::Diagram::live() const
+corvanile::ConversationPanel::Diagram::Live corvanile::ConversationPanel::Diagram::live() const
 {
-    const auto& processor = panel.editor.processor;
+    auto& session = panel.session;
     Live state;
     // The lights follow the engine only while audio arrives and the conversation is heard.
-    state.lights = panel.editor.audioActive && processor.conversationEnabled() && panel.raw ("mix") > 1.0e-6f;
+    state.lights = panel.shell.audioLive() && session.conversationEnabled() && panel.raw ("mix") > 1.0e-6f;
     if (state.lights)
     {
-        state.speaker = juce::jlimit (-1, 3, processor.conversationSpeaker.load());
-        state.previous = juce::jlimit (-1, 3, processor.conversationPrevious.load());
+        state.speaker = juce::jlimit (-1, 3, session.status().conversationSpeaker);
+        state.previous = juce::jlimit (-1, 3, session.status().conversationPrevious);
     }
     state.relayDisplay =
         panel.raw ("convRelayOn") > 0.5f && panel.raw ("convRelayAmount") > 0.0f && panel.eligibleCount >= 2;
     return state;
 }
 
-void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
+void corvanile::ConversationPanel::Diagram::paint (juce::Graphics& g)
 {
-    const auto& editor = panel.editor;
+    auto& session = panel.session;
     const float cardStep = (float) getWidth() / 4.0f;
     const auto centre = [cardStep] (int b) { return ((float) b + 0.5f) * cardStep; };
     const auto state = live();
@@ -589,8 +594,8 @@ void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
     for (int b = 0; b < 4; ++b)
     {
         const auto colour = palette::screenColours[(size_t) b];
-        const bool joined = editor.value (b, "convJoin") > 0.5f;
-        const float level = state.lights ? editor.processor.conversationLevel[(size_t) b].load() : 0.0f;
+        const bool joined = bandValue (session, b, "convJoin") > 0.5f;
+        const float level = state.lights ? session.status().conversationLevel[(size_t) b] : 0.0f;
         const int cardX = juce::roundToInt (centre (b) - 64.0f);
         const juce::Rectangle<float> card ((float) cardX, 17.0f, 128.0f, 52.0f);
 
@@ -613,24 +618,24 @@ void CorvanileEditor::ConversationPanel::Diagram::paint (juce::Graphics& g)
     label (g, bottomLine(), { 10, 78, getWidth() - 20, 16 }, 9.0f, palette::screenMuted, centred);
 }
 
-juce::String CorvanileEditor::ConversationPanel::Diagram::statusWord (int band) const
+juce::String corvanile::ConversationPanel::Diagram::statusWord (int band) const
 {
-    const auto& editor = panel.editor;
-    if (editor.value (band, "convJoin") <= 0.5f)
+    auto& session = panel.session;
+    if (bandValue (session, band, "convJoin") <= 0.5f)
         return "OWN PATTERN";
-    if (editor.value (band, "convProtect") > 0.5f)
+    if (bandValue (session, band, "convProtect") > 0.5f)
         return "KEEP RHYTHM";
-    if (!editor.processor.conversationBandEligible (band))
+    if (!session.conversationBandEligible (band))
         return "SKIPPED / CHECK GATES";
     return band == live().speaker ? "SPEAKING" : "PARTICIPATING";
 }
 
-juce::String CorvanileEditor::ConversationPanel::Diagram::bottomLine() const
+juce::String corvanile::ConversationPanel::Diagram::bottomLine() const
 {
-    const auto& processor = panel.editor.processor;
+    auto& session = panel.session;
     if (!panel.motionOn())
         return "MOTION OFF / Enable Motion or try a combination above";
-    if (!processor.conversationEnabled())
+    if (!session.conversationEnabled())
         return "READY / Enable a section or try a combination";
 
     const auto state = live();
@@ -640,7 +645,7 @@ juce::String CorvanileEditor::ConversationPanel::Diagram::bottomLine() const
         return "LIVE / Shared dynamics";
 
     // The engine counts bars from 0; the display counts from 1.
-    const int bar = processor.conversationBar.load();
+    const int bar = session.status().conversationBar;
     const juce::String barText = " / BAR " + juce::String (bar < 1 ? 1 : bar + 1);
     if (state.previous >= 0 && state.relayDisplay)
         return juce::String ("RELAY / ") + names[(size_t) state.previous] + " > " +
@@ -648,12 +653,12 @@ juce::String CorvanileEditor::ConversationPanel::Diagram::bottomLine() const
     return juce::String ("LIVE / Focus ") + names[(size_t) state.speaker] + barText;
 }
 
-void CorvanileEditor::ConversationPanel::Diagram::mouseDown (const juce::MouseEvent& event)
+void corvanile::ConversationPanel::Diagram::mouseDown (const juce::MouseEvent& event)
 {
     if (getWidth() <= 0)
         return;
 
     const int band = juce::jlimit (0, 3, (int) std::floor (event.position.x / (float) getWidth() * 4.0f));
-    if (panel.editor.processor.conversationBandEligible (band))
-        panel.editor.processor.set ("convLeader", (float) band);
+    if (panel.session.conversationBandEligible (band))
+        panel.session.global().leader.set ((choice::Band) band);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
+#include "session/Session.h"
 
 #include <array>
 #include <memory>
@@ -8,13 +9,18 @@
 
 // The overlay that sets up the conversation engine: the motion switch, ready-made combinations, the
 // five sections, the shared timing, one card per band and, in place of the live diagram, one band's
-// inline relationship editor. Message thread only: it reads raw parameter values and the processor's
+// inline relationship editor. Message thread only: it reads raw parameter values and the session's
 // published conversation status, and writes parameters through attachments, `set` and the recipes.
-class CorvanileEditor::ConversationPanel : public juce::Component
+struct CorvanileEditorTestAccess;
+
+namespace corvanile
+{
+class Control;
+class RelationshipEditor;
+
+class ConversationPanel : public juce::Component
 {
 public:
-    class RelationshipEditor;
-
     // The live diagram: one card per band, lit by the published conversation levels, with a line from
     // the previous speaker to the current one while Relay runs. A click chooses the starting band.
     class Diagram : public juce::Component, public juce::SettableTooltipClient
@@ -47,9 +53,10 @@ public:
     static constexpr std::array<const char*, 5> sections{ "Relay", "Pocket", "Phrase", "Handoff",
                                                           "Ensemble" };
 
-    explicit ConversationPanel (CorvanileEditor& editor);
+    explicit ConversationPanel (Session& session, EditorShell& shell);
     ~ConversationPanel() override;
 
+    // Asks the shell to show the panel; the shell then shows the overview with the keyboard focus.
     void open();
     void showRelationship (int band);
     void refresh();
@@ -59,6 +66,9 @@ public:
     void resized() override;
 
 private:
+    // Tests draw the cached plate straight into a recording context.
+    friend struct ::CorvanileEditorTestAccess;
+
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
@@ -69,7 +79,8 @@ private:
     void paintStaticLayer (juce::Graphics&);
     void chooseRecipe();
 
-    CorvanileEditor& editor;
+    Session& session;
+    EditorShell& shell;
     int eligibleCount = 0;
     std::array<std::unique_ptr<RelationshipEditor>, 4> relationshipEditors;
     int shownRelationship = -1;
@@ -95,3 +106,4 @@ private:
     float staticLayerScale = 0.0f;
     int paintedState = -1;
 };
+} // namespace corvanile

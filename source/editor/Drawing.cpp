@@ -20,11 +20,27 @@ juce::Path bevel (juce::Rectangle<float> r, float c)
     return path;
 }
 
+float readableHeight (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box, float size,
+                      float pixelScale)
+{
+    if (pixelScale <= 0.0f)
+        return size;
+    float height = juce::jmin (minimumTextPixels / pixelScale, (float) box.getHeight());
+    if (height <= size)
+        return size;
+    const float width = font.withHeight (height).getStringWidthFloat (text);
+    if (width > (float) box.getWidth() && width > 0.0f)
+        height *= (float) box.getWidth() / width;
+    return juce::jmax (size, height);
+}
+
 void label (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, float size,
             juce::Colour colour, juce::Justification justification)
 {
+    const auto font = fonts::interface (size);
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     g.setColour (colour);
-    g.setFont (fonts::interface (size));
+    g.setFont (font.withHeight (readableHeight (font, text, r, size, pixelScale)));
     g.drawText (text, r, justification, true);
 }
 

@@ -3,7 +3,7 @@
 #include "FaceText.h"
 #include "Guidance.h"
 #include "GuideText.h"
-#include "PluginProcessor.h"
+#include "presets/FactoryBank.h"
 #include "rhythm/PatternTools.h"
 
 namespace corvanile
@@ -41,9 +41,9 @@ std::vector<ShownText> editorTexts()
     for (int i = 0; i < 24; ++i)
     {
         const auto preset = "factory preset " + juce::String (i);
-        add (preset + " name", CorvanileProcessor::factoryName (i));
-        add (preset + " category", CorvanileProcessor::factoryCategory (i));
-        add (preset + " description", CorvanileProcessor::factoryDescription (i));
+        add (preset + " name", juce::CharPointer_UTF8 (corvanile::factoryName (i)));
+        add (preset + " category", juce::CharPointer_UTF8 (corvanile::factoryCategory (i)));
+        add (preset + " description", juce::String::fromUTF8 (corvanile::factoryDescription (i).c_str()));
     }
 
     // The guide's whole text and the about panel, scrolled out of view or not.

@@ -1,5 +1,7 @@
 #include "Envelope.h"
 
+#include "FaceText.h"
+
 #include "Drawing.h"
 #include "Palette.h"
 #include "rhythm/Envelope.h"
@@ -9,8 +11,8 @@
 namespace
 {
 // Handle order: A, R, G.
-constexpr std::array<const char*, 3> envelopeKeys{ "attack", "release", "width" };
 constexpr std::array<const char*, 3> handleLetters{ "A", "R", "G" };
+constexpr float handleDiameter = 13.0f; // holds its letter at a readable size
 
 constexpr float left = 10.0f, top = 8.0f;
 constexpr float grabRadius = 28.0f;
@@ -21,83 +23,75 @@ const juce::String envelopeTooltip = juce::String::fromUTF8 (
     "拖 A 調淡入、R 調淡出、G 調發聲長度。接話時以參考段每格時間顯示；其他模式照自己的每格時間。");
 } // namespace
 
-bool CorvanileEditor::Envelope::Shape::operator== (const Shape& other) const
+bool corvanile::Envelope::Shape::operator== (const Shape& other) const
 {
     return attack == other.attack && release == other.release && width == other.width &&
            stepMs == other.stepMs && ownTiming == other.ownTiming;
 }
 
-CorvanileEditor::Envelope::Envelope (CorvanileEditor& editorToUse, int bandToShow)
-    : editor (editorToUse)
+corvanile::Envelope::Envelope (Session& sessionToUse, EditorShell& shellToUse, int bandToShow)
+    : session (sessionToUse)
+    , shell (shellToUse)
     , band (bandToShow)
 {
     setName ("envelope_" + juce::String (band));
     setTooltip (envelopeTooltip);
 }
 
-CorvanileEditor::Envelope::~Envelope()
+corvanile::Envelope::~Envelope()
 {
     if (auto* parameter = handleParameter (draggedHandle))
         parameter->endChangeGesture();
 }
 
-juce::Rectangle<float> CorvanileEditor::Envelope::plot() const
+juce::Rectangle<float> corvanile::Envelope::plot() const
 {
     const auto width = (float) getWidth(), height = (float) getHeight();
     return { left, top, juce::jmax (width - 20.0f, 0.0f),
              juce::jmax (juce::jmax (height - 16.0f, 0.0f) - 9.0f, 0.0f) };
 }
 
-int CorvanileEditor::Envelope::timingBand() const
+int corvanile::Envelope::timingBand() const
 {
-    const auto& tree = editor.processor.parameters();
-    if (!(tree.getRawParameterValue ("motion")->load() > 0.5f))
+    // An Answer follows its source's steps only while the relation acts (the session's one rule:
+    // motion on, another band as source, that source audible with solo and mute, an amount).
+    const auto& parameters = session.band (band);
+    if (parameters.relation.choice() != Relation::answer || !session.relationActive (band))
         return band;
-    if ((int) editor.value (band, "relation") != 2 || !(editor.value (band, "interaction") > 0.0f))
-        return band;
-
-    const int source = juce::jlimit (0, 3, (int) editor.value (band, "source"));
-    if (source == band || !(editor.value (source, "mute") < 0.5f))
-        return band;
-
-    bool anySolo = false;
-    for (int other = 0; other < 4; ++other)
-        anySolo = anySolo || editor.value (other, "solo") > 0.5f;
-    if (anySolo && !(editor.value (source, "solo") > 0.5f))
-        return band;
-
-    return source;
+    return (int) parameters.source.choice();
 }
 
-double CorvanileEditor::Envelope::stepMs() const
+double corvanile::Envelope::stepMs() const
 {
     const int timing = timingBand();
-    const int steps = juce::jlimit (1, 32, (int) editor.value (timing, "steps"));
+    const auto& parameters = session.band (timing);
+    const int steps = juce::jlimit (1, 32, parameters.steps.whole());
 
     double cycleBeats = 0.0;
-    if ((int) editor.value (timing, "stepMode") == 1)
+    if (parameters.stepMode.choice() == choice::fixedNoteLength)
         cycleBeats =
-            steps * corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) editor.value (timing, "rate"))];
+            steps * corvanile::noteBeats[(size_t) juce::jlimit (0, 5, (int) parameters.rate.choice())];
     else
         cycleBeats =
-            juce::jlimit (1, 16, (int) editor.value (timing, "num")) * 4.0 /
-            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) editor.value (timing, "den"))];
+            juce::jlimit (1, 16, parameters.numerator.whole()) * 4.0 /
+            corvanile::denominators[(size_t) juce::jlimit (0, 2, (int) parameters.denominator.choice())];
 
-    const double tempo = editor.processor.currentTempo.load();
+    const double tempo = face::tempoReading (session).bpm;
     return cycleBeats / steps * 60000.0 / (std::isfinite (tempo) ? juce::jmax (tempo, 1.0) : 1.0);
 }
 
-juce::String CorvanileEditor::Envelope::timingText() const
+juce::String corvanile::Envelope::timingText() const
 {
     return juce::String (timingBand() == band ? "Step " : "Reply ") + juce::String (stepMs(), 1) + " ms";
 }
 
-std::array<juce::Point<float>, 3> CorvanileEditor::Envelope::handles() const
+std::array<juce::Point<float>, 3> corvanile::Envelope::handles() const
 {
     const auto area = plot();
     const double step = stepMs();
-    const double a = editor.value (band, "attack") / step, r = editor.value (band, "release") / step;
-    const double w = editor.value (band, "width");
+    const double a = session.band (band).attack.value() / step,
+                 r = session.band (band).release.value() / step;
+    const double w = session.band (band).width.value();
     const double k = w < a + r ? w / (a + r) : 1.0;
     const auto pw = (double) area.getWidth();
 
@@ -106,14 +100,14 @@ std::array<juce::Point<float>, 3> CorvanileEditor::Envelope::handles() const
              juce::Point<float> ((float) (left + w * pw), area.getBottom()) };
 }
 
-std::array<juce::Point<float>, CorvanileEditor::Envelope::curvePointCount>
-CorvanileEditor::Envelope::curve() const
+std::array<juce::Point<float>, corvanile::Envelope::curvePointCount> corvanile::Envelope::curve() const
 {
     // The audio thread's own gate function, over one step of the timing band.
     const auto area = plot();
     const double stepSeconds = stepMs() / 1000.0;
-    const corvanile::GateShape shape (editor.value (band, "width") * stepSeconds,
-                                      editor.value (band, "attack"), editor.value (band, "release"));
+    const corvanile::GateShape shape (session.band (band).width.value() * stepSeconds,
+                                      session.band (band).attack.value(),
+                                      session.band (band).release.value());
 
     std::array<juce::Point<float>, curvePointCount> points;
     for (size_t i = 0; i < points.size(); ++i)
@@ -125,19 +119,19 @@ CorvanileEditor::Envelope::curve() const
     return points;
 }
 
-CorvanileEditor::Envelope::Shape CorvanileEditor::Envelope::currentShape() const
+corvanile::Envelope::Shape corvanile::Envelope::currentShape() const
 {
-    return { editor.value (band, "attack"), editor.value (band, "release"), editor.value (band, "width"),
-             stepMs(), timingBand() == band };
+    return { session.band (band).attack.value(), session.band (band).release.value(),
+             session.band (band).width.value(), stepMs(), timingBand() == band };
 }
 
-void CorvanileEditor::Envelope::refresh()
+void corvanile::Envelope::refresh()
 {
     if (!(currentShape() == painted))
         repaint();
 }
 
-void CorvanileEditor::Envelope::paint (juce::Graphics& g)
+void corvanile::Envelope::paint (juce::Graphics& g)
 {
     using namespace corvanile;
 
@@ -177,31 +171,31 @@ void CorvanileEditor::Envelope::paint (juce::Graphics& g)
     for (size_t h = 0; h < positions.size(); ++h)
     {
         const auto centre = positions[h];
-        const auto circle = juce::Rectangle<float> (8.0f, 8.0f).withCentre (centre);
+        // The letter sits inside its handle, where the curve never covers it.
+        const auto circle = juce::Rectangle<float> (handleDiameter, handleDiameter).withCentre (centre);
         g.setColour (palette::screenPanel);
         g.fillEllipse (circle);
         g.setColour (bandColour);
         g.drawEllipse (circle, 1.5f);
-
-        const float letterTop = h == 2 ? centre.y - 19.0f : centre.y + 7.0f;
-        label (g, handleLetters[h],
-               juce::Rectangle<float> (centre.x - 18.0f, letterTop, 36.0f, 12.0f).toNearestInt(), 6.5f,
-               palette::screenMuted, juce::Justification::centred);
+        label (g, handleLetters[h], circle.toNearestInt(), 8.5f, palette::screenText,
+               juce::Justification::centred);
     }
 
     label (g, timingText(), { 7, getHeight() - 15, getWidth() - 14, 13 }, 7.0f, palette::screenMuted,
            juce::Justification::centredRight);
 }
 
-juce::RangedAudioParameter* CorvanileEditor::Envelope::handleParameter (int handle) const
+juce::RangedAudioParameter* corvanile::Envelope::handleParameter (int handle) const
 {
     if (handle < 0 || handle > 2 || draggedBand < 0)
         return nullptr;
-    return editor.processor.parameters().getParameter (
-        CorvanileProcessor::bandId (draggedBand, envelopeKeys[(size_t) handle]));
+    const auto& parameters = session.band (draggedBand);
+    const std::array<const ParameterHandle*, 3> handleParameters{ &parameters.attack, &parameters.release,
+                                                                  &parameters.width };
+    return &handleParameters[(size_t) handle]->parameter();
 }
 
-void CorvanileEditor::Envelope::mouseDown (const juce::MouseEvent& e)
+void corvanile::Envelope::mouseDown (const juce::MouseEvent& e)
 {
     if (auto* parameter = handleParameter (draggedHandle))
         parameter->endChangeGesture();
@@ -228,7 +222,7 @@ void CorvanileEditor::Envelope::mouseDown (const juce::MouseEvent& e)
         parameter->beginChangeGesture();
 }
 
-void CorvanileEditor::Envelope::mouseDrag (const juce::MouseEvent& e)
+void corvanile::Envelope::mouseDrag (const juce::MouseEvent& e)
 {
     auto* parameter = handleParameter (draggedHandle);
     if (parameter == nullptr)
@@ -241,13 +235,13 @@ void CorvanileEditor::Envelope::mouseDrag (const juce::MouseEvent& e)
     if (draggedHandle == 0)
         newValue = stepMs() * f;
     else if (draggedHandle == 1)
-        newValue = stepMs() * juce::jmax (editor.value (draggedBand, "width") - f, 0.0);
+        newValue = stepMs() * juce::jmax (session.band (draggedBand).width.value() - f, 0.0);
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) newValue));
     repaint();
 }
 
-void CorvanileEditor::Envelope::mouseUp (const juce::MouseEvent&)
+void corvanile::Envelope::mouseUp (const juce::MouseEvent&)
 {
     if (auto* parameter = handleParameter (draggedHandle))
         parameter->endChangeGesture();

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
+#include "session/Session.h"
 
 // One band's envelope editor: the gate shape over one step (the very function the audio thread
 // applies) with three handles, A (end of the attack), R (start of the release) and G (gate length).
 // An answering band shows its source band's step time, which its reply gates follow. Writes the
 // band's "attack" and "release" (ms) and "width" (fraction of a step). Message thread only.
-class CorvanileEditor::Envelope : public juce::Component, public juce::SettableTooltipClient
+namespace corvanile
+{
+class Envelope : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     static constexpr int curvePointCount = 181;
 
-    Envelope (CorvanileEditor& editor, int band);
+    Envelope (Session& session, EditorShell& shell, int band);
     ~Envelope() override;
 
     // The area the step's time axis spans: a step fraction f sits at x = 10 + f * width.
@@ -20,7 +23,7 @@ public:
     // The band whose step timing is shown: the source band of a sounding Answer relation, else this band.
     int timingBand() const;
 
-    // One step of the timing band, in milliseconds, at the tempo the processor last published.
+    // One step of the timing band, in milliseconds, at the tempo the session last published.
     double stepMs() const;
 
     // "Step 125.0 ms" for the band's own timing, "Reply ..." for a source band's.
@@ -54,9 +57,11 @@ private:
     Shape currentShape() const;
     juce::RangedAudioParameter* handleParameter (int handle) const;
 
-    CorvanileEditor& editor;
+    Session& session;
+    EditorShell& shell;
     int band;
     int draggedHandle = -1; // 0 A, 1 R, 2 G; -1 none
     int draggedBand = -1;   // the band whose parameter the current drag writes
     Shape painted;
 };
+} // namespace corvanile

@@ -1,15 +1,17 @@
 #include "PluginEditor.h"
 
+#include "BandPlate.h"
 #include "Control.h"
 #include "ConversationPanel.h"
 #include "Drawing.h"
 #include "Envelope.h"
 #include "FaceText.h"
 #include "Fonts.h"
+#include "Gestures.h"
 #include "Grid.h"
 #include "Palette.h"
 #include "Spectrum.h"
-#include "StagePanel.h"
+#include "TransportRow.h"
 
 #include <cmath>
 
@@ -34,9 +36,10 @@ void plateScrews (juce::Graphics& g, float top, float bottom)
 
 juce::Colour CorvanileEditor::indicatorColour() const
 {
-    if (processor.hostStopped.load())
+    const auto tempo = face::tempoReading (processor.session());
+    if (tempo.hostStopped)
         return palette::screenColours[0];
-    return processor.hostSynced.load() ? palette::screenColours[1] : palette::screenColours[2];
+    return tempo.hostSynced ? palette::screenColours[1] : palette::screenColours[2];
 }
 
 void CorvanileEditor::repaintCanvasRegion (juce::Rectangle<float> area)
@@ -52,57 +55,47 @@ void CorvanileEditor::timerCallback()
     if (std::abs (processor.uiScale.load() - zoom) > 0.001f)
         applyZoom (processor.uiScale.load());
 
+    const auto& status = processor.session().status();
     const auto now = juce::Time::getMillisecondCounter();
-    const bool fresh = face::audioIsFresh (now, processor.lastBlockMs.load());
-    audioActive = fresh && processor.inputActive.load();
+    const bool fresh = face::audioIsFresh (now, status.lastBlockMs);
+    audioActive = fresh && status.inputActive;
 
-    const bool livePanel = (stagePanel != nullptr && stagePanel->isVisible()) ||
-                           (conversationPanel != nullptr && conversationPanel->isVisible());
+    const bool livePanel = overlays.isShown (Overlay::conversation) || overlays.isShown (Overlay::stage);
     const int period = (audioActive || livePanel) ? face::activePeriodMs : face::idlePeriodMs;
     if (getTimerInterval() != period)
         startTimer (period);
 
     for (size_t b = 0; b < 4; ++b)
     {
-        bandLevels[b] = face::nextMeterLevel (bandLevels[b], processor.bandLevel[b].load(), fresh);
-        envelopes[b]->refresh();
-        grids[b]->refresh();
+        bandLevels[b] = face::nextMeterLevel (bandLevels[b], status.bandLevel[b], fresh);
+        bandPlates[b]->refresh();
     }
 
     spectrum->tick();
     updateMotionControls();
     refreshPresets();
 
-    if (conversationPanel != nullptr && conversationPanel->isVisible())
+    if (overlays.isShown (Overlay::conversation))
         conversationPanel->refresh();
 
-    if (processor.clipEvent.exchange (false))
-        clipUntilMs = juce::Time::getMillisecondCounter() + face::clipHoldMs;
-
-    const bool autoLevel = processor.parameters().getRawParameterValue ("autoLevel")->load() > 0.5f;
-    makeupControl->setEnabled (autoLevel);
-    makeupControl->setAlpha (autoLevel ? 1.0f : 0.4f);
-
-    const bool synced = processor.hostSynced.load();
-    auto& tempo = *globalControls[0];
-    tempo.caption.setText (synced ? "HOST TEMPO" : "INTERNAL TEMPO", juce::dontSendNotification);
-    tempo.slider.setVisible (!synced);
-    hostTempoLabel.setVisible (synced);
-    hostTempoLabel.setText (juce::String (processor.currentTempo.load(), 1), juce::dontSendNotification);
-
-    repaintCanvasRegion ({ 30, 17, 52, 46 });
-    repaintCanvasRegion ({ 94, 55, 392, 18 });
-    repaintCanvasRegion ({ 920, 27, 215, 35 });
-    for (int band = 0; band < 4; ++band)
+    // Every block that clipped since the session began counts; a new count starts the hold.
+    if (status.clipCount != shownClipCount)
     {
-        const auto y0 = (float) bandRowTop (band);
-        repaintCanvasRegion ({ 40, y0 + 37, 70, 19 });
-        repaintCanvasRegion ({ 410, y0, 611, 14 });
-        repaintCanvasRegion ({ 1118, y0 + 30, 8, 36 });
+        shownClipCount = status.clipCount;
+        clipUntilMs = juce::Time::getMillisecondCounter() + face::clipHoldMs;
     }
-    repaintCanvasRegion ({ 42, 757, 165, 14 });
-    repaintCanvasRegion ({ 1002, 749, 111, 45 });
-    repaintCanvasRegion ({ 990, 911, 142, 19 });
+
+    transportRow->showTempo (face::tempoReading (processor.session()));
+
+    for (const auto& region :
+         { layout::live::emblem, layout::live::sessionStatus, layout::live::tempoScreen })
+        repaintCanvasRegion (region);
+    for (int band = 0; band < 4; ++band)
+        for (const auto& region : layout::live::row)
+            repaintCanvasRegion (region.translated (0.0f, (float) bandRowTop (band)));
+    for (const auto& region :
+         { layout::live::motionStatus, layout::live::autoLevelStatus, layout::live::versionLine })
+        repaintCanvasRegion (region);
 }
 
 void CorvanileEditor::paint (juce::Graphics& g)
@@ -184,7 +177,9 @@ void CorvanileEditor::paintStaticFace (juce::Graphics& g)
 
     surface (g, { 24, 818, 1112, 84 });
     plateScrews (g, 826.0f, 894.0f);
-    label (g, "VELOCITY / Drag height / Wheel fine-tune / Right-click clear / Option protect / STEREO 2.0",
+    label (g,
+           "VELOCITY / Drag height / Wheel fine-tune / Right-click clear / " SORAVIK_ALT_KEY
+           " or " SORAVIK_SECOND_KEYS " protect / STEREO 2.0",
            { 29, 911, 760, 19 }, 8.0f, palette::muted, left);
 }
 
@@ -209,15 +204,15 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
     for (const int x : { 50, 55, 60 })
         g.fillRect (x, 49, 2, 2);
 
+    auto& status = processor.session().status();
     const int recall = processor.recallStatus.load();
     label (g, face::sessionStatus (recall), { 95, 56, 390, 16 }, 8.5f, palette::muted, left);
 
     g.setColour (indicator);
     g.fillRect (932, 41, 5, 7);
-    label (g,
-           face::tempoScreen (processor.hostStopped.load(), processor.hostSynced.load(),
-                              processor.currentTempo.load()),
-           { 946, 28, 182, 33 }, 9.0f, indicator, left);
+    const auto tempo = face::tempoReading (processor.session());
+    label (g, face::tempoScreen (tempo.hostStopped, tempo.hostSynced, tempo.bpm), { 946, 28, 182, 33 }, 9.0f,
+           indicator, left);
 
     const float cuts[3] = { raw ("cut1"), raw ("cut2"), raw ("cut3") };
     const bool conversation = processor.conversationEnabled();
@@ -228,7 +223,7 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
         const auto b = (size_t) band;
         const int y0 = bandRowTop (band);
         const auto top = (float) y0;
-        const bool selected = band == selectedBand;
+        const bool selected = band == chosenBand;
 
         g.setColour (selected ? palette::colours[b] : palette::colours[b].darker (0.5f));
         g.fillRect (25, y0 + 5, 4, 54);
@@ -271,15 +266,11 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
         }
     }
 
-    const face::MotionStatusInputs motionInputs{ motion,
-                                                 audioActive,
-                                                 conversation,
-                                                 raw ("evolve"),
-                                                 processor.phraseBar.load(),
-                                                 processor.phraseLength.load() };
+    const face::MotionStatusInputs motionInputs{ motion,         audioActive,      conversation,
+                                                 raw ("evolve"), status.phraseBar, status.phraseLength };
     label (g, face::motionStatus (motionInputs), { 42, 757, 165, 13 }, 8.0f,
            motion ? palette::screenText : palette::muted, left);
-    label (g, face::autoLevelStatus (raw ("autoLevel") > 0.5f, audioActive, processor.makeupDb.load()),
+    label (g, face::autoLevelStatus (raw ("autoLevel") > 0.5f, audioActive, status.makeupDb),
            { 1002, 749, 110, 21 }, 10.0f, palette::screenText, left);
 
     if (juce::Time::getMillisecondCounter() < clipUntilMs)

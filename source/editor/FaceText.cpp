@@ -1,5 +1,7 @@
 #include "FaceText.h"
 
+#include "session/Session.h"
+
 #include <cmath>
 
 namespace corvanile::face
@@ -36,6 +38,21 @@ juce::String sessionStatus (int recallStatus)
     if (recallStatus == 1)
         return "SESSION RECOVERED / CHECK PARAMETERS";
     return "4-BAND RHYTHM PROCESSOR";
+}
+
+TempoReading tempoReading (bool audioRuns, float publishedTempo, bool hostSynced, bool hostStopped,
+                           float internalTempo) noexcept
+{
+    if (audioRuns)
+        return { publishedTempo, hostSynced, hostStopped };
+    return { internalTempo, false, false };
+}
+
+TempoReading tempoReading (Session& session)
+{
+    const auto& status = session.status();
+    return tempoReading (audioIsFresh (juce::Time::getMillisecondCounter(), status.lastBlockMs), status.tempo,
+                         status.hostSynced, status.hostStopped, session.global().bpm.value());
 }
 
 juce::String tempoScreen (bool hostStopped, bool hostSynced, float tempo)

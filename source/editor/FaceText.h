@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace corvanile
+{
+class Session;
+}
+
 // The live face's texts and meter rules, as plain functions of what the processor publishes.
 namespace corvanile::face
 {
@@ -21,6 +26,21 @@ float nextMeterLevel (float previous, float published, bool fresh) noexcept;
 
 // How many of the eight meter segments are lit for a linear level.
 int litMeterSegments (float level) noexcept;
+
+// The tempo the face shows and the envelopes time their steps by. The processor publishes its
+// tempo, sync and transport state only while audio runs; with no running device the published
+// values are stale, so the face follows the INTERNAL TEMPO parameter instead.
+struct TempoReading
+{
+    float bpm = 120.0f;
+    bool hostSynced = false;
+    bool hostStopped = false;
+};
+TempoReading tempoReading (bool audioRuns, float publishedTempo, bool hostSynced, bool hostStopped,
+                           float internalTempo) noexcept;
+
+// The same, read from the session's status board now (message thread).
+TempoReading tempoReading (Session&);
 
 juce::String sessionStatus (int recallStatus);
 juce::String tempoScreen (bool hostStopped, bool hostSynced, float tempo);

@@ -1,6 +1,7 @@
 #include "Grid.h"
 
 #include "Drawing.h"
+#include "Gestures.h"
 #include "Palette.h"
 
 #include <cmath>
@@ -12,54 +13,63 @@ constexpr float wheelStep = 0.02f;
 
 const juce::String gridTooltip = juce::String::fromUTF8 (
     "Velocity: click at a height, drag to draw, or use the wheel. Right-click clears; Shift "
-    "sets 50%; Option protects from Evolve and Conversation.\n"
+    "sets 50%; " SORAVIK_ALT_KEY "-click or " SORAVIK_SECOND_KEYS "-click protects from Evolve and "
+    "Conversation.\n"
     "力度 0–100%：直接點高度或上下拖曳；橫向拖曳畫曲線。滾輪微調，右鍵清除，Shift "
-    "半力度，Option 保護這格不受演化影響。");
+    "半力度，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護這格不受演化影響。");
 const juce::String stepTooltipEnglish =
-    "Step velocity: drag vertically or use the wheel. Right-click clears; "
-    "Option protects this step from Evolve and Conversation.\n";
-const char* const editedHint = "。上下拖曳可改力度；右鍵清除，Option 保護。";
-const char* const hoverHint = "。點高度／拖曳／滾輪微調；右鍵清除，Option 保護。";
+    "Step velocity: drag vertically or use the wheel. Right-click clears; " SORAVIK_ALT_KEY
+    "-click or " SORAVIK_SECOND_KEYS "-click protects this step from Evolve and Conversation.\n";
+const char* const editedHint =
+    "。上下拖曳可改力度；右鍵清除，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護。";
+const char* const hoverHint =
+    "。點高度／拖曳／滾輪微調；右鍵清除，" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點保護。";
 const juce::String inactiveTooltip =
     juce::String::fromUTF8 ("Increase Steps to activate this cell.\n這格尚未啟用，增加步數就能使用。");
 
 const juce::Colour activeFill{ 0xff232b2f }, inactiveFill{ 0xff0c1012 };
 const juce::Colour activeOutline{ 0xff566165 }, inactiveOutline{ 0xff293134 };
 const juce::Colour playheadColour{ 0xfff0ba70 };
+
+// The protect mark in the cell's top right corner: a light dot in a dark ring, so it stands out on
+// an empty cell and on a full bar of any band colour alike. At least 4.5 device pixels across at
+// every scale.
+void drawProtectMark (juce::Graphics& g, juce::Rectangle<float> cell)
+{
+    const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float dot = juce::jmin (juce::jmax (4.0f, 3.0f / pixelScale), cell.getWidth() * 0.5f);
+    const float ring = juce::jmax (1.3f, 1.0f / pixelScale);
+    const juce::Point<float> centre{ cell.getRight() - 2.5f - dot / 2.0f, cell.getY() + 3.0f + dot / 2.0f };
+    g.setColour (corvanile::palette::screenPanel);
+    g.fillEllipse (juce::Rectangle<float> (dot + 2.0f * ring, dot + 2.0f * ring).withCentre (centre));
+    g.setColour (corvanile::palette::screenText);
+    g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre (centre));
+}
 } // namespace
 
-bool CorvanileEditor::Grid::Frame::operator== (const Frame& other) const
+bool corvanile::Grid::Frame::operator== (const Frame& other) const
 {
     return steps == other.steps && playingStep == other.playingStep && hoverStep == other.hoverStep &&
            showsEvolution == other.showsEvolution && shown == other.shown && stored == other.stored &&
            locked == other.locked;
 }
 
-CorvanileEditor::Grid::Grid (CorvanileEditor& editorToUse, int bandToShow)
-    : editor (editorToUse)
+corvanile::Grid::Grid (Session& sessionToUse, EditorShell& shellToUse, int bandToShow)
+    : session (sessionToUse)
+    , shell (shellToUse)
     , band (bandToShow)
 {
-    auto& tree = editor.processor.parameters();
-    for (int j = 0; j < cellCount; ++j)
-    {
-        const auto velocityId = CorvanileProcessor::bandId (band, "s" + juce::String (j));
-        velocities[(size_t) j] = tree.getParameter (velocityId);
-        storedValues[(size_t) j] = tree.getRawParameterValue (velocityId);
-        lockValues[(size_t) j] =
-            tree.getRawParameterValue (CorvanileProcessor::bandId (band, "lock" + juce::String (j)));
-    }
-
     setName ("pattern_" + juce::String (band));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTooltip (gridTooltip);
 }
 
-CorvanileEditor::Grid::~Grid()
+corvanile::Grid::~Grid()
 {
     finishGesture();
 }
 
-int CorvanileEditor::Grid::stepAt (float x) const
+int corvanile::Grid::stepAt (float x) const
 {
     const auto width = (float) getWidth();
     if (!(width > 0.0f))
@@ -67,24 +77,22 @@ int CorvanileEditor::Grid::stepAt (float x) const
     return juce::jlimit (0, cellCount - 1, (int) std::floor (x / width * (float) cellCount));
 }
 
-int CorvanileEditor::Grid::activeSteps() const
+int corvanile::Grid::activeSteps() const
 {
-    return juce::jlimit (1, cellCount, (int) editor.value (band, "steps"));
+    return juce::jlimit (1, cellCount, session.band (band).steps.whole());
 }
 
-float CorvanileEditor::Grid::storedVelocity (int step) const
+float corvanile::Grid::storedVelocity (int step) const
 {
-    const auto* raw = storedValues[(size_t) step];
-    return raw != nullptr ? raw->load() : 0.0f;
+    return session.band (band).velocity[(size_t) step].value();
 }
 
-bool CorvanileEditor::Grid::isProtected (int step) const
+bool corvanile::Grid::isProtected (int step) const
 {
-    const auto* raw = lockValues[(size_t) step];
-    return raw != nullptr && raw->load() > 0.5f;
+    return session.band (band).lock[(size_t) step].on();
 }
 
-juce::String CorvanileEditor::Grid::stepTooltip (int step, const char* chineseHint) const
+juce::String corvanile::Grid::stepTooltip (int step, const char* chineseHint) const
 {
     const int percent = juce::roundToInt (storedVelocity (step) * 100.0f);
     return stepTooltipEnglish + juce::String::fromUTF8 ("第 ") + juce::String (step + 1) +
@@ -92,18 +100,18 @@ juce::String CorvanileEditor::Grid::stepTooltip (int step, const char* chineseHi
            juce::String::fromUTF8 (chineseHint);
 }
 
-void CorvanileEditor::Grid::finishGesture()
+void corvanile::Grid::finishGesture()
 {
     for (size_t j = 0; j < gestureOpen.size(); ++j)
     {
-        if (gestureOpen[j] && velocities[j] != nullptr)
-            velocities[j]->endChangeGesture();
+        if (gestureOpen[j])
+            session.band (band).velocity[j].parameter().endChangeGesture();
         gestureOpen[j] = false;
     }
     lastStep = -1;
 }
 
-void CorvanileEditor::Grid::edit (const juce::MouseEvent& e, bool press)
+void corvanile::Grid::edit (const juce::MouseEvent& e, bool press)
 {
     const int step = stepAt (e.position.x);
     if (!isActive (step))
@@ -137,15 +145,13 @@ void CorvanileEditor::Grid::edit (const juce::MouseEvent& e, bool press)
             value = lastValue + (target - lastValue) * t;
         }
 
-        auto* parameter = velocities[(size_t) i];
-        if (parameter == nullptr)
-            continue;
+        auto& parameter = session.band (band).velocity[(size_t) i].parameter();
         if (!gestureOpen[(size_t) i])
         {
-            parameter->beginChangeGesture();
+            parameter.beginChangeGesture();
             gestureOpen[(size_t) i] = true;
         }
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     }
 
     lastValue = target;
@@ -155,12 +161,12 @@ void CorvanileEditor::Grid::edit (const juce::MouseEvent& e, bool press)
     repaint();
 }
 
-void CorvanileEditor::Grid::mouseDown (const juce::MouseEvent& e)
+void corvanile::Grid::mouseDown (const juce::MouseEvent& e)
 {
-    editor.chooseBand (band);
+    shell.chooseBand (band);
     finishGesture();
 
-    protectDrag = e.mods.isAltDown();
+    protectDrag = corvanile::gestures::isAltGesture (e.mods);
     if (!protectDrag)
     {
         edit (e, true);
@@ -170,36 +176,35 @@ void CorvanileEditor::Grid::mouseDown (const juce::MouseEvent& e)
     const int step = stepAt (e.position.x);
     if (!isActive (step))
         return;
-    editor.processor.set (CorvanileProcessor::bandId (band, "lock" + juce::String (step)),
-                          isProtected (step) ? 0.0f : 1.0f);
+    session.band (band).lock[(size_t) step].set (!isProtected (step));
     repaint();
 }
 
-void CorvanileEditor::Grid::mouseDrag (const juce::MouseEvent& e)
+void corvanile::Grid::mouseDrag (const juce::MouseEvent& e)
 {
     if (!protectDrag)
         edit (e, false);
 }
 
-void CorvanileEditor::Grid::mouseUp (const juce::MouseEvent&)
+void corvanile::Grid::mouseUp (const juce::MouseEvent&)
 {
     finishGesture();
 }
 
-void CorvanileEditor::Grid::mouseMove (const juce::MouseEvent& e)
+void corvanile::Grid::mouseMove (const juce::MouseEvent& e)
 {
     hoverStep = stepAt (e.position.x);
     setTooltip (isActive (hoverStep) ? stepTooltip (hoverStep, hoverHint) : inactiveTooltip);
     repaint();
 }
 
-void CorvanileEditor::Grid::mouseExit (const juce::MouseEvent&)
+void corvanile::Grid::mouseExit (const juce::MouseEvent&)
 {
     hoverStep = -1;
     repaint();
 }
 
-void CorvanileEditor::Grid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void corvanile::Grid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const int step = stepAt (e.position.x);
     if (!isActive (step) || wheel.deltaY == 0.0f)
@@ -207,39 +212,38 @@ void CorvanileEditor::Grid::mouseWheelMove (const juce::MouseEvent& e, const juc
 
     const float change = wheel.deltaY > 0.0f ? wheelStep : -wheelStep;
     const float velocity = juce::jlimit (0.0f, 1.0f, storedVelocity (step) + change);
-    editor.processor.set (CorvanileProcessor::bandId (band, "s" + juce::String (step)), velocity);
+    session.band (band).velocity[(size_t) step].set (velocity);
     mouseMove (e);
 }
 
-CorvanileEditor::Grid::Frame CorvanileEditor::Grid::currentFrame() const
+corvanile::Grid::Frame corvanile::Grid::currentFrame() const
 {
     Frame frame;
     frame.steps = activeSteps();
     frame.hoverStep = hoverStep;
 
-    const auto& tree = editor.processor.parameters();
-    const bool live = editor.audioActive;
-    frame.playingStep = live ? editor.processor.currentStep[(size_t) band].load() : -1;
-    frame.showsEvolution = live && tree.getRawParameterValue ("motion")->load() > 0.5f &&
-                           tree.getRawParameterValue ("evolve")->load() > 0.001f;
+    const auto& global = session.global();
+    const bool live = shell.audioLive();
+    frame.playingStep = live ? session.status().currentStep[(size_t) band] : -1;
+    frame.showsEvolution = live && global.motion.on() && global.evolve.value() > 0.001f;
 
-    const auto& played = editor.processor.evolvedVelocity[(size_t) band];
+    const auto& played = session.status().evolvedVelocity[(size_t) band];
     for (size_t j = 0; j < (size_t) cellCount; ++j)
     {
         frame.stored[j] = storedVelocity ((int) j);
-        frame.shown[j] = frame.showsEvolution && (int) j != hoverStep ? played[j].load() : frame.stored[j];
+        frame.shown[j] = frame.showsEvolution && (int) j != hoverStep ? played[j] : frame.stored[j];
         frame.locked[j] = isProtected ((int) j);
     }
     return frame;
 }
 
-void CorvanileEditor::Grid::refresh()
+void corvanile::Grid::refresh()
 {
     if (!(currentFrame() == painted))
         repaint();
 }
 
-void CorvanileEditor::Grid::paint (juce::Graphics& g)
+void corvanile::Grid::paint (juce::Graphics& g)
 {
     using namespace corvanile;
 
@@ -290,10 +294,7 @@ void CorvanileEditor::Grid::paint (juce::Graphics& g)
         }
 
         if (frame.locked[jj])
-        {
-            g.setColour (palette::screenText);
-            g.fillEllipse (cell.getX() + cellWidth - 4.0f, 8.0f, 2.0f, 2.0f);
-        }
+            drawProtectMark (g, cell);
 
         if (j == frame.playingStep)
         {

@@ -1,16 +1,19 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
+#include "session/Session.h"
 
 // One band's step grid: 32 cells showing the step velocities as bars. The mouse draws velocities
 // (press at a height, drag to draw a line across the steps it crosses), the wheel fine-tunes, the
 // right button clears, Shift sets 50 % and Option (Alt) toggles a step's protection from evolution.
 // While evolution plays it shows the played velocities, the stored ones as markers and the playhead.
 // Message thread only.
-class CorvanileEditor::Grid : public juce::Component, public juce::SettableTooltipClient
+namespace corvanile
+{
+class Grid : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    Grid (CorvanileEditor& editor, int band);
+    Grid (Session& session, EditorShell& shell, int band);
     ~Grid() override;
 
     // The step under a local x: the component's width divided into 32 equal columns.
@@ -55,11 +58,9 @@ private:
     bool isProtected (int step) const;
     juce::String stepTooltip (int step, const char* chineseHint) const;
 
-    CorvanileEditor& editor;
+    Session& session;
+    EditorShell& shell;
     int band;
-    std::array<juce::RangedAudioParameter*, 32> velocities{};
-    std::array<std::atomic<float>*, 32> storedValues{};
-    std::array<std::atomic<float>*, 32> lockValues{};
 
     int lastStep = -1;      // step edited by the previous `edit` of this gesture, -1 when none
     float lastValue = 0.0f; // velocity written at lastStep
@@ -68,3 +69,4 @@ private:
     std::array<bool, 32> gestureOpen{};
     Frame painted;
 };
+} // namespace corvanile

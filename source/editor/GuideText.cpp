@@ -1,5 +1,7 @@
 #include "GuideText.h"
 
+#include "Gestures.h"
+
 // Every number in these texts is one the product uses: parameter ranges and defaults of the layout,
 // the latencies the processor reports at 48 kHz, the step durations of the clock, the amounts of
 // phrase evolution and the preset file format. The guide tests read them back out of the text and
@@ -70,8 +72,10 @@ const std::vector<Section>& chineseSections()
           "• 滾輪：每格一次微調 2 %。\n"
           "• 右鍵：清除這一格。\n"
           "• Shift＋點：設成 50 %。\n"
-          "• Option（Alt）＋點：保護這一格，格子角落出現白點；演化與 Conversation "
-          "都不會改它，再點一次解除。\n"
+          "• " SORAVIK_ALT_KEY "＋點，或 " SORAVIK_SECOND_KEYS_CJK
+          "＋點（視窗管理程式不會攔截）：保護這一格，"
+          "格子角落出現白點；演化與 Conversation 都不會改它，再點一次解除。\n"
+          "• 任何滑桿：雙擊、" SORAVIK_ALT_KEY "＋點或 " SORAVIK_SECOND_KEYS_CJK "＋點，回到預設值。\n"
           "只有 STEPS 以內的格子有作用；暗色的格子要增加 STEPS 才會啟用。\n"
           "DEPTH（0–100 %，預設 100 %）：這段跟隨格子的程度；0 % 等於不切，一直開著。\n"
           "ATTACK（0.5–150 ms，預設 4 ms）：每一下的淡入時間，短較俐落，長較柔和。\n"
@@ -193,8 +197,12 @@ const std::vector<Section>& englishSections()
           "- Click at a height to set the velocity; drag across cells to draw a straight line.\n"
           "- The wheel fine-tunes a cell by 2 % per notch.\n"
           "- Right-click clears a cell; Shift-click sets 50 %.\n"
-          "- Option-click (Alt) protects a cell from evolution and Conversation: a white dot marks it; "
-          "Option-click again to release it.\n"
+          "- " SORAVIK_ALT_KEY "-click, or " SORAVIK_SECOND_KEYS
+          "-click (which window managers leave alone), "
+          "protects a cell from evolution and Conversation: a white dot marks it; the same click again "
+          "releases it.\n"
+          "- Any slider returns to its default with a double-click, " SORAVIK_ALT_KEY
+          "-click or " SORAVIK_SECOND_KEYS "-click.\n"
           "Only cells within STEPS play; dark cells wake up when you raise STEPS.\n"
           "DEPTH (0–100 %, default 100 %): how fully the band follows its gates; 0 % leaves it open.\n"
           "ATTACK (0.5–150 ms, default 4 ms): fade-in of each gate; short is sharp, long is soft.\n"

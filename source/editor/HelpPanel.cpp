@@ -5,9 +5,10 @@
 #include "GuideText.h"
 #include "Palette.h"
 
-using namespace corvanile;
-
-CorvanileEditor::HelpPanel::HelpPanel (CorvanileEditor&)
+namespace corvanile
+{
+HelpPanel::HelpPanel (EditorShell& shellToUse)
+    : shell (shellToUse)
 {
     setName ("composer_help");
     setWantsKeyboardFocus (true);
@@ -31,14 +32,14 @@ CorvanileEditor::HelpPanel::HelpPanel (CorvanileEditor&)
     addAndMakeVisible (text);
 
     closeButton.setName ("help_close");
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { shell.hideOverlay (Overlay::guide); };
     addAndMakeVisible (closeButton);
 
     text.setText (guide::guideText(), false);
     text.moveCaretToTop (false);
 }
 
-void CorvanileEditor::HelpPanel::resized()
+void HelpPanel::resized()
 {
     closeButton.setBounds (getWidth() - 130, 15, 105, 30);
     text.setBounds (24, 60, getWidth() - 48, getHeight() - 84);
@@ -48,22 +49,22 @@ void CorvanileEditor::HelpPanel::resized()
     scrollTextTo (0);
 }
 
-void CorvanileEditor::HelpPanel::paint (juce::Graphics& g)
+void HelpPanel::paint (juce::Graphics& g)
 {
     surface (g, getLocalBounds().toFloat());
     label (g, juce::String (JucePlugin_Name) + " / COMPOSER GUIDE", { 24, 13, getWidth() - 170, 32 }, 18.0f,
            palette::screenText, juce::Justification::centredLeft);
 }
 
-bool CorvanileEditor::HelpPanel::keyPressed (const juce::KeyPress& key)
+bool HelpPanel::keyPressed (const juce::KeyPress& key)
 {
     if (key != juce::KeyPress::escapeKey)
         return false;
-    setVisible (false);
+    shell.hideOverlay (Overlay::guide);
     return true;
 }
 
-void CorvanileEditor::HelpPanel::scrollTextTo (int characterIndex)
+void HelpPanel::scrollTextTo (int characterIndex)
 {
     // Caret rectangles are relative to the scrolled view, so their difference from the first
     // character's is the line's distance from the top of the text.
@@ -74,7 +75,7 @@ void CorvanileEditor::HelpPanel::scrollTextTo (int characterIndex)
             viewport->setViewPosition (0, offset);
 }
 
-bool CorvanileEditor::HelpPanel::showSection (const juce::String& heading)
+bool HelpPanel::showSection (const juce::String& heading)
 {
     const auto content = text.getText();
     const auto start = ("\n" + content + "\n").indexOf ("\n" + heading + "\n");
@@ -84,3 +85,4 @@ bool CorvanileEditor::HelpPanel::showSection (const juce::String& heading)
     scrollTextTo (start);
     return true;
 }
+} // namespace corvanile

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorShell.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvanile
+{
 // The composer guide: a read-only, scrolling bilingual manual over the editor canvas (message thread).
-// The shell shows it; it hides itself with its close button or Escape.
-class CorvanileEditor::HelpPanel : public juce::Component
+// The shell shows it; its close button and Escape ask the shell to hide it.
+class HelpPanel : public juce::Component
 {
 public:
-    explicit HelpPanel (CorvanileEditor& editor);
+    explicit HelpPanel (EditorShell& shell);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -20,6 +24,8 @@ public:
 private:
     void scrollTextTo (int characterIndex);
 
+    EditorShell& shell;
     juce::TextEditor text;
     juce::TextButton closeButton{ "CLOSE GUIDE" };
 };
+} // namespace corvanile

@@ -1,10 +1,10 @@
-#include "PluginEditor.h"
+#include "InstrumentLook.h"
 
 #include "Drawing.h"
 #include "Fonts.h"
 #include "Palette.h"
 
-using Look = CorvanileEditor::InstrumentLook;
+using Look = corvanile::InstrumentLook;
 using namespace corvanile;
 
 namespace
@@ -15,6 +15,61 @@ constexpr float tooltipMaxWidth = 420.0f;
 constexpr float tooltipPaddingX = 10.0f;
 constexpr float tooltipPaddingY = 7.0f;
 constexpr float tooltipLineGap = 3.0f;
+
+// Controls that ignore input (disabled, or inside a disabled parent) are drawn at this opacity. The
+// shell and the panels dim some of their controls themselves with the component's alpha; the rule
+// only fades further what is not already that faint.
+constexpr float disabledOpacity = 0.4f;
+
+float disabledFade (const juce::Component& component)
+{
+    if (component.isEnabled())
+        return 1.0f;
+    float inherited = 1.0f;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        inherited *= c->getAlpha();
+    return inherited <= disabledOpacity ? 1.0f : disabledOpacity / inherited;
+}
+
+// Draws everything in its scope faded when the control ignores input.
+class DisabledLayer
+{
+public:
+    DisabledLayer (juce::Graphics& g, const juce::Component& component)
+        : graphics (g)
+        , fade (disabledFade (component))
+    {
+        if (fade < 1.0f)
+            graphics.beginTransparencyLayer (fade);
+    }
+    ~DisabledLayer()
+    {
+        if (fade < 1.0f)
+            graphics.endTransparencyLayer();
+    }
+    DisabledLayer (const DisabledLayer&) = delete;
+    DisabledLayer& operator= (const DisabledLayer&) = delete;
+
+private:
+    juce::Graphics& graphics;
+    const float fade;
+};
+
+// The preset arrows, drawn as chevrons: the "‹" and "›" glyphs are a few pixels high at 100 %.
+void drawChevron (juce::Graphics& g, juce::Rectangle<float> bounds, bool pointsLeft, juce::Colour colour)
+{
+    const float half = juce::jmax (2.0f, bounds.getHeight() * 0.2f);
+    const float cx = bounds.getCentreX(), cy = bounds.getCentreY();
+    const float tip = pointsLeft ? cx - half * 0.55f : cx + half * 0.55f;
+    const float back = pointsLeft ? cx + half * 0.55f : cx - half * 0.55f;
+    juce::Path chevron;
+    chevron.startNewSubPath (back, cy - half);
+    chevron.lineTo (tip, cy);
+    chevron.lineTo (back, cy + half);
+    g.setColour (colour);
+    g.strokePath (chevron,
+                  juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+}
 
 bool isScreenBox (const juce::ComboBox& box)
 {
@@ -108,30 +163,60 @@ juce::StringArray balancedLines (const juce::String& paragraph, const juce::Font
     return wrapLines (paragraph, font, wide);
 }
 
-// The tooltip's two parts: the English lines above the Chinese lines.
+// The tooltip's lines: every line break of the text starts a new paragraph, wrapped on its own, so
+// the English guidance stays above its Chinese translation and a preset's description above the
+// selector's help. A paragraph with Chinese in it uses the Chinese size; an empty one leaves a gap.
 struct TooltipLayout
 {
+    struct Line
+    {
+        juce::String text;
+        bool chinese = false;
+        float top = 0.0f;
+    };
+
     juce::Font englishFont = fonts::interface (tooltipEnglishSize);
     juce::Font chineseFont = fonts::interface (tooltipChineseSize);
-    juce::StringArray english, chinese;
+    std::vector<Line> lines;
     float width = 0.0f, height = 0.0f;
 
+    const juce::Font& font (const Line& line) const { return line.chinese ? chineseFont : englishFont; }
     static float lineHeight (const juce::Font& font) { return std::ceil (font.getHeight() * 1.3f); }
 };
+
+bool containsCjk (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        if (isCjk (p.getAndAdvance()))
+            return true;
+    return false;
+}
 
 TooltipLayout layoutTooltip (const juce::String& text)
 {
     TooltipLayout layout;
-    layout.english = balancedLines (text.upToFirstOccurrenceOf ("\n", false, false), layout.englishFont);
-    layout.chinese = balancedLines (text.fromFirstOccurrenceOf ("\n", false, false), layout.chineseFont);
-    for (const auto& line : layout.english)
-        layout.width = juce::jmax (layout.width, layout.englishFont.getStringWidthFloat (line));
-    for (const auto& line : layout.chinese)
-        layout.width = juce::jmax (layout.width, layout.chineseFont.getStringWidthFloat (line));
-    layout.height = (float) layout.english.size() * TooltipLayout::lineHeight (layout.englishFont);
-    if (!layout.chinese.isEmpty())
-        layout.height +=
-            tooltipLineGap + (float) layout.chinese.size() * TooltipLayout::lineHeight (layout.chineseFont);
+    const auto paragraphs = juce::StringArray::fromLines (text.trimEnd());
+    float y = 0.0f;
+    for (int p = 0; p < paragraphs.size(); ++p)
+    {
+        const auto& paragraph = paragraphs[p];
+        if (p > 0)
+            y += tooltipLineGap;
+        if (paragraph.trim().isEmpty())
+        {
+            y += TooltipLayout::lineHeight (layout.englishFont) / 2.0f;
+            continue;
+        }
+        const bool chinese = containsCjk (paragraph);
+        const auto& font = chinese ? layout.chineseFont : layout.englishFont;
+        for (const auto& line : balancedLines (paragraph, font))
+        {
+            layout.lines.push_back ({ line, chinese, y });
+            layout.width = juce::jmax (layout.width, font.getStringWidthFloat (line));
+            y += TooltipLayout::lineHeight (font);
+        }
+    }
+    layout.height = y;
     return layout;
 }
 } // namespace
@@ -149,6 +234,7 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     if (base.getAlpha() == 0)
         return;
 
+    const DisabledLayer disabled (g, button);
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const juce::Rectangle<float> b{ 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f) };
     const auto shape = bevel (b, 2.0f);
@@ -175,10 +261,13 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     }
 }
 
-void Look::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+void Look::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
+    const DisabledLayer disabled (g, button);
     const auto name = button.getName();
     const auto bounds = button.getLocalBounds();
+    const auto textColour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                       : juce::TextButton::textColourOffId);
 
     if (name.startsWith ("select_"))
     {
@@ -196,14 +285,32 @@ void Look::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool hig
         label (g, button.getButtonText(), bounds.withTrimmedLeft (7).withTrimmedRight (7), 9.5f,
                layered ? palette::orange : palette::text, juce::Justification::centredLeft);
     }
+    else if (name == "preset_previous" || name == "preset_next")
+    {
+        drawChevron (g, bounds.toFloat(), name == "preset_previous", textColour);
+    }
     else
     {
-        LookAndFeel_V2::drawButtonText (g, button, highlighted, down);
+        // LookAndFeel_V2's placement, with the disabled state left to the layer above.
+        const auto font = getTextButtonFont (button, button.getHeight());
+        g.setFont (font);
+        g.setColour (textColour);
+        const int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
+        const int cornerSize = juce::jmin (button.getHeight(), button.getWidth()) / 2;
+        const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+        const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+        const int rightIndent =
+            juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+        const int textWidth = button.getWidth() - leftIndent - rightIndent;
+        if (textWidth > 0)
+            g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth,
+                              button.getHeight() - yIndent * 2, juce::Justification::centred, 2);
     }
 }
 
 void Look::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
 {
+    const DisabledLayer disabled (g, button);
     const bool on = button.getToggleState();
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const juce::Rectangle<float> box{ 2.0f, (h - 20.0f) / 2.0f, 20.0f, 20.0f };
@@ -239,6 +346,7 @@ void Look::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool
 void Look::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                          juce::ComboBox& box)
 {
+    const DisabledLayer disabled (g, box);
     const bool screenBox = isScreenBox (box);
     const auto fill = screenBox ? palette::screenPanel : juce::Colour (0xff121719);
     const auto outline = screenBox ? juce::Colour (0xff4c565a) : palette::edge;
@@ -269,8 +377,22 @@ juce::Font Look::getComboBoxFont (juce::ComboBox&)
     return fonts::interface (10.5f);
 }
 
+void Look::positionComboBoxText (juce::ComboBox& box, juce::Label& text)
+{
+    // A centred value sits in the middle of the whole box (short values, such as the numerator, stay
+    // clear of the arrow); other texts run from the left edge up to the arrow.
+    constexpr int centredMargin = 12;
+    if (box.getJustificationType().testFlags (juce::Justification::horizontallyCentred))
+        text.setBounds (centredMargin, 1, juce::jmax (box.getWidth() - 2 * centredMargin, 0),
+                        box.getHeight() - 2);
+    else
+        text.setBounds (1, 1, juce::jmax (box.getWidth() - 30, 0), box.getHeight() - 2);
+    text.setFont (getComboBoxFont (box));
+}
+
 void Look::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& text)
 {
+    const DisabledLayer disabled (g, box);
     g.setColour (box.getName() == "presets" ? palette::screenMuted : palette::muted);
     g.setFont (getComboBoxFont (box));
     const auto area = text.getBounds();
@@ -283,6 +405,7 @@ void Look::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBo
 void Look::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
                              float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
+    const DisabledLayer disabled (g, slider);
     const float left = (float) x, w = (float) width;
     const float cy = (float) y + (float) height / 2.0f;
 
@@ -320,6 +443,30 @@ juce::Typeface::Ptr Look::getTypefaceForFont (const juce::Font& font)
 juce::Font Look::getLabelFont (juce::Label& label)
 {
     return fonts::embeddedEquivalent (label.getFont());
+}
+
+void Look::drawLabel (juce::Graphics& g, juce::Label& text)
+{
+    g.fillAll (text.findColour (juce::Label::backgroundColourId));
+    const float fade = disabledFade (text);
+    if (!text.isBeingEdited())
+    {
+        const auto area = getLabelBorderSize (text).subtractedFrom (text.getLocalBounds());
+        auto font = getLabelFont (text);
+        font.setHeight (readableHeight (font, text.getText(), area, font.getHeight(),
+                                        g.getInternalContext().getPhysicalPixelScaleFactor()));
+        g.setColour (text.findColour (juce::Label::textColourId).withMultipliedAlpha (fade));
+        g.setFont (font);
+        g.drawFittedText (text.getText(), area, text.getJustificationType(),
+                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                          text.getMinimumHorizontalScale());
+        g.setColour (text.findColour (juce::Label::outlineColourId).withMultipliedAlpha (fade));
+    }
+    else if (text.isEnabled())
+    {
+        g.setColour (text.findColour (juce::Label::outlineColourId));
+    }
+    g.drawRect (text.getLocalBounds());
 }
 
 juce::Font Look::getPopupMenuFont()
@@ -386,24 +533,13 @@ void Look::drawTooltip (juce::Graphics& g, const juce::String& text, int width, 
 
     const auto layout = layoutTooltip (text);
     g.setColour (findColour (juce::TooltipWindow::textColourId));
-    float y = tooltipPaddingY;
-    const auto drawLines = [&] (const juce::StringArray& lines, const juce::Font& font)
+    for (const auto& line : layout.lines)
     {
+        const auto& font = layout.font (line);
         g.setFont (font);
-        const float lineHeight = TooltipLayout::lineHeight (font);
-        for (const auto& line : lines)
-        {
-            g.drawText (line, juce::Rectangle<float> (tooltipPaddingX, y, layout.width + 1.0f, lineHeight),
-                        juce::Justification::centredLeft, false);
-            y += lineHeight;
-        }
-    };
-    drawLines (layout.english, layout.englishFont);
-    y += tooltipLineGap;
-    drawLines (layout.chinese, layout.chineseFont);
-}
-
-void CorvanileEditor::AboutDimmer::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::black.withAlpha (0.62f));
+        g.drawText (line.text,
+                    juce::Rectangle<float> (tooltipPaddingX, tooltipPaddingY + line.top, layout.width + 1.0f,
+                                            TooltipLayout::lineHeight (font)),
+                    juce::Justification::centredLeft, false);
+    }
 }

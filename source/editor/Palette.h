@@ -35,14 +35,4 @@ inline constexpr std::array<float, 8> zoomLevels{ 0.75f, 0.9f, 1.0f, 1.1f, 1.25f
 
 // Painted band names, bands 0..3.
 inline constexpr std::array<const char*, 4> names{ "BASS", "BODY", "PRESENCE", "AIR" };
-
-// Design canvas size in design units.
-inline constexpr int canvasWidth = 1160;
-inline constexpr int canvasHeight = 936;
-
-// Top of band N's row on the canvas.
-inline constexpr int bandRowTop (int band) noexcept
-{
-    return 184 + 136 * band;
-}
 } // namespace corvanile

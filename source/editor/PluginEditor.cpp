@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
 #include "AboutPanel.h"
+#include "BandMenu.h"
+#include "BandPlate.h"
 #include "Control.h"
 #include "ConversationPanel.h"
 #include "Envelope.h"
@@ -9,10 +11,12 @@
 #include "Guidance.h"
 #include "GuideText.h"
 #include "HelpPanel.h"
+#include "MotionStrip.h"
 #include "Palette.h"
+#include "ParameterValues.h"
 #include "PresetBrowser.h"
 #include "Spectrum.h"
-#include "StagePanel.h"
+#include "TransportRow.h"
 
 #include <cmath>
 
@@ -21,19 +25,6 @@ using namespace corvanile;
 namespace
 {
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
-const juce::StringArray relationNames{ "Independent", "Yield", "Answer", "Accent" };
-
-void addItems (juce::ComboBox& box, const juce::StringArray& items)
-{
-    box.addItemList (items, 1);
-}
-
-juce::String bandText (const char* key, int band)
-{
-    return guidance::text (key) + names[(size_t) band];
-}
 } // namespace
 
 CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
@@ -93,17 +84,10 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     };
     presetBox.onPopup = [this]
     {
-        if (presetBrowser->isVisible())
-        {
-            presetBrowser->setVisible (false);
-            return;
-        }
-        if (stagePanel != nullptr)
-            stagePanel->setVisible (false);
-        helpPanel->setVisible (false);
-        aboutPanel->setVisible (false);
-        aboutDimmer.setVisible (false);
-        presetBrowser->open();
+        if (overlays.isShown (Overlay::browser))
+            hideOverlay (Overlay::browser);
+        else
+            showOverlay (Overlay::browser);
     };
     canvas.addAndMakeVisible (presetBox);
 
@@ -140,111 +124,27 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     };
     canvas.addAndMakeVisible (scaleBox);
 
-    // 6-8: transport.
-    syncButton.setName ("host_sync");
-    syncButton.setTooltip (guidance::text ("host_sync"));
-    syncAttachment = std::make_unique<ButtonAttachment> (tree, "sync", syncButton);
-    canvas.addAndMakeVisible (syncButton);
-
-    hostTempoLabel.setFont (fonts::readout (16.0f));
-    hostTempoLabel.setColour (juce::Label::textColourId, palette::text);
-    hostTempoLabel.setJustificationType (juce::Justification::centred);
-    hostTempoLabel.setTooltip (guidance::text ("host_tempo"));
-    canvas.addChildComponent (hostTempoLabel);
-
-    restartButton.onClick = [this] { processor.restartRequest.store (true); };
-    restartButton.setTooltip (guidance::text ("restart"));
-    canvas.addAndMakeVisible (restartButton);
-
-    // 9: global controls.
-    for (const auto& [id, caption] : { std::pair{ "bpm", "INTERNAL TEMPO" }, std::pair{ "swing", "SWING" },
-                                       std::pair{ "stereo", "STEREO OFFSET / steps" },
-                                       std::pair{ "mix", "MIX" }, std::pair{ "output", "OUTPUT / dB" } })
-    {
-        globalControls.push_back (std::make_unique<Control> (processor, id, caption));
-        canvas.addAndMakeVisible (*globalControls.back());
-    }
+    // 6-9: transport and global controls.
+    transportRow = std::make_unique<TransportRow> (processor.session());
+    canvas.addAndMakeVisible (*transportRow);
 
     // 10: band rows.
     for (int band = 0; band < 4; ++band)
     {
-        const auto b = (size_t) band;
-        const auto id = [band] (const char* name) { return CorvanileProcessor::bandId (band, name); };
-
-        timingBoxes[b].setName ("timing_" + juce::String (band));
-        rateBoxes[b].setName ("rate_" + juce::String (band));
-        addItems (timingBoxes[b], { "Cycle divisions", "Fixed note" });
-        addItems (rateBoxes[b], { "1/4", "1/8", "1/16", "1/32", "1/8T", "1/16T" });
-        timingBoxes[b].setTooltip (guidance::text ("timing"));
-        rateBoxes[b].setTooltip (guidance::text ("rate"));
-        timingAttachments[b] = std::make_unique<ComboBoxAttachment> (tree, id ("stepMode"), timingBoxes[b]);
-        rateAttachments[b] = std::make_unique<ComboBoxAttachment> (tree, id ("rate"), rateBoxes[b]);
-        canvas.addAndMakeVisible (timingBoxes[b]);
-        canvas.addChildComponent (rateBoxes[b]);
-
-        stageButtons[b].setName ("stage_" + juce::String (band));
-        stageChecks[b].setName ("band_stage_enable_" + juce::String (band));
-        canvas.addChildComponent (stageButtons[b]);
-
-        grids[b] = std::make_unique<Grid> (*this, band);
-        canvas.addAndMakeVisible (*grids[b]);
-
-        for (const auto& [name, caption] :
-             { std::pair{ "steps", "STEPS" }, std::pair{ "phase", "PHASE" },
-               std::pair{ "width", "GATE LENGTH" }, std::pair{ "attack", "ATTACK / ms" },
-               std::pair{ "release", "RELEASE / ms" }, std::pair{ "depth", "DEPTH" },
-               std::pair{ "gain", "GAIN / dB" } })
+        auto& plate = bandPlates[(size_t) band];
+        plate = std::make_unique<BandPlate> (processor.session(), *this, band);
+        plate->onMotionChanged = [this]
         {
-            auto control = std::make_unique<Control> (processor, id (name), caption);
-            control->slider.setColour (juce::Slider::trackColourId, palette::colours[b]);
-            canvas.addAndMakeVisible (*control);
-            bandControls[b].push_back (std::move (control));
-        }
-
-        auto& numerator = numeratorBoxes[b];
-        for (int beats = 1; beats <= 16; ++beats)
-            numerator.addItem (juce::String (beats), beats);
-        numerator.setTooltip (guidance::text ("numerator"));
-        denominatorBoxes[b].setTooltip (guidance::text ("denominator"));
-        numerator.setJustificationType (juce::Justification::centred);
-        numerator.setName ("numerator_" + juce::String (band));
-        numeratorAttachments[b] = std::make_unique<juce::ParameterAttachment> (
-            *tree.getParameter (id ("num")), [&numerator] (float newValue)
-            { numerator.setSelectedId ((int) newValue, juce::dontSendNotification); });
-        numerator.onChange = [this, b]
-        { numeratorAttachments[b]->setValueAsCompleteGesture ((float) numeratorBoxes[b].getSelectedId()); };
-        numeratorAttachments[b]->sendInitialUpdate();
-        canvas.addAndMakeVisible (numerator);
-
-        addItems (denominatorBoxes[b], { "/ 4", "/ 8", "/ 16" });
-        denominatorBoxes[b].setName ("denominator_" + juce::String (band));
-        denominatorAttachments[b] =
-            std::make_unique<ComboBoxAttachment> (tree, id ("den"), denominatorBoxes[b]);
-        canvas.addAndMakeVisible (denominatorBoxes[b]);
-
-        selectButtons[b].setButtonText (names[b]);
-        selectButtons[b].setName ("select_" + juce::String (band));
-        selectButtons[b].setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-        selectButtons[b].setColour (juce::TextButton::textColourOffId, palette::colours[b]);
-        selectButtons[b].onClick = [this, band] { chooseBand (band); };
-        canvas.addAndMakeVisible (selectButtons[b]);
-
-        soloButtons[b].setButtonText ("S");
-        muteButtons[b].setButtonText ("M");
-        soloButtons[b].setClickingTogglesState (true);
-        muteButtons[b].setClickingTogglesState (true);
-        soloButtons[b].setColour (juce::TextButton::buttonOnColourId, palette::colours[b].darker (0.4f));
-        muteButtons[b].setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff99656b));
-        soloButtons[b].setTooltip (bandText ("solo", band));
-        muteButtons[b].setTooltip (bandText ("mute", band));
-        soloAttachments[b] = std::make_unique<ButtonAttachment> (tree, id ("solo"), soloButtons[b]);
-        muteAttachments[b] = std::make_unique<ButtonAttachment> (tree, id ("mute"), muteButtons[b]);
-        canvas.addAndMakeVisible (soloButtons[b]);
-        canvas.addAndMakeVisible (muteButtons[b]);
+            updateMotionControls();
+            repaint();
+        };
+        canvas.addAndMakeVisible (*plate);
     }
 
     // 11-12: spectrum and the motion switch.
-    spectrum = std::make_unique<Spectrum> (*this);
+    spectrum = std::make_unique<Spectrum> (processor.session(), *this,
+                                           [this] (float* left, int maxSamples, float* right)
+                                           { return processor.readAnalyzer (left, maxSamples, right); });
     canvas.addAndMakeVisible (*spectrum);
 
     motionButton.setName ("motion_enable");
@@ -252,130 +152,46 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     motionAttachment = std::make_unique<ButtonAttachment> (tree, "motion", motionButton);
     canvas.addAndMakeVisible (motionButton);
 
-    // 13: envelopes and the relation rows.
-    for (int band = 0; band < 4; ++band)
-    {
-        const auto b = (size_t) band;
-        const auto id = [band] (const char* name) { return CorvanileProcessor::bandId (band, name); };
-        const auto suffix = juce::String (band);
-
-        envelopes[b] = std::make_unique<Envelope> (*this, band);
-        canvas.addAndMakeVisible (*envelopes[b]);
-
-        relationBoxes[b].setName ("relation_" + suffix);
-        sourceBoxes[b].setName ("source_" + suffix);
-        replyBoxes[b].setName ("reply_" + suffix);
-        addItems (relationBoxes[b], relationNames);
-        addItems (sourceBoxes[b], { "BASS", "BODY", "PRESENCE", "AIR" });
-        addItems (replyBoxes[b], { "1/2 step", "1 step", "2 steps", "4 steps" });
-        sourceBoxes[b].setItemEnabled (band + 1, false);
-        relationBoxes[b].setTooltip (guidance::text ("relation"));
-        sourceBoxes[b].setTooltip (guidance::text ("source"));
-        replyBoxes[b].setTooltip (guidance::text ("reply"));
-        relationAttachments[b] =
-            std::make_unique<ComboBoxAttachment> (tree, id ("relation"), relationBoxes[b]);
-        sourceAttachments[b] = std::make_unique<ComboBoxAttachment> (tree, id ("source"), sourceBoxes[b]);
-        replyAttachments[b] = std::make_unique<ComboBoxAttachment> (tree, id ("reply"), replyBoxes[b]);
-        relationBoxes[b].setTitle ("Relationship mode");
-        sourceBoxes[b].setTitle ("Source band");
-        replyBoxes[b].setTitle ("Reply delay");
-        canvas.addChildComponent (relationBoxes[b]);
-        canvas.addChildComponent (sourceBoxes[b]);
-        canvas.addChildComponent (replyBoxes[b]);
-
-        advancedButtons[b].setName ("advanced_toggle_" + suffix);
-        advancedButtons[b].setButtonText ("+ ADVANCED RELATIONSHIPS");
-        advancedButtons[b].setTooltip (guidance::text ("advanced"));
-        advancedButtons[b].onClick = [this, b]
-        {
-            advancedOpen[b] = !advancedOpen[b];
-            resized();
-            updateMotionControls();
-        };
-        canvas.addAndMakeVisible (advancedButtons[b]);
-
-        advancedLabels[b].setName ("advanced_status_" + suffix);
-        advancedLabels[b].setFont (fonts::readout (9.0f));
-        advancedLabels[b].setInterceptsMouseClicks (true, false);
-        advancedLabels[b].setTooltip (advancedButtons[b].getTooltip());
-        canvas.addAndMakeVisible (advancedLabels[b]);
-
-        amountControls[b] = std::make_unique<Control> (processor, id ("interaction"), "AMOUNT");
-        canvas.addChildComponent (*amountControls[b]);
-    }
-
-    // 14-16: the motion strip.
-    evolveControl = std::make_unique<Control> (processor, "evolve", "EVOLUTION");
-    seedControl = std::make_unique<Control> (processor, "seed", "SEED");
-    evolveControl->slider.setTooltip (guidance::text ("evolve_slider"));
-    seedControl->slider.setTooltip (guidance::text ("seed_slider"));
-    canvas.addAndMakeVisible (*evolveControl);
-    canvas.addAndMakeVisible (*seedControl);
-
-    returnBox.setName ("return_period");
-    addItems (returnBox, { "2 bars", "4 bars", "8 bars", "16 bars" });
-    returnBox.setTooltip (guidance::text ("return_period"));
-    returnAttachment = std::make_unique<ComboBoxAttachment> (tree, "returnBars", returnBox);
-    canvas.addAndMakeVisible (returnBox);
-
-    autoLevelButton.setName ("auto_level");
-    autoLevelButton.setTooltip (guidance::text ("auto_level"));
-    autoLevelAttachment = std::make_unique<ButtonAttachment> (tree, "autoLevel", autoLevelButton);
-    canvas.addAndMakeVisible (autoLevelButton);
-    makeupControl = std::make_unique<Control> (processor, "makeupMax", "MAX MAKEUP / dB");
-    canvas.addAndMakeVisible (*makeupControl);
-
-    // The conversation panel is built up front so that its button opens it without delay.
-    conversationButton.setName ("conversation_open");
-    conversationButton.onClick = [this]
-    {
-        hideOverlays();
-        conversationPanel->open();
-    };
-    canvas.addAndMakeVisible (conversationButton);
+    // 14-16: the motion strip, with the conversation panel's button.
+    motionStrip = std::make_unique<MotionStrip> (processor.session(), *this);
+    canvas.addAndMakeVisible (*motionStrip);
 
     // 17: overlays, hidden.
-    helpPanel = std::make_unique<HelpPanel> (*this);
+    helpPanel = std::make_unique<corvanile::HelpPanel> (*this);
     canvas.addChildComponent (*helpPanel);
     aboutDimmer.setName ("about_dimmer");
     canvas.addChildComponent (aboutDimmer);
     aboutPanel = std::make_unique<AboutPanel> (*this);
     canvas.addChildComponent (*aboutPanel);
-    presetBrowser = std::make_unique<PresetBrowser> (*this);
+    presetBrowser = std::make_unique<PresetBrowser> (processor.session(), *this);
+    presetBrowser->onChooseSound = [this] (int index) { loadPresetAsAction (index); };
     canvas.addChildComponent (*presetBrowser);
-    conversationPanel = std::make_unique<ConversationPanel> (*this);
+    conversationPanel = std::make_unique<ConversationPanel> (processor.session(), *this);
     canvas.addChildComponent (*conversationPanel);
+    overlays.add (Overlay::guide, *helpPanel);
+    overlays.add (Overlay::about, *aboutPanel, &aboutDimmer);
+    overlays.add (
+        Overlay::browser, *presetBrowser, nullptr,
+        [this]
+        {
+            refreshPresets();
+            presetBrowser->showCurrentSound();
+        },
+        [this] { presetBox.hidePopup(); });
+    overlays.add (Overlay::conversation, *conversationPanel, nullptr,
+                  [this] { conversationPanel->showRelationship (-1); });
 
     // 18: footer buttons.
     aboutButton.setName ("about_button");
     aboutButton.setTooltip (guide::aboutButtonGuidance());
-    aboutButton.onClick = [this] { showOverlay (aboutPanel.get()); };
+    aboutButton.onClick = [this] { showOverlay (Overlay::about); };
     canvas.addAndMakeVisible (aboutButton);
     guideButton.setName ("composer_help_button");
-    guideButton.onClick = [this] { showOverlay (helpPanel.get()); };
+    guideButton.onClick = [this] { showOverlay (Overlay::guide); };
     canvas.addAndMakeVisible (guideButton);
 
     // 19: handlers that keep the motion controls consistent.
-    for (size_t b = 0; b < 4; ++b)
-    {
-        timingBoxes[b].onChange = [this]
-        {
-            updateMotionControls();
-            repaint();
-        };
-        relationBoxes[b].onChange = [this]
-        {
-            updateMotionControls();
-            repaint();
-        };
-    }
     motionButton.onClick = [this] { updateMotionControls(); };
-    autoLevelButton.onClick = [this]
-    {
-        const bool on = autoLevelButton.getToggleState();
-        makeupControl->setEnabled (on);
-        makeupControl->setAlpha (on ? 1.0f : 0.4f);
-    };
 
     // 20: scale, presets, selection, mouse and timer.
     const float restoredScale = processor.uiScale.load();
@@ -437,17 +253,14 @@ void CorvanileEditor::applyZoom (float scale)
 
 float CorvanileEditor::value (int band, const char* name) const
 {
-    if (const auto* raw =
-            processor.parameters().getRawParameterValue (CorvanileProcessor::bandId (band, name)))
-        return raw->load();
-    return 0.0f;
+    return bandValue (processor.session(), band, name);
 }
 
 void CorvanileEditor::chooseBand (int band)
 {
-    selectedBand = juce::jlimit (0, 3, band);
-    for (auto& controls : bandControls)
-        for (auto& control : controls)
+    chosenBand = juce::jlimit (0, 3, band);
+    for (auto& plate : bandPlates)
+        for (auto& control : plate->controls())
             control->setVisible (true);
     updateMotionControls();
     if (spectrum != nullptr)
@@ -457,176 +270,53 @@ void CorvanileEditor::chooseBand (int band)
 
 void CorvanileEditor::updateMotionControls()
 {
-    const auto raw = [this] (const char* id)
-    { return processor.parameters().getRawParameterValue (id)->load(); };
-    const bool motion = raw ("motion") > 0.5f;
+    const bool motion = processor.session().global().motion.on();
     motionButton.setButtonText (motion ? "MOTION ON" : "MOTION OFF");
-    const juce::String fallbackSuffix = motion ? " / AMOUNT 0%" : " / MOTION OFF";
-    const float motionAlpha = motion ? 1.0f : 0.4f;
-    const bool conversation = processor.conversationEnabled();
+    for (auto& plate : bandPlates)
+        plate->updateMotionControls();
 
-    for (int band = 0; band < 4; ++band)
-    {
-        const auto b = (size_t) band;
-        const int relation = (int) value (band, "relation");
-        const bool fixed = value (band, "stepMode") > 0.5f;
-        const float amount = value (band, "interaction");
-
-        numeratorBoxes[b].setVisible (!fixed);
-        denominatorBoxes[b].setVisible (!fixed);
-        rateBoxes[b].setVisible (fixed);
-
-        const bool open = advancedOpen[b];
-        relationBoxes[b].setVisible (open);
-        sourceBoxes[b].setVisible (open);
-        replyBoxes[b].setVisible (open);
-        amountControls[b]->setVisible (open);
-        advancedLabels[b].setVisible (!open);
-
-        const bool active = relation != 0 && motion && amount > 0.0f;
-        const bool layered = active && conversation;
-        auto& button = advancedButtons[b];
-        if ((bool) button.getProperties()["layered"] != layered)
-        {
-            button.getProperties().set ("layered", layered);
-            button.repaint();
-        }
-        button.setButtonText (open ? (layered ? "- ADVANCED / LAYERED / MODE - SOURCE - DELAY"
-                                              : "- ADVANCED / MODE - SOURCE - DELAY")
-                                   : "+ ADVANCED RELATIONSHIPS");
-        button.setToggleState (false, juce::dontSendNotification);
-
-        juce::String status = "Independent";
-        if (relation != 0)
-        {
-            status = relationNames[juce::jlimit (0, 3, relation)] + " / FROM " +
-                     names[(size_t) juce::jlimit (0, 3, (int) value (band, "source"))] + " / " +
-                     juce::String (juce::roundToInt (amount * 100.0f)) + "%";
-            status += active ? (conversation ? " / LAYERED" : " / ENABLED") : fallbackSuffix;
-        }
-        advancedLabels[b].setText (status, juce::dontSendNotification);
-        advancedLabels[b].setColour (juce::Label::textColourId,
-                                     active ? palette::screenColours[b] : palette::screenMuted);
-
-        relationBoxes[b].setEnabled (motion);
-        relationBoxes[b].setAlpha (motionAlpha);
-        const bool related = relation != 0 && motion;
-        sourceBoxes[b].setEnabled (related);
-        sourceBoxes[b].setAlpha (related ? 1.0f : 0.4f);
-        amountControls[b]->setEnabled (related);
-        amountControls[b]->setAlpha (related ? 1.0f : 0.4f);
-        const bool answering = relation == 2 && motion;
-        replyBoxes[b].setEnabled (answering);
-        replyBoxes[b].setAlpha (answering ? 1.0f : 0.35f);
-    }
-
-    for (juce::Component* motionPart :
-         { (juce::Component*) evolveControl.get(), (juce::Component*) seedControl.get(),
-           (juce::Component*) &returnBox })
-    {
-        motionPart->setEnabled (motion);
-        motionPart->setAlpha (motionAlpha);
-    }
+    motionStrip->updateControls();
 }
 
 juce::String CorvanileEditor::advancedSummary() const
 {
-    juce::StringArray parts;
-    for (int band = 0; band < 4; ++band)
-    {
-        const int relation = (int) value (band, "relation");
-        if (relation >= 1)
-            parts.add (juce::String (names[(size_t) band]) + " " + relationNames[juce::jmin (relation, 3)]);
-    }
-    return parts.joinIntoString (", ");
+    return relationSummary (processor.session());
 }
 
 void CorvanileEditor::resized()
 {
-    canvas.setBounds (0, 0, canvasWidth, canvasHeight);
+    canvas.setBounds (layout::canvas);
 
-    previousButton.setBounds (470, 28, 26, 32);
-    presetBox.setBounds (502, 28, 220, 32);
-    nextButton.setBounds (728, 28, 26, 32);
-    manageButton.setBounds (762, 28, 54, 32);
-    scaleBox.setBounds (830, 28, 82, 32);
-    motionButton.setBounds (326, 30, 130, 30);
-    spectrum->setBounds (24, 84, 1112, 88);
+    previousButton.setBounds (layout::previousButton);
+    presetBox.setBounds (layout::presetBox);
+    nextButton.setBounds (layout::nextButton);
+    manageButton.setBounds (layout::manageButton);
+    scaleBox.setBounds (layout::scaleBox);
+    motionButton.setBounds (layout::motionButton);
+    spectrum->setBounds (layout::spectrum);
 
     for (int band = 0; band < 4; ++band)
-    {
-        const auto b = (size_t) band;
-        const int y0 = bandRowTop (band);
-        selectButtons[b].setBounds (71, y0 + 8, 55, 26);
-        stageButtons[b].setBounds (110, y0 + 34, 68, 25);
-        timingBoxes[b].setBounds (190, y0 + 2, 117, 22);
-        numeratorBoxes[b].setBounds (190, y0 + 31, 48, 25);
-        denominatorBoxes[b].setBounds (243, y0 + 31, 64, 25);
-        rateBoxes[b].setBounds (190, y0 + 31, 117, 25);
-        bandControls[b][0]->setBounds (315, y0 + 4, 76, 56);
-        grids[b]->setBounds (410, y0 + 15, 610, 48);
-        soloButtons[b].setBounds (1035, y0 + 22, 32, 27);
-        muteButtons[b].setBounds (1074, y0 + 22, 32, 27);
-        envelopes[b]->setBounds (42, y0 + 70, 158, 54);
-        for (int k = 1; k <= 6; ++k)
-            bandControls[b][(size_t) k]->setBounds (208 + 82 * (k - 1), y0 + 67, 78, 58);
+        bandPlates[(size_t) band]->setBounds (layout::inRow (band, layout::row::plate));
 
-        if (advancedOpen[b])
-            advancedButtons[b].setBounds (714, y0 + 67, 296, 18);
-        else
-            advancedButtons[b].setBounds (714, y0 + 87, 400, 28);
-        advancedLabels[b].setBounds (712, y0 + 65, 404, 19);
-        relationBoxes[b].setBounds (714, y0 + 87, 108, 28);
-        sourceBoxes[b].setBounds (830, y0 + 87, 94, 28);
-        replyBoxes[b].setBounds (932, y0 + 87, 78, 28);
-        amountControls[b]->setBounds (1018, y0 + 67, 96, 58);
-    }
-
-    evolveControl->setBounds (220, 743, 150, 57);
-    returnBox.setBounds (400, 764, 145, 28);
-    seedControl->setBounds (575, 743, 120, 57);
-    autoLevelButton.setBounds (719, 753, 150, 28);
-    makeupControl->setBounds (875, 743, 120, 57);
-    conversationButton.setBounds (42, 774, 165, 24);
-    syncButton.setBounds (40, 851, 139, 30);
-    restartButton.setBounds (182, 855, 104, 26);
-    hostTempoLabel.setBounds (311, 870, 145, 21);
-    for (int k = 0; k < 4; ++k)
-        globalControls[(size_t) k]->setBounds (311 + 161 * k, 837, 145, 57);
-    globalControls[4]->setBounds (955, 837, 145, 57);
-    aboutButton.setBounds (806, 911, 64, 20);
-    guideButton.setBounds (878, 911, 104, 20);
-    helpPanel->setBounds (24, 84, 1112, 826);
-    aboutPanel->setBounds (240, 174, 680, 600);
-    aboutDimmer.setBounds (0, 0, canvasWidth, canvasHeight);
-    presetBrowser->setBounds (470, 66, 650, 402);
-    conversationPanel->setBounds (24, 174, 1112, 640);
-    if (stagePanel != nullptr)
-        stagePanel->setBounds (24, 184, 1112, 540);
+    motionStrip->setBounds (layout::motionStrip);
+    transportRow->setBounds (layout::transportRow);
+    aboutButton.setBounds (layout::aboutButton);
+    guideButton.setBounds (layout::guideButton);
+    helpPanel->setBounds (layout::guide);
+    aboutPanel->setBounds (layout::about);
+    aboutDimmer.setBounds (layout::aboutDimmer);
+    presetBrowser->setBounds (layout::browser);
+    conversationPanel->setBounds (layout::conversation);
 }
 
-void CorvanileEditor::hideOverlays()
+void CorvanileEditor::showOverlay (Overlay overlay)
 {
-    if (conversationPanel != nullptr)
-        conversationPanel->setVisible (false);
-    presetBrowser->setVisible (false);
-    if (stagePanel != nullptr)
-        stagePanel->setVisible (false);
-    helpPanel->setVisible (false);
-    aboutPanel->setVisible (false);
-    aboutDimmer.setVisible (false);
+    overlays.show (overlay);
 }
 
-void CorvanileEditor::showOverlay (juce::Component* overlay)
+void CorvanileEditor::hideOverlay (Overlay overlay)
 {
-    hideOverlays();
-    if (overlay == aboutPanel.get())
-    {
-        aboutDimmer.setVisible (true);
-        aboutDimmer.toFront (false);
-    }
-    overlay->setVisible (true);
-    overlay->toFront (true);
+    overlays.hide (overlay);
 }
 
 void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
@@ -639,26 +329,23 @@ void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
         event.eventComponent->findParentComponentOfClass<juce::FileChooserDialogBox>() != nullptr)
         return;
 
-    if (presetBrowser->isVisible())
+    if (overlays.isShown (Overlay::browser))
     {
         if (isIn (presetBrowser.get()))
             return;
         if (!isIn (&presetBox))
-            presetBrowser->setVisible (false);
+            hideOverlay (Overlay::browser);
     }
 
-    if (aboutPanel->isVisible())
+    if (overlays.isShown (Overlay::about))
         return;
 
-    if (conversationPanel != nullptr && conversationPanel->isVisible())
+    if (overlays.isShown (Overlay::conversation))
     {
         if (isIn (conversationPanel.get()))
             return;
-        conversationPanel->setVisible (false);
+        hideOverlay (Overlay::conversation);
     }
-
-    if (stagePanel != nullptr && isIn (stagePanel.get()))
-        return;
 
     if (isIn (helpPanel.get()))
         return;
@@ -680,6 +367,67 @@ void CorvanileEditor::mouseDown (const juce::MouseEvent& event)
     }
 }
 
+void CorvanileEditor::initialiseEditTools()
+{
+    setWantsKeyboardFocus (true);
+
+    bandMenu.alertParent = this;
+    bandMenu.look = &look;
+    bandMenu.onPatternChanged = [this] (int band) { bandPlates[(size_t) band]->grid().refresh(); };
+}
+
+bool CorvanileEditor::openBandMenuFor (const juce::MouseEvent& event)
+{
+    if (!event.mods.isPopupMenu())
+        return false;
+    for (int band = 0; band < 4; ++band)
+        if (event.eventComponent == &bandPlates[(size_t) band]->selectButton())
+        {
+            chooseBand (band);
+            showBandMenu (band);
+            return true;
+        }
+    return false;
+}
+
+bool CorvanileEditor::showBandMenu (int band, juce::Component* parent)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return false;
+
+    band = juce::jlimit (0, 3, band);
+    auto options =
+        juce::PopupMenu::Options().withTargetComponent (&bandPlates[(size_t) band]->selectButton());
+    if (parent != nullptr)
+        options = options.withParentComponent (parent);
+
+    bandMenu.menu (band).showMenuAsync (
+        options,
+        [safe = juce::Component::SafePointer<CorvanileEditor> (this), band] (int item)
+        {
+            if (safe != nullptr && item > 0)
+                safe->bandMenu.run (band, item);
+        });
+    return true;
+}
+
+// "N" opens band N's menu inside the editor; "N:M" first copies band M's pattern, as that band's
+// Copy pattern item would, so the menu shows its paste rule.
+bool CorvanileEditor::openBandMenuForSnapshot (const juce::String& bands)
+{
+    const auto parts = juce::StringArray::fromTokens (bands, ":", "");
+    if (parts.isEmpty() || parts.size() > 2)
+        return false;
+    for (const auto& part : parts)
+        if (part.length() != 1 || !part.containsOnly ("0123"))
+            return false;
+
+    if (parts.size() == 2)
+        bandMenu.run (parts[1].getIntValue(), BandMenu::copyPatternItem);
+    chooseBand (parts[0].getIntValue());
+    return showBandMenu (chosenBand, this);
+}
+
 bool CorvanileEditor::openForSnapshot (const juce::String& panel)
 {
     if (panel == "browser")
@@ -688,7 +436,7 @@ bool CorvanileEditor::openForSnapshot (const juce::String& panel)
         guideButton.triggerClick();
     else if (panel.startsWith ("guide:"))
     {
-        showOverlay (helpPanel.get());
+        showOverlay (Overlay::guide);
         if (!helpPanel->showSection (panel.fromFirstOccurrenceOf (":", false, false)))
             return false;
     }
@@ -700,11 +448,11 @@ bool CorvanileEditor::openForSnapshot (const juce::String& panel)
     else if (panel == "about")
         aboutButton.triggerClick();
     else if (panel == "conversation")
-        conversationButton.triggerClick();
+        motionStrip->conversationButton().triggerClick();
     else if (panel.startsWith ("relation:") &&
              panel.fromFirstOccurrenceOf (":", false, false).containsOnly ("0123"))
     {
-        conversationButton.triggerClick();
+        motionStrip->conversationButton().triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         conversationPanel->showRelationship (panel.getTrailingIntValue());
     }

@@ -3,101 +3,41 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "AboutPanel.h"
+#include "BandMenu.h"
+#include "EditorShell.h"
+#include "InstrumentLook.h"
+#include "Layout.h"
+#include "Overlays.h"
 #include "PluginProcessor.h"
+#include "PresetSelector.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
+namespace corvanile
+{
+class AboutPanel;
+class BandPlate;
+class MotionStrip;
+class TransportRow;
+class Control;
+class ConversationPanel;
+class Envelope;
+class Grid;
+class HelpPanel;
+class PresetBrowser;
+class Spectrum;
+} // namespace corvanile
+
 // The plug-in's editor: a fixed 1160 x 936 design canvas scaled by one of eight interface scales.
 // Message thread only. It reads the processor's published atomics and the analyzer queue, and
 // writes parameters only through attachments, `CorvanileProcessor::set` or parameter gestures.
-class CorvanileEditor : public juce::AudioProcessorEditor, private juce::Timer
+class CorvanileEditor : public juce::AudioProcessorEditor, public corvanile::EditorShell, private juce::Timer
 {
 public:
-    // Components, each defined in its own file under editor/.
-    class Control;
-    class Grid;
-    class Envelope;
-    class Spectrum;
-    class ConversationPanel;
-    class StagePanel;
-    class HelpPanel;
-    class AboutPanel;
-    class PresetBrowser;
-
-    // The look of the whole editor; its drawing methods choose styles by component names.
-    class InstrumentLook : public juce::LookAndFeel_V4
-    {
-    public:
-        InstrumentLook();
-
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                                   bool highlighted, bool down) override;
-        void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
-        void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
-        void drawComboBox (juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY,
-                           int buttonW, int buttonH, juce::ComboBox&) override;
-        juce::Font getComboBoxFont (juce::ComboBox&) override;
-        void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
-        void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
-                               juce::Slider&) override;
-
-        // Every widget's text in the embedded faces (labels, popups, alerts, tooltips), including
-        // fonts that widgets build themselves: they resolve through getTypefaceForFont.
-        juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
-        juce::Font getLabelFont (juce::Label&) override;
-        juce::Font getPopupMenuFont() override;
-        void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
-                                         const juce::String& sectionName) override;
-        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
-        juce::Font getSliderPopupFont (juce::Slider&) override;
-        juce::Font getAlertWindowTitleFont() override;
-        juce::Font getAlertWindowMessageFont() override;
-        juce::Font getAlertWindowFont() override;
-
-        // Tooltips: the English line above the Chinese line, each wrapped on its own.
-        juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
-                                               juce::Rectangle<int> parentArea) override;
-        void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
-    };
-
-    // Full-canvas shade behind the about panel; it blocks every click below it.
-    class AboutDimmer : public juce::Component
-    {
-    public:
-        void paint (juce::Graphics&) override;
-    };
-
-    // The factory preset selector: its popup opens the preset browser instead of the standard list.
-    class PresetSelector : public juce::ComboBox
-    {
-    public:
-        std::function<void()> onPopup;
-        void showPopup() override
-        {
-            if (onPopup)
-                onPopup();
-        }
-
-        // The popup state stays active while the browser is open, so the base class would ignore
-        // this press; it closes the browser instead, and the release that follows opens nothing.
-        void mouseDown (const juce::MouseEvent& event) override
-        {
-            if (isPopupActive() && onPopup)
-                onPopup();
-            else
-                juce::ComboBox::mouseDown (event);
-        }
-    };
-
-    // A band's Stage switch; the Stage feature is not part of this version.
-    class StageCheckButton : public juce::ToggleButton
-    {
-    };
-
     explicit CorvanileEditor (CorvanileProcessor&);
     ~CorvanileEditor() override;
 
@@ -107,7 +47,14 @@ public:
 
     // Snaps `scale` to the nearest interface scale and applies it (a non-finite scale means 1.0).
     void applyZoom (float scale);
-    void chooseBand (int band);
+    // The shell's services to its components.
+    int selectedBand() const override { return chosenBand; }
+    void chooseBand (int band) override;
+    void showOverlay (corvanile::Overlay) override;
+    void hideOverlay (corvanile::Overlay) override;
+    void repaintCanvasRegion (juce::Rectangle<float> canvasArea) override;
+    bool audioLive() const override { return audioActive; }
+
     float value (int band, const char* name) const;
     void updateMotionControls();
     juce::String advancedSummary() const;
@@ -143,30 +90,11 @@ public:
     // False for an unknown name.
     bool openForSnapshot (const juce::String& panel);
 
-    // The band menu of a select button's right-click (BandMenu.cpp). Item ids of the menu:
-    enum BandMenuItem
-    {
-        copyPatternItem = 1,
-        pastePatternItem,
-        rotateLeftItem,
-        rotateRightItem,
-        reverseItem,
-        invertItem,
-        randomizeItem,
-        clearItem,
-        restoreItem
-    };
-    juce::PopupMenu bandMenu (int band);
-    // Opens the band menu at the band's select button; `parent` holds the menu window when given.
+    // The pattern tools of each band's select button (its right-click menu).
+    corvanile::BandMenu& bandTools() noexcept { return bandMenu; }
+    // Opens band `band`'s menu at its select button; `parent` holds the menu window when given.
     // False without a display, where a menu cannot be placed.
     bool showBandMenu (int band, juce::Component* parent = nullptr);
-    // Carries out one item as the menu would. False when refused (nothing changes then).
-    bool runBandMenuItem (int band, int item);
-    // The clipboard text the band menu copies to and pastes from: the system clipboard by default.
-    std::function<juce::String()> readClipboardText;
-    std::function<void (const juce::String&)> writeClipboardText;
-    // The fixed message of the last refused paste, empty after a successful one.
-    juce::String bandMenuMessage;
 
     // Undo and redo of editor actions (EditHistoryKeys.cpp): Ctrl+Z and Ctrl+Shift+Z (Cmd on macOS),
     // the "Undo ..." / "Redo ..." items for the top of the Manage menu, and preset loads as actions.
@@ -180,15 +108,11 @@ public:
     void loadPresetAsAction (int index);
 
     CorvanileProcessor& processor;
-    int selectedBand = 0;
     bool audioActive = false;
     float zoom = 1.0f;
 
 private:
     void timerCallback() override;
-    void showOverlay (juce::Component* overlay);
-    void hideOverlays();
-    void repaintCanvasRegion (juce::Rectangle<float> canvasArea);
     void paintStaticFace (juce::Graphics&);
     void paintLiveFace (juce::Graphics&);
     juce::Colour indicatorColour() const;
@@ -198,72 +122,37 @@ private:
 
     friend struct CorvanileEditorTestAccess;
 
-    InstrumentLook look;
+    corvanile::InstrumentLook look;
     juce::TooltipWindow tooltipWindow{ this, 700 };
+    corvanile::OverlayManager overlays;
+    corvanile::BandMenu bandMenu{ processor.session() };
+    int chosenBand = 0;
     juce::Component canvas;
-    AboutDimmer aboutDimmer;
-    PresetSelector presetBox;
+    corvanile::AboutDimmer aboutDimmer;
+    corvanile::PresetSelector presetBox;
     juce::ComboBox scaleBox;
     juce::TextButton previousButton{ juce::CharPointer_UTF8 ("\xe2\x80\xb9") };
     juce::TextButton nextButton{ juce::CharPointer_UTF8 ("\xe2\x80\xba") };
     juce::TextButton manageButton{ "Manage" };
-    juce::TextButton conversationButton{ "CONVERSATION" };
     juce::TextButton guideButton{ "Guide" };
     juce::TextButton aboutButton{ "About" };
     std::unique_ptr<juce::FileChooser> fileChooser;
-    std::unique_ptr<ConversationPanel> conversationPanel;
-    std::unique_ptr<StagePanel> stagePanel;
-    std::unique_ptr<HelpPanel> helpPanel;
-    std::unique_ptr<AboutPanel> aboutPanel;
-    std::unique_ptr<PresetBrowser> presetBrowser;
+    std::unique_ptr<corvanile::ConversationPanel> conversationPanel;
+    std::unique_ptr<corvanile::HelpPanel> helpPanel;
+    std::unique_ptr<corvanile::AboutPanel> aboutPanel;
+    std::unique_ptr<corvanile::PresetBrowser> presetBrowser;
     int shownPresetIndex = -2;
     bool shownPresetModified = false;
     juce::String shownPresetTitle;
-    juce::ToggleButton autoLevelButton{ "AUTO LEVEL" };
-    std::unique_ptr<Control> makeupControl;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoLevelAttachment;
     juce::uint32 clipUntilMs = 0;
+    juce::uint32 shownClipCount = 0; // the status board's clip count last shown
     std::array<float, 4> bandLevels{};
-    std::array<StageCheckButton, 4> stageChecks;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4>
-        stageCheckAttachments;
     juce::ToggleButton motionButton{ "MOTION ON" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> motionAttachment;
-    std::array<juce::ComboBox, 4> relationBoxes;
-    std::array<juce::ComboBox, 4> sourceBoxes;
-    std::array<juce::ComboBox, 4> replyBoxes;
-    std::array<juce::TextButton, 4> advancedButtons;
-    std::array<juce::Label, 4> advancedLabels;
-    std::array<bool, 4> advancedOpen{};
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 4>
-        relationAttachments, sourceAttachments, replyAttachments;
-    std::array<std::unique_ptr<Control>, 4> amountControls;
-    std::unique_ptr<Control> evolveControl;
-    std::unique_ptr<Control> seedControl;
-    juce::ComboBox returnBox;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> returnAttachment;
-    juce::ToggleButton syncButton{ "HOST SYNC" };
-    juce::Label hostTempoLabel;
-    juce::TextButton restartButton{ "RESTART" };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
-    std::vector<std::unique_ptr<Control>> globalControls;
-    std::array<std::unique_ptr<Grid>, 4> grids;
-    std::array<std::vector<std::unique_ptr<Control>>, 4> bandControls;
-    std::array<juce::ComboBox, 4> numeratorBoxes;
-    std::array<juce::ComboBox, 4> denominatorBoxes;
-    std::array<juce::ComboBox, 4> timingBoxes;
-    std::array<juce::ComboBox, 4> rateBoxes;
-    std::array<juce::TextButton, 4> stageButtons;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 4> timingAttachments,
-        rateAttachments, denominatorAttachments;
-    std::array<std::unique_ptr<juce::ParameterAttachment>, 4> numeratorAttachments;
-    std::array<juce::TextButton, 4> soloButtons;
-    std::array<juce::TextButton, 4> muteButtons;
-    std::array<juce::TextButton, 4> selectButtons;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4> soloAttachments,
-        muteAttachments;
-    std::unique_ptr<Spectrum> spectrum;
-    std::array<std::unique_ptr<Envelope>, 4> envelopes;
+    std::unique_ptr<corvanile::TransportRow> transportRow;
+    std::array<std::unique_ptr<corvanile::BandPlate>, 4> bandPlates;
+    std::unique_ptr<corvanile::MotionStrip> motionStrip;
+    std::unique_ptr<corvanile::Spectrum> spectrum;
 
     // The face's static layers (plates, rails, fixed labels) at the current zoom, built on demand.
     juce::Image staticFace;

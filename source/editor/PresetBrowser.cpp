@@ -1,5 +1,7 @@
 #include "PresetBrowser.h"
 
+#include "ParameterValues.h"
+
 #include "ConversationPanel.h"
 #include "Drawing.h"
 #include "Fonts.h"
@@ -22,14 +24,15 @@ constexpr const char* factoryHint = "Choose a sound on the right to load it. Cat
                                     "loading another sound.";
 } // namespace
 
-CorvanileEditor::PresetBrowser::PresetBrowser (CorvanileEditor& editorToUse)
-    : owner (editorToUse)
+corvanile::PresetBrowser::PresetBrowser (Session& sessionToUse, EditorShell& shellToUse)
+    : session (sessionToUse)
+    , shell (shellToUse)
 {
     setName ("preset_browser");
     setWantsKeyboardFocus (true);
 
     for (int i = 0; i < corvanile::factoryPresetCount; ++i)
-        categories.addIfNotAlreadyThere (CorvanileProcessor::factoryCategory (i));
+        categories.addIfNotAlreadyThere (presetCategory (i));
     categories.add (userCategory);
 
     for (int k = 0; k < categories.size(); ++k)
@@ -64,33 +67,30 @@ CorvanileEditor::PresetBrowser::PresetBrowser (CorvanileEditor& editorToUse)
     addAndMakeVisible (description);
 
     closeButton.setName ("preset_browser_close");
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { shell.hideOverlay (corvanile::Overlay::browser); };
     addAndMakeVisible (closeButton);
 }
 
-void CorvanileEditor::PresetBrowser::open()
+void corvanile::PresetBrowser::open()
 {
-    if (owner.conversationPanel != nullptr && owner.conversationPanel->isVisible())
-        owner.conversationPanel->setVisible (false);
-
-    owner.refreshPresets();
-
-    const int index = owner.processor.presetIndex.load();
-    chooseCategory (index < 0 ? categories.indexOf (userCategory)
-                              : categories.indexOf (CorvanileProcessor::factoryCategory (index)));
-
-    setVisible (true);
-    toFront (true);
+    shell.showOverlay (corvanile::Overlay::browser);
 }
 
-void CorvanileEditor::PresetBrowser::chooseCategory (int index)
+void corvanile::PresetBrowser::showCurrentSound()
+{
+    const int index = session.presetIdentity().index;
+    chooseCategory (index < 0 ? categories.indexOf (userCategory)
+                              : categories.indexOf (presetCategory (index)));
+}
+
+void corvanile::PresetBrowser::chooseCategory (int index)
 {
     current = juce::jlimit (0, categories.size() - 1, index);
     const auto& category = categories[current];
     const bool user = category == userCategory;
 
-    const int presetIndex = owner.processor.presetIndex.load();
-    const bool modified = owner.processor.presetModified.load();
+    const int presetIndex = session.presetIdentity().index;
+    const bool modified = session.presetIdentity().modified;
 
     for (int k = 0; k < (int) categoryButtons.size(); ++k)
         categoryButtons[(size_t) k]->setToggleState (k == current, juce::dontSendNotification);
@@ -98,34 +98,33 @@ void CorvanileEditor::PresetBrowser::chooseCategory (int index)
     for (int j = 0; j < corvanile::factoryPresetCount; ++j)
     {
         auto& button = soundButtons[(size_t) j];
-        button.setVisible (CorvanileProcessor::factoryCategory (j) == category);
-        button.setButtonText (CorvanileProcessor::factoryName (j) +
-                              (j == presetIndex && modified ? " *" : ""));
+        button.setVisible (presetCategory (j) == category);
+        button.setButtonText (presetName (j) + (j == presetIndex && modified ? " *" : ""));
         button.setToggleState (j == presetIndex, juce::dontSendNotification);
-        button.setTooltip (CorvanileProcessor::factoryDescription (j));
+        button.setTooltip (presetDescription (j));
     }
 
     auto& custom = soundButtons[customSoundButton];
     custom.setVisible (user && presetIndex < 0);
-    custom.setButtonText (owner.processor.presetName());
+    custom.setButtonText (session.presetTitle());
     custom.setToggleState (presetIndex < 0, juce::dontSendNotification);
 
     juce::String text = user ? userHint : factoryHint;
-    if (presetIndex >= 0 && CorvanileProcessor::factoryCategory (presetIndex) == category)
-        text =
-            CorvanileProcessor::factoryDescription (presetIndex).upToFirstOccurrenceOf ("\n", false, false);
+    if (presetIndex >= 0 && presetCategory (presetIndex) == category)
+        text = presetDescription (presetIndex).upToFirstOccurrenceOf ("\n", false, false);
     description.setText (text, false);
 
     resized();
     repaint();
 }
 
-void CorvanileEditor::PresetBrowser::loadSound (int factoryIndex)
+void corvanile::PresetBrowser::loadSound (int factoryIndex)
 {
-    owner.loadPresetAsAction (factoryIndex);
+    if (onChooseSound)
+        onChooseSound (factoryIndex);
 }
 
-void CorvanileEditor::PresetBrowser::paint (juce::Graphics& g)
+void corvanile::PresetBrowser::paint (juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (!plate.isValid() || plateScale != scale)
@@ -148,7 +147,7 @@ void CorvanileEditor::PresetBrowser::paint (juce::Graphics& g)
                       corvanile::palette::screenText, juce::Justification::centredLeft);
 }
 
-void CorvanileEditor::PresetBrowser::resized()
+void corvanile::PresetBrowser::resized()
 {
     const int w = getWidth(), h = getHeight();
     if (plate.isValid() && (plate.getWidth() != (int) std::ceil ((float) w * plateScale) ||
@@ -167,18 +166,12 @@ void CorvanileEditor::PresetBrowser::resized()
     description.setBounds (236, 258, w - 254, h - 276);
 }
 
-bool CorvanileEditor::PresetBrowser::keyPressed (const juce::KeyPress& key)
+bool corvanile::PresetBrowser::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
     {
-        setVisible (false);
+        shell.hideOverlay (corvanile::Overlay::browser);
         return true;
     }
     return false;
-}
-
-void CorvanileEditor::PresetBrowser::visibilityChanged()
-{
-    if (!isVisible())
-        owner.presetBox.hidePopup();
 }

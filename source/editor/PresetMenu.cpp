@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "EditKeys.h"
 #include "PresetBrowser.h"
 #include "PresetMenu.h"
 
@@ -187,4 +188,66 @@ corvanile::PresetFileDialog corvanile::presetFileDialog (bool exporting, const j
         (exporting ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                    : juce::FileBrowserComponent::openMode);
     return dialog;
+}
+
+bool CorvanileEditor::undoEdit()
+{
+    if (!processor.editHistory.undo())
+        return false;
+    refreshPresets();
+    updateMotionControls();
+    return true;
+}
+
+bool CorvanileEditor::redoEdit()
+{
+    if (!processor.editHistory.redo())
+        return false;
+    refreshPresets();
+    updateMotionControls();
+    return true;
+}
+
+void CorvanileEditor::addHistoryItems (juce::PopupMenu& menu)
+{
+    auto& history = processor.editHistory;
+    const auto undoName = history.undoName();
+    const auto redoName = history.redoName();
+    const juce::Component::SafePointer<CorvanileEditor> safe (this);
+
+    juce::PopupMenu::Item undoItem (undoName.isEmpty() ? juce::String ("Undo") : "Undo " + undoName);
+    undoItem.setID (undoItemId)
+        .setEnabled (undoName.isNotEmpty())
+        .setAction (
+            [safe]
+            {
+                if (safe != nullptr)
+                    safe->undoEdit();
+            });
+    undoItem.shortcutKeyDescription = corvanile::editKeys::undo.getTextDescriptionWithIcons();
+    menu.addItem (std::move (undoItem));
+
+    juce::PopupMenu::Item redoItem (redoName.isEmpty() ? juce::String ("Redo") : "Redo " + redoName);
+    redoItem.setID (redoItemId)
+        .setEnabled (redoName.isNotEmpty())
+        .setAction (
+            [safe]
+            {
+                if (safe != nullptr)
+                    safe->redoEdit();
+            });
+    redoItem.shortcutKeyDescription = corvanile::editKeys::redo.getTextDescriptionWithIcons();
+    menu.addItem (std::move (redoItem));
+
+    menu.addSeparator();
+}
+
+void CorvanileEditor::loadPresetAsAction (int index)
+{
+    auto& history = processor.editHistory;
+    history.beginAction ("Load " + CorvanileProcessor::factoryName (index));
+    processor.preset (index);
+    history.endAction();
+    refreshPresets();
+    updateMotionControls();
 }

@@ -1,5 +1,7 @@
 #include "RelationshipEditor.h"
 
+#include "ParameterValues.h"
+
 #include "Control.h"
 #include "Drawing.h"
 #include "Palette.h"
@@ -23,13 +25,11 @@ enum Relation
 };
 } // namespace
 
-CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (ConversationPanel& owner,
-                                                                            int bandIndex)
-    : panel (owner)
+corvanile::RelationshipEditor::RelationshipEditor (Session& sessionToUse, int bandIndex)
+    : session (sessionToUse)
     , band (juce::jlimit (0, 3, bandIndex))
 {
-    auto& processor = panel.editor.processor;
-    auto& tree = processor.parameters();
+    auto& tree = session.tree();
     const auto suffix = juce::String (band);
     const auto outline = palette::screenColours[(size_t) band];
 
@@ -64,8 +64,7 @@ CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (Conv
     replyBox.setTooltip (bilingual ("Answer only: how many SOURCE steps to wait before replying.",
                                     "只在 Answer 使用：等幾個來源頻段的格子再回答。"));
 
-    amount =
-        std::make_unique<Control> (processor, CorvanileProcessor::bandId (band, "interaction"), "AMOUNT");
+    amount = std::make_unique<Control> (session, bandIdentifier (band, "interaction"), "AMOUNT");
     amount->slider.setName ("inline_amount_" + suffix);
     // The slider takes focus so that Tab reaches it and the arrow keys move it.
     amount->slider.setWantsKeyboardFocus (true);
@@ -83,7 +82,11 @@ CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (Conv
     doneButton.setExplicitFocusOrder (5);
     doneButton.setTooltip (bilingual ("Return to the Conversation overview. Your settings keep playing.",
                                       "回到 Conversation 概覽；保留編輯後的設定與聲音。"));
-    doneButton.onClick = [this] { panel.showRelationship (-1); };
+    doneButton.onClick = [this]
+    {
+        if (onDone)
+            onDone();
+    };
 
     for (auto* box : { &modeBox, &sourceBox, &replyBox })
     {
@@ -94,12 +97,9 @@ CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (Conv
     addAndMakeVisible (doneButton);
 
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    attachments[0] =
-        std::make_unique<ComboBoxAttachment> (tree, CorvanileProcessor::bandId (band, "relation"), modeBox);
-    attachments[1] =
-        std::make_unique<ComboBoxAttachment> (tree, CorvanileProcessor::bandId (band, "source"), sourceBox);
-    attachments[2] =
-        std::make_unique<ComboBoxAttachment> (tree, CorvanileProcessor::bandId (band, "reply"), replyBox);
+    attachments[0] = std::make_unique<ComboBoxAttachment> (tree, bandIdentifier (band, "relation"), modeBox);
+    attachments[1] = std::make_unique<ComboBoxAttachment> (tree, bandIdentifier (band, "source"), sourceBox);
+    attachments[2] = std::make_unique<ComboBoxAttachment> (tree, bandIdentifier (band, "reply"), replyBox);
 
     keepValueBoxOutOfTabOrder();
 
@@ -107,12 +107,12 @@ CorvanileEditor::ConversationPanel::RelationshipEditor::RelationshipEditor (Conv
     modeBox.onChange = [this] { refresh(); };
 }
 
-CorvanileEditor::ConversationPanel::RelationshipEditor::~RelationshipEditor() = default;
+corvanile::RelationshipEditor::~RelationshipEditor() = default;
 
-void CorvanileEditor::ConversationPanel::RelationshipEditor::refresh()
+void corvanile::RelationshipEditor::refresh()
 {
-    const bool motion = panel.motionOn();
-    const int relation = (int) panel.editor.value (band, "relation");
+    const bool motion = motionOn();
+    const int relation = (int) bandValue (session, band, "relation");
 
     modeBox.setEnabled (motion);
 
@@ -132,15 +132,15 @@ void CorvanileEditor::ConversationPanel::RelationshipEditor::refresh()
     }
 }
 
-int CorvanileEditor::ConversationPanel::RelationshipEditor::paintedInputs() const
+int corvanile::RelationshipEditor::paintedInputs() const
 {
-    const bool motion = panel.motionOn();
-    const int relation = juce::jlimit (0, 3, (int) panel.editor.value (band, "relation"));
-    const bool ownSource = (int) panel.editor.value (band, "source") == band;
+    const bool motion = motionOn();
+    const int relation = juce::jlimit (0, 3, (int) bandValue (session, band, "relation"));
+    const bool ownSource = (int) bandValue (session, band, "source") == band;
     return (motion ? 1 : 0) | (ownSource ? 2 : 0) | (relation << 2);
 }
 
-void CorvanileEditor::ConversationPanel::RelationshipEditor::keepValueBoxOutOfTabOrder()
+void corvanile::RelationshipEditor::keepValueBoxOutOfTabOrder()
 {
     // The slider makes its value box focusable whenever the box becomes editable; Tab goes from the
     // amount straight to DONE, and the box is still edited by clicking it.
@@ -148,23 +148,23 @@ void CorvanileEditor::ConversationPanel::RelationshipEditor::keepValueBoxOutOfTa
         child->setWantsKeyboardFocus (false);
 }
 
-juce::Component& CorvanileEditor::ConversationPanel::RelationshipEditor::focusTarget()
+juce::Component& corvanile::RelationshipEditor::focusTarget()
 {
     if (modeBox.isEnabled())
         return modeBox;
     return doneButton;
 }
 
-juce::String CorvanileEditor::ConversationPanel::RelationshipEditor::helpLine() const
+juce::String corvanile::RelationshipEditor::helpLine() const
 {
-    const int relation = (int) panel.editor.value (band, "relation");
+    const int relation = (int) bandValue (session, band, "relation");
 
-    if (!panel.motionOn())
+    if (!motionOn())
         return "Motion is OFF. Enable MOTION ON above to edit; your saved settings remain.";
     if (relation == independent)
         return "1. Choose a mode below.  2. Choose SOURCE.  3. Raise AMOUNT. Independent adds no fixed "
                "relationship.";
-    if ((int) panel.editor.value (band, "source") == band)
+    if ((int) bandValue (session, band, "source") == band)
         return "Choose a different SOURCE band; a band cannot follow itself.";
     if (relation == yield)
         return "Yield: make this band quieter when SOURCE plays. Raise AMOUNT for more room.";
@@ -173,7 +173,7 @@ juce::String CorvanileEditor::ConversationPanel::RelationshipEditor::helpLine() 
     return "Accent: retain overlap with SOURCE and soften other hits. Raise AMOUNT for stronger contrast.";
 }
 
-void CorvanileEditor::ConversationPanel::RelationshipEditor::paint (juce::Graphics& g)
+void corvanile::RelationshipEditor::paint (juce::Graphics& g)
 {
     const auto colour = palette::screenColours[(size_t) band];
     const float width = (float) getWidth(), height = (float) getHeight();
@@ -194,7 +194,7 @@ void CorvanileEditor::ConversationPanel::RelationshipEditor::paint (juce::Graphi
     label (g, "REPLY DELAY / ANSWER", { 404, 47, 150, 16 }, 9.0f, palette::screenMuted, left);
 }
 
-void CorvanileEditor::ConversationPanel::RelationshipEditor::resized()
+void corvanile::RelationshipEditor::resized()
 {
     modeBox.setBounds (12, 65, 180, 28);
     sourceBox.setBounds (208, 65, 180, 28);

@@ -1,14 +1,25 @@
 #pragma once
 
-#include "ConversationPanel.h"
+#include "session/Session.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace corvanile
+{
+class Control;
 
 // One band's advanced relationship (mode, source band, reply delay, amount), edited in place of the
 // conversation panel's diagram. Opening or closing it changes no parameter; its values follow the
 // parameters through the attachments. Message thread only.
-class CorvanileEditor::ConversationPanel::RelationshipEditor : public juce::Component
+class RelationshipEditor : public juce::Component
 {
 public:
-    RelationshipEditor (ConversationPanel& panel, int band);
+    RelationshipEditor (Session& session, int band);
+
+    // DONE: the owner returns to its overview.
+    std::function<void()> onDone;
     ~RelationshipEditor() override;
 
     // Enables the boxes and the amount as the motion switch and the mode allow, and repaints the help
@@ -29,7 +40,9 @@ private:
     int paintedInputs() const;
     void keepValueBoxOutOfTabOrder();
 
-    ConversationPanel& panel;
+    bool motionOn() const { return session.global().motion.on(); }
+
+    Session& session;
     int band;
     juce::ComboBox modeBox;
     juce::ComboBox sourceBox;
@@ -39,3 +52,4 @@ private:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 3> attachments;
     int paintedState = -1;
 };
+} // namespace corvanile

@@ -1,6 +1,9 @@
 #include "Spectrum.h"
 
+#include "ParameterValues.h"
+
 #include "Drawing.h"
+#include "Layout.h"
 #include "Palette.h"
 
 #include <cmath>
@@ -18,8 +21,10 @@ juce::String gridCaption (double hz)
 }
 } // namespace
 
-CorvanileEditor::Spectrum::Spectrum (CorvanileEditor& editorToUse)
-    : editor (editorToUse)
+corvanile::Spectrum::Spectrum (Session& sessionToUse, EditorShell& shellToUse, AnalyzerReader reader)
+    : session (sessionToUse)
+    , shell (shellToUse)
+    , readAnalyzer (std::move (reader))
 {
     setName ("spectrum");
     setTooltip ("Stereo power spectrum (L/R energy, including antiphase). Drag a crossover, double-click to "
@@ -29,69 +34,95 @@ CorvanileEditor::Spectrum::Spectrum (CorvanileEditor& editorToUse)
 
     // Whatever waited in the queue while no editor was open is stale: consume it undisplayed.
     std::array<float, SpectrumAnalysis::maxSamplesPerTick> discarded;
-    editor.processor.readAnalyzer (discarded.data(), (int) discarded.size(), nullptr);
+    readAnalyzer (discarded.data(), (int) discarded.size(), nullptr);
 }
 
-CorvanileEditor::Spectrum::~Spectrum()
+corvanile::Spectrum::~Spectrum()
 {
     if (dragged >= 0)
         crossoverParameter (dragged).endChangeGesture();
 }
 
-SpectrumGeometry CorvanileEditor::Spectrum::geometry() const
+SpectrumGeometry corvanile::Spectrum::geometry() const
 {
     return { getLocalBounds().toFloat() };
 }
 
-juce::Rectangle<float> CorvanileEditor::Spectrum::plot() const
+juce::Rectangle<float> corvanile::Spectrum::plot() const
 {
     return geometry().plot();
 }
 
-float CorvanileEditor::Spectrum::frequencyX (double hz) const
+float corvanile::Spectrum::frequencyX (double hz) const
 {
     return geometry().frequencyX (hz);
 }
 
-double CorvanileEditor::Spectrum::xFrequency (float px) const
+double corvanile::Spectrum::xFrequency (float px) const
 {
     return geometry().xFrequency (px);
 }
 
-std::array<float, 3> CorvanileEditor::Spectrum::crossovers() const
+std::array<float, 3> corvanile::Spectrum::crossovers() const
 {
     std::array<float, 3> cuts{};
     for (size_t k = 0; k < 3; ++k)
-        cuts[k] = editor.processor.parameters().getRawParameterValue (crossoverIds[k])->load();
+        cuts[k] = session.tree().getRawParameterValue (crossoverIds[k])->load();
     return cuts;
 }
 
-juce::RangedAudioParameter& CorvanileEditor::Spectrum::crossoverParameter (int k) const
+juce::RangedAudioParameter& corvanile::Spectrum::crossoverParameter (int k) const
 {
-    return *editor.processor.parameters().getParameter (crossoverIds[(size_t) k]);
+    return *session.tree().getParameter (crossoverIds[(size_t) k]);
 }
 
-juce::Rectangle<int> CorvanileEditor::Spectrum::liveArea() const
+namespace
+{
+constexpr float crossoverBoxWidth = 54.0f, crossoverBoxHeight = 17.0f;
+constexpr float bandNameHeight = 13.0f, nameToBoxGap = 3.0f;
+} // namespace
+
+juce::Rectangle<int> corvanile::Spectrum::bandNameArea (int band) const
+{
+    const auto shape = geometry();
+    const auto area = shape.plot();
+    const auto cuts = crossovers();
+    const auto b = (size_t) juce::jlimit (0, 3, band);
+    const float left = b == 0 ? area.getX() : shape.frequencyX (cuts[b - 1]);
+    const float right = b == 3 ? area.getRight() : shape.frequencyX (cuts[b]);
+    const float height =
+        juce::jlimit (0.0f, bandNameHeight, area.getHeight() - crossoverBoxHeight - nameToBoxGap - 1.0f);
+    return juce::Rectangle<float> (left + 6.0f, area.getY() + 1.0f, std::max (right - left - 12.0f, 0.0f),
+                                   height)
+        .toNearestInt();
+}
+
+juce::Rectangle<float> corvanile::Spectrum::crossoverBox (int k) const
+{
+    const auto area = plot();
+    const float lineX = frequencyX (crossovers()[(size_t) juce::jlimit (0, 2, k)]);
+    return { lineX - crossoverBoxWidth / 2.0f, area.getBottom() - crossoverBoxHeight, crossoverBoxWidth,
+             crossoverBoxHeight };
+}
+
+juce::Rectangle<int> corvanile::Spectrum::liveArea() const
 {
     // Everything that changes from tick to tick or while dragging (curve, tints, band names,
     // handles) lies inside the plot; the curve's stroke reaches a little past its edges.
     return plot().expanded (2.0f).getSmallestIntegerContainer();
 }
 
-void CorvanileEditor::Spectrum::tick()
+void corvanile::Spectrum::tick()
 {
-    auto& source = editor.processor;
     const bool showedSignal = spectrumAnalysis.showsSignal();
-    spectrumAnalysis.tick ([&source] (float* left, int maxSamples, float* right)
-                           { return source.readAnalyzer (left, maxSamples, right); },
-                           (double) source.currentSampleRate.load());
+    spectrumAnalysis.tick (readAnalyzer, (double) session.status().sampleRate);
 
     if (showedSignal || spectrumAnalysis.showsSignal() || crossovers() != shownCrossovers ||
-        editor.selectedBand != shownSelectedBand)
+        shell.selectedBand() != shownSelectedBand)
         repaint (liveArea());
 }
 
-void CorvanileEditor::Spectrum::paintPlate (juce::Graphics& g) const
+void corvanile::Spectrum::paintPlate (juce::Graphics& g) const
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
@@ -116,7 +147,7 @@ void CorvanileEditor::Spectrum::paintPlate (juce::Graphics& g) const
                9.0f, palette::screenMuted, juce::Justification::centred);
 }
 
-void CorvanileEditor::Spectrum::paintBandRegions (juce::Graphics& g, const std::array<float, 3>& cuts) const
+void corvanile::Spectrum::paintBandRegions (juce::Graphics& g, const std::array<float, 3>& cuts) const
 {
     const auto shape = geometry();
     const auto area = shape.plot();
@@ -127,16 +158,14 @@ void CorvanileEditor::Spectrum::paintBandRegions (juce::Graphics& g, const std::
         const float left = band == 0 ? area.getX() : shape.frequencyX (cuts[b - 1]);
         const float right = band == 3 ? area.getRight() : shape.frequencyX (cuts[b]);
         const auto colour = palette::screenColours[b];
-        const float bottomAlpha = band == editor.selectedBand ? 0.18f : 0.07f;
+        const float bottomAlpha = band == shell.selectedBand() ? 0.18f : 0.07f;
 
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (bottomAlpha), left, area.getBottom(),
                                                  colour.withAlpha (0.015f), left, area.getY(), false));
         g.fillRect (
             juce::Rectangle<float> (left, area.getY(), std::max (right - left, 0.0f), area.getHeight()));
-        label (g, names[b],
-               juce::Rectangle<float> (left + 8.0f, area.getY() + 5.0f, right - left - 16.0f, 16.0f)
-                   .toNearestInt(),
-               9.0f, colour.withAlpha (0.8f), juce::Justification::centredLeft);
+        label (g, names[b], bandNameArea (band), 9.0f, colour.withAlpha (0.8f),
+               juce::Justification::centredLeft);
     }
 
     g.setColour (palette::screenMuted.withAlpha (0.65f));
@@ -154,7 +183,7 @@ void CorvanileEditor::Spectrum::paintBandRegions (juce::Graphics& g, const std::
     }
 }
 
-void CorvanileEditor::Spectrum::paint (juce::Graphics& g)
+void corvanile::Spectrum::paint (juce::Graphics& g)
 {
     const auto cuts = crossovers();
     const auto shape = geometry();
@@ -191,7 +220,7 @@ void CorvanileEditor::Spectrum::paint (juce::Graphics& g)
         g.setColour (colour.withAlpha (0.45f));
         g.drawLine (lineX, area.getY(), lineX, area.getBottom());
 
-        const juce::Rectangle<float> box (lineX - 27.0f, area.getBottom() - 20.0f, 54.0f, 18.0f);
+        const auto box = crossoverBox ((int) k);
         g.setColour (palette::screenPanel);
         g.fillRoundedRectangle (box, 4.0f);
         g.setColour (colour);
@@ -201,10 +230,10 @@ void CorvanileEditor::Spectrum::paint (juce::Graphics& g)
     }
 
     shownCrossovers = cuts;
-    shownSelectedBand = editor.selectedBand;
+    shownSelectedBand = shell.selectedBand();
 }
 
-void CorvanileEditor::Spectrum::mouseDown (const juce::MouseEvent& e)
+void corvanile::Spectrum::mouseDown (const juce::MouseEvent& e)
 {
     if (dragged >= 0)
         crossoverParameter (dragged).endChangeGesture();
@@ -218,15 +247,14 @@ void CorvanileEditor::Spectrum::mouseDown (const juce::MouseEvent& e)
 
     if (hit < 0)
     {
-        editor.chooseBand (bandAtFrequency (cuts, shape.xFrequency (x)));
+        shell.chooseBand (bandAtFrequency (cuts, shape.xFrequency (x)));
         return;
     }
 
     if (e.getNumberOfClicks() >= 2)
     {
-        auto& parameter = crossoverParameter (hit);
-        editor.processor.set (crossoverIds[(size_t) hit],
-                              parameter.convertFrom0to1 (parameter.getDefaultValue()));
+        const auto& cut = session.global().cut[(size_t) hit];
+        cut.set (cut.parameter().convertFrom0to1 (cut.parameter().getDefaultValue()));
         repaint (liveArea());
         repaintCrossoverReadouts();
         return;
@@ -236,7 +264,7 @@ void CorvanileEditor::Spectrum::mouseDown (const juce::MouseEvent& e)
     crossoverParameter (hit).beginChangeGesture();
 }
 
-void CorvanileEditor::Spectrum::mouseDrag (const juce::MouseEvent& e)
+void corvanile::Spectrum::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragged < 0)
         return;
@@ -247,16 +275,16 @@ void CorvanileEditor::Spectrum::mouseDrag (const juce::MouseEvent& e)
     repaintCrossoverReadouts();
 }
 
-void CorvanileEditor::Spectrum::mouseUp (const juce::MouseEvent&)
+void corvanile::Spectrum::mouseUp (const juce::MouseEvent&)
 {
     if (dragged >= 0)
         crossoverParameter (dragged).endChangeGesture();
     dragged = -1;
 }
 
-void CorvanileEditor::Spectrum::repaintCrossoverReadouts()
+void corvanile::Spectrum::repaintCrossoverReadouts()
 {
     // Each band row of the live face shows its frequency range under the band number.
     for (int band = 0; band < 4; ++band)
-        editor.repaintCanvasRegion ({ 40.0f, (float) bandRowTop (band) + 37.0f, 70.0f, 19.0f });
+        shell.repaintCanvasRegion ({ 40.0f, (float) bandRowTop (band) + 37.0f, 70.0f, 19.0f });
 }

@@ -142,6 +142,9 @@ struct GlobalParameters
     SwitchHandle space3d, panOnly;
 };
 
+// One row of the parameter table as the JUCE parameter the tree holds.
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& row);
+
 // The tree's parameters as JUCE objects, built from the parameter table (host order).
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 } // namespace corvanile

@@ -3,7 +3,6 @@
 #include "conversation/Recipes.h"
 #include "presets/FactoryBank.h"
 #include "rhythm/Rules.h"
-#include "state/StateScreen.h"
 
 namespace corvanile
 {
@@ -131,6 +130,13 @@ void Session::bindHandles()
             bind (band.extent[(size_t) j], id ("e" + juce::String (j)));
         }
     }
+}
+
+juce::ValueTree Session::copyTree() const
+{
+    // copyState only flushes the parameters into the tree under the tree's own lock; the sound is
+    // left as it is, so a const session may be copied.
+    return const_cast<juce::AudioProcessorValueTreeState&> (parameterTree).copyState();
 }
 
 const BandParameters& Session::band (int index) const noexcept
@@ -278,6 +284,20 @@ bool Session::conversationBandEligible (int index) const noexcept
 
     return turnEligible (audibleWithSolo (voicing, juce::jlimit (0, numBands - 1, index)), hasNotes,
                          hasUnprotectedStep, pointers.joined.on(), pointers.keepRhythm.on());
+}
+
+bool Session::relationActive (int index) const noexcept
+{
+    const int own = juce::jlimit (0, numBands - 1, index);
+    const auto& parameters = bands[(size_t) own];
+    std::array<BandVoicing, numBands> voicing{};
+
+    for (int b = 0; b < numBands; ++b)
+        voicing[(size_t) b] = { bands[(size_t) b].solo.on(), bands[(size_t) b].mute.on() };
+
+    const int source = parameters.source.whole();
+    return corvanile::relationActive (globals.motion.on(), parameters.relation.choice(), own, source,
+                                      audibleWithSolo (voicing, source), parameters.interaction.value());
 }
 
 void Session::applyConversationRecipe (int index)

@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "session/EditHistory.h"
 #include "session/ParameterHandles.h"
 #include "session/StatusBoard.h"
-#include "state/EditHistory.h"
 
 #include <array>
 #include <atomic>
@@ -45,6 +45,7 @@ class Session : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr const char* treeType = "CorvanileState";
+    static constexpr int maxPresetTitleLength = 128; // characters kept of a preset title
 
     // `processor` owns the session and hosts its parameters; its callback lock is held while a whole
     // sound is written, so that no block plays half of it.
@@ -55,6 +56,9 @@ public:
     // Parameters.
     juce::AudioProcessorValueTreeState& tree() noexcept { return parameterTree; }
     const juce::AudioProcessorValueTreeState& tree() const noexcept { return parameterTree; }
+
+    // A copy of the tree's state: what a document is written from (any thread).
+    juce::ValueTree copyTree() const;
 
     const GlobalParameters& global() const noexcept { return globals; }
     const BandParameters& band (int index) const noexcept;
@@ -125,6 +129,9 @@ public:
     // Conversation controls (raw parameter reads only).
     bool conversationEnabled() const noexcept;
     bool conversationBandEligible (int band) const noexcept;
+    // Whether band `band`'s relation acts now: motion on, a relation, another band as its source,
+    // that source audible with solo and mute, and an amount above 0.
+    bool relationActive (int band) const noexcept;
     // Writes recipe `index` and returns every band to its own rhythm (source, reply and amount are
     // kept for later).
     void applyConversationRecipe (int index);
@@ -134,10 +141,8 @@ public:
     std::atomic<int>& presetIndexFlag() noexcept { return indexFlag; }
     std::atomic<bool>& presetModifiedFlag() noexcept { return modifiedFlag; }
     std::atomic<int>& recallStatusFlag() noexcept { return recallFlag; }
-    std::atomic<bool>& restoringFlag() noexcept { return restoring; }
     std::atomic<float>& interfaceScaleFlag() noexcept { return scale; }
     std::atomic<bool>& interfaceScaleRestoredFlag() noexcept { return scaleRestored; }
-    std::atomic<bool>& legacyHeightValue() noexcept { return legacyHeightFlag; }
     std::atomic<bool>& restartRequestFlag() noexcept { return restartRequested; }
 
 private:

@@ -9,7 +9,6 @@ constexpr int maxStateTextBytes = 2097152;
 constexpr int maxStateTags = 8192;
 constexpr int maxStateDepth = 4;
 constexpr int maxStateChildren = 4096;
-constexpr int maxPresetTitleLength = 128;
 
 // Version facts this build writes into every state document.
 constexpr int currentStateVersion = 2;

@@ -10,13 +10,13 @@
 
 namespace
 {
-using host_testing::Format;
-using host_testing::load;
+using soravik::test::Format;
+using soravik::test::load;
 
 // Reference parameter names from the product's own layout, in host order.
 juce::StringArray layoutNames()
 {
-    testing_support::LayoutHost layout;
+    soravik::test::LayoutHost layout;
     juce::StringArray names;
 
     for (auto* parameter : layout.getParameters())

@@ -20,7 +20,7 @@
 
 namespace
 {
-using host_testing::Format;
+using soravik::test::Format;
 
 constexpr int editorWidth = 1160;
 constexpr int editorHeight = 936;
@@ -259,7 +259,7 @@ bool haveDisplay()
 struct RunningPlugin
 {
     RunningPlugin (Format format, double rate, int block)
-        : loaded (host_testing::load (format))
+        : loaded (soravik::test::load (format))
     {
         if (loaded.instance == nullptr)
             return;
@@ -275,7 +275,7 @@ struct RunningPlugin
             loaded.instance->releaseResources();
     }
 
-    host_testing::LoadedPlugin loaded;
+    soravik::test::LoadedPlugin loaded;
     std::unique_ptr<HostAudioThread> audio;
 };
 
@@ -455,7 +455,7 @@ TEST_P (HostedEditorOverlays, OpenAndCloseWithRealClicksAndEscape)
         EXPECT_TRUE (isOpen (opened)) << "the click did not open it: " << changedShare (before, opened, area);
         EXPECT_TRUE (isClosed (closed)) << "Escape did not close it: " << changedShare (before, closed, area);
         if (run.rate == 48000.0)
-            saveCapture (opened, windowOnScreen, host_testing::formatName (run.format) + "-" + overlay.name);
+            saveCapture (opened, windowOnScreen, soravik::test::formatName (run.format) + "-" + overlay.name);
     }
 
     EXPECT_EQ (running.audio->nonFiniteSamples(), 0);
@@ -465,7 +465,7 @@ TEST_P (HostedEditorOverlays, OpenAndCloseWithRealClicksAndEscape)
 
 std::string caseName (const testing::TestParamInfo<AudioCase>& info)
 {
-    return host_testing::formatName (info.param.format) + "_" + std::to_string ((int) info.param.rate) +
+    return soravik::test::formatName (info.param.format) + "_" + std::to_string ((int) info.param.rate) +
            "Hz_" + std::to_string (info.param.block);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace host_testing
+namespace soravik::test
 {
 namespace
 {
@@ -60,4 +60,4 @@ LoadedPlugin load (Format format)
 {
     return format == Format::vst3 ? loadVst3() : loadLv2();
 }
-} // namespace host_testing
+} // namespace soravik::test

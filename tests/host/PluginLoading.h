@@ -4,7 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
-namespace host_testing
+namespace soravik::test
 {
 enum class Format
 {
@@ -26,4 +26,4 @@ inline std::string formatName (Format format)
 {
     return format == Format::vst3 ? "VST3" : "LV2";
 }
-} // namespace host_testing
+} // namespace soravik::test

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the stand-alone app in a virtual X display and opens each overlay with real (XTEST) clicks and
 # keys: the guide, the about panel (closed with Escape), the preset browser, the conversation panel, an
-# inline relationship editor inside it, and the Manage menu (a popup window of its own). Each is
+# inline relationship editor inside it, the Manage menu (a popup window of its own) and the guide opened
+# from that menu (closed with Escape, without a click on it first). Each is
 # screenshotted into OUTDIR as PREFIX + name + ".png" and must really have opened: most of the pixels of
 # its design rectangle differ from the face without it, and the menu is a new window under its button.
 # With the snapshot tool as SNAPSHOT, each picture also gets a copy with the design rectangles of what is
@@ -188,6 +189,27 @@ for _ in $(seq 25); do
     sleep 0.2
 done
 [ "$(xwininfo -root -children | grep -c '"menu":' || true)" -eq "$menus_before" ] || fail "Escape left the menu open"
+
+# Manage -> "Open composer guide" (the menu's last item): the guide opens from another window's click,
+# takes the keyboard focus once the editor's window has it back, and Escape closes it without a click.
+click 789 44
+menu_line=""
+for _ in $(seq 25); do
+    menu_line="$(xwininfo -root -children | grep -m1 '"menu":' || true)"
+    [ -n "$menu_line" ] && break
+    sleep 0.2
+done
+[ -n "$menu_line" ] || fail "the Manage menu did not open again"
+sleep 0.5
+read -r _ menu_h menu_x menu_y < <(echo "$menu_line" | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1 | tr 'x+' '  ')
+xdotool mousemove $((menu_x + 40)) $((menu_y + menu_h - 14))
+sleep 0.3
+xdotool click 1
+park
+settle
+expect_changed "guide opened from the Manage menu" 0.3 "$base" "$home_dir/menu-guide.png" 24 84 1112 826
+key Escape
+expect_changed "guide from the Manage menu closed by Escape" same "$base" "$home_dir/now.png" 24 84 1112 826
 
 kill -INT "$app_pid"
 for _ in $(seq 100); do

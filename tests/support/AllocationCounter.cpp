@@ -105,7 +105,7 @@ void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept
     std::free (memory);
 }
 
-namespace testing_support
+namespace soravik::test
 {
 ScopedAllocationCount::ScopedAllocationCount()
     : startCount (allocationCount)
@@ -120,4 +120,4 @@ size_t ScopedAllocationCount::allocations() const
 {
     return allocationCount - startCount;
 }
-} // namespace testing_support
+} // namespace soravik::test

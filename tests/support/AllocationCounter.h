@@ -4,7 +4,7 @@
 
 // Counts heap allocations made by the calling thread while a ScopedAllocationCount is alive. The test
 // binary replaces the global operator new to do so.
-namespace testing_support
+namespace soravik::test
 {
 class ScopedAllocationCount
 {
@@ -17,4 +17,4 @@ public:
 private:
     size_t startCount;
 };
-} // namespace testing_support
+} // namespace soravik::test

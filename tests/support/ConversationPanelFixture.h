@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace testing_support
+namespace soravik::test
 {
 // Counts, per parameter index, the gestures begun and ended and the value changes it receives.
 class GestureRecorder : private juce::AudioProcessorParameter::Listener
@@ -65,7 +65,7 @@ inline std::vector<float> parameterValues (juce::AudioProcessor& processor)
 // A processor, its editor, and the editor's conversation panel opened as its button opens it.
 struct ConversationPanelFixture : ::testing::Test
 {
-    using Panel = CorvanileEditor::ConversationPanel;
+    using Panel = corvanile::ConversationPanel;
 
     CorvanileProcessor processor;
     std::unique_ptr<CorvanileEditor> editor = std::make_unique<CorvanileEditor> (processor);
@@ -80,9 +80,9 @@ struct ConversationPanelFixture : ::testing::Test
         return named<ComponentType> (*editor, name);
     }
 
-    Panel::RelationshipEditor& relationshipEditor (int band)
+    corvanile::RelationshipEditor& relationshipEditor (int band)
     {
-        return find<Panel::RelationshipEditor> ("inline_relationship_" + juce::String (band));
+        return find<corvanile::RelationshipEditor> ("inline_relationship_" + juce::String (band));
     }
 
     void set (const juce::String& id, float value) { processor.set (id, value); }
@@ -104,4 +104,4 @@ struct ConversationPanelFixture : ::testing::Test
         box.setSelectedId (itemId, juce::sendNotificationSync);
     }
 };
-} // namespace testing_support
+} // namespace soravik::test

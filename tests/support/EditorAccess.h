@@ -1,6 +1,10 @@
 #pragma once
 
+#include "editor/BandPlate.h"
+#include "editor/ConversationPanel.h"
 #include "editor/PluginEditor.h"
+#include "editor/Spectrum.h"
+#include "editor/TransportRow.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +22,13 @@ struct CorvanileEditorTestAccess
     static bool aboutVisible (CorvanileEditor& e) { return e.aboutDimmer.isVisible(); }
     static void showAbout (CorvanileEditor& e) { e.aboutButton.onClick(); }
     static void paintStaticFace (CorvanileEditor& e, juce::Graphics& g) { e.paintStaticFace (g); }
-    static CorvanileEditor::ConversationPanel* conversationPanel (CorvanileEditor& e)
+    // The layers the spectrum and the conversation panel cache as images, drawn into `g` instead.
+    static void paintSpectrumPlate (CorvanileEditor& e, juce::Graphics& g) { e.spectrum->paintPlate (g); }
+    static void paintConversationPlate (CorvanileEditor& e, juce::Graphics& g)
+    {
+        e.conversationPanel->paintStaticLayer (g);
+    }
+    static corvanile::ConversationPanel* conversationPanel (CorvanileEditor& e)
     {
         return e.conversationPanel.get();
     }
@@ -27,18 +37,18 @@ struct CorvanileEditorTestAccess
     {
         const auto band = (size_t) juce::jlimit (0, 3, key.getTrailingIntValue());
         if (key.startsWith ("solo_"))
-            return &e.soloButtons[band];
+            return &e.bandPlates[band]->soloButton();
         if (key.startsWith ("mute_"))
-            return &e.muteButtons[band];
+            return &e.bandPlates[band]->muteButton();
         if (key == "restart_button")
-            return &e.restartButton;
+            return &e.transportRow->restartButton();
         if (key == "host_tempo")
-            return &e.hostTempoLabel;
+            return &e.transportRow->hostTempoLabel();
         return nullptr;
     }
 };
 
-namespace testing_support
+namespace soravik::test
 {
 inline juce::Component* findByName (juce::Component& root, const juce::String& name)
 {
@@ -72,9 +82,9 @@ inline void pressAt (juce::Component& target, juce::Point<float> local,
         if (auto* editor = dynamic_cast<CorvanileEditor*> (parent))
             editor->mouseDown (event);
 }
-} // namespace testing_support
+} // namespace soravik::test
 
-namespace testing_support
+namespace soravik::test
 {
 // Installed as a component's cached image, it records every area that is invalidated on that component
 // (its own repaints and those its children pass up), in the component's coordinates.
@@ -95,4 +105,4 @@ struct RepaintRecorder : juce::CachedComponentImage
     }
     void releaseResources() override {}
 };
-} // namespace testing_support
+} // namespace soravik::test

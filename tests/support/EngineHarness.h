@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace testing_support
+namespace soravik::test
 {
 // The default sound's raw settings (meters, step counts, grid velocities, gate times, mix and
 // output at unity), completed by the engine's own derivation at the given tempo.
@@ -87,4 +87,4 @@ struct EngineHarness
     bool prepared = false;
     bool clipped = false;
 };
-} // namespace testing_support
+} // namespace soravik::test

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-namespace testing_support
+namespace soravik::test
 {
 // Records what a host sees of the processor's parameters while it lives: gesture begins and ends and
 // value changes, per parameter identifier.
@@ -79,4 +79,4 @@ private:
 
     juce::AudioProcessor& processor;
 };
-} // namespace testing_support
+} // namespace soravik::test

@@ -2,7 +2,7 @@
 
 #include "session/ParameterHandles.h"
 
-namespace testing_support
+namespace soravik::test
 {
 // The smallest processor that can own a tree built from the product's parameter layout, so the
 // layout can be inspected as a host sees it, without the product's processor around it.
@@ -39,4 +39,4 @@ struct LayoutHost : juce::AudioProcessor
 
     juce::AudioProcessorValueTreeState tree;
 };
-} // namespace testing_support
+} // namespace soravik::test

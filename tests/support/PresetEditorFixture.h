@@ -18,17 +18,17 @@ struct PresetEditorFixture : ::testing::Test
     std::unique_ptr<CorvanileEditor> editor = std::make_unique<CorvanileEditor> (processor);
 
     juce::Component& canvas() { return CorvanileEditorTestAccess::canvas (*editor); }
-    CorvanileEditor::PresetSelector& selector()
+    corvanile::PresetSelector& selector()
     {
-        return testing_support::named<CorvanileEditor::PresetSelector> (*editor, "presets");
+        return soravik::test::named<corvanile::PresetSelector> (*editor, "presets");
     }
-    CorvanileEditor::PresetBrowser& browser()
+    corvanile::PresetBrowser& browser()
     {
-        return testing_support::named<CorvanileEditor::PresetBrowser> (*editor, "preset_browser");
+        return soravik::test::named<corvanile::PresetBrowser> (*editor, "preset_browser");
     }
     juce::TextButton& button (const juce::String& name)
     {
-        return testing_support::named<juce::TextButton> (*editor, name);
+        return soravik::test::named<juce::TextButton> (*editor, name);
     }
 
     // Loads `index` (a factory preset, or a custom sound for -1) the way the editor shows it.
@@ -51,7 +51,7 @@ struct PresetEditorFixture : ::testing::Test
 inline void clickOn (juce::Component& target)
 {
     const auto centre = target.getLocalBounds().getCentre().toFloat();
-    testing_support::pressAt (target, centre);
+    soravik::test::pressAt (target, centre);
     const auto now = juce::Time::getCurrentTime();
     juce::MouseEvent release (juce::Desktop::getInstance().getMainMouseSource(), centre,
                               juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target,

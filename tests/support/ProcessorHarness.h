@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace testing_support
+namespace soravik::test
 {
 // A processor prepared as a host would prepare it, with helpers to render signals block by block.
 struct ProcessorHarness
@@ -97,4 +97,4 @@ inline juce::AudioBuffer<float> excerpt (const juce::AudioBuffer<float>& signal,
 
     return part;
 }
-} // namespace testing_support
+} // namespace soravik::test

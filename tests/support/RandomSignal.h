@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-namespace testing_support
+namespace soravik::test
 {
 // Reproducible white noise in -1 .. 1.
 inline std::vector<float> noise (size_t length, unsigned seed)
@@ -24,4 +24,4 @@ inline float bandSum (const corvanile::BandSamples& s)
 {
     return s.band[0] + s.band[1] + s.band[2] + s.band[3];
 }
-} // namespace testing_support
+} // namespace soravik::test

@@ -2,7 +2,7 @@
 
 #include "PluginProcessor.h"
 
-namespace testing_support
+namespace soravik::test
 {
 // Everything a refused load must leave exactly as it was: the saved session (parameters, preset
 // metadata, zoom, crossover quality and Stage flag all live in it) plus the one-shot flags beside it.
@@ -47,4 +47,4 @@ inline StateSnapshot primedSnapshot (CorvanileProcessor& processor)
     processor.uiScaleRestored = false;
     return snapshot (processor);
 }
-} // namespace testing_support
+} // namespace soravik::test

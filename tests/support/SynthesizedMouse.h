@@ -8,7 +8,7 @@
 
 // Mouse events delivered straight to one component's handlers (no display needed), and a record of
 // the change gestures a host would see.
-namespace testing_support
+namespace soravik::test
 {
 inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> local,
                                     juce::ModifierKeys mods, juce::Point<float> downAt, bool dragged = false)
@@ -62,4 +62,4 @@ private:
     juce::Point<float> downAt, last;
 };
 
-} // namespace testing_support
+} // namespace soravik::test

@@ -57,13 +57,14 @@ struct EditorPoll final : juce::Timer
         checksum += processor.presetName().length() + processor.presetIndex.load() +
                     processor.recallStatus.load() + (processor.presetModified.load() ? 1 : 0) +
                     processor.getProcessingRevision() + (int) processor.uiScale.load() +
-                    processor.currentStep[1].load() + processor.phraseBar.load();
-        checksum += (int) processor.evolvedVelocity[2][3].load() + (int) processor.bandLevel[0].load();
+                    processor.session().status().currentStep[1] + processor.session().status().phraseBar;
+        const auto& status = processor.session().status(); // the board the editor reads
+        checksum += status.phraseBar + status.currentStep[1] + (int) status.evolvedVelocity[2][3] +
+                    (int) status.bandLevel[0] + (int) status.clipCount;
         processor.uiScaleRestored.exchange (false);
 
         if (ticks % 10 == 0)
             processor.uiScale = ticks % 20 == 0 ? 1.25f : 1.0f; // the user zooms
-        processor.clipEvent.exchange (false);
         ++ticks;
     }
 

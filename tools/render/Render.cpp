@@ -377,6 +377,7 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, numSamples);
 
+        const auto clipsBefore = processor.session().status().clipCount;
         const auto start = std::chrono::steady_clock::now();
 
         if (options.bypass)
@@ -385,7 +386,7 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
             processor.processBlock (view, midi);
 
         processingTime += std::chrono::steady_clock::now() - start;
-        result.clipped = processor.clipEvent.exchange (false) || result.clipped;
+        result.clipped = processor.session().status().clipCount != clipsBefore || result.clipped;
 
         const auto first = (int) juce::jlimit<juce::int64> (0, numSamples, skipped - done);
         const auto count = numSamples - first;

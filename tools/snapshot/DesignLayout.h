@@ -1,9 +1,12 @@
 #pragma once
 
-// The editor's design rectangles in canvas units (1160 x 936 at 100 %), one table for the layout test and
-// for the snapshot tool's outline. Each box names the component it belongs to: a component name, or
+// The editor's design rectangles in canvas units (1160 x 936 at 100 %), read from the editor's own layout
+// table, as named boxes for the layout test and for the snapshot tool's outline. Each box names the
+// component it belongs to: a component name, or
 // "control:" + the parameter id of a Control's slider (the box is the Control around it), or one of
 // "solo_N", "mute_N", "restart_button", "host_tempo" for the few unnamed shell children.
+
+#include "editor/Layout.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -38,30 +41,30 @@ struct Box
     juce::Rectangle<int> area;
     bool shown;           // on screen in this view (hidden components keep their rectangle)
     bool overlay = false; // an overlay panel or one of its children, drawn above the canvas's controls
+    bool group = false;   // a component that only holds others (the canvas, a band plate): not outlined
 };
-
-inline int bandRowTop (int band)
-{
-    return 184 + 136 * band;
-}
 
 inline std::vector<Box> layout (const View& view)
 {
+    namespace row = layout::row;
     std::vector<Box> boxes;
     bool overlays = false; // set once the overlay panels begin
     const auto add = [&boxes, &overlays] (const juce::String& key, juce::Rectangle<int> area,
                                           bool shown = true) {
         boxes.push_back ({ key, area, shown, overlays });
     };
+    const auto addGroup = [&boxes] (const juce::String& key, juce::Rectangle<int> area) {
+        boxes.push_back ({ key, area, true, false, true });
+    };
 
-    add ("interface_canvas", { 0, 0, 1160, 936 });
-    add ("preset_previous", { 470, 28, 26, 32 });
-    add ("presets", { 502, 28, 220, 32 });
-    add ("preset_next", { 728, 28, 26, 32 });
-    add ("preset_manage", { 762, 28, 54, 32 });
-    add ("ui_scale", { 830, 28, 82, 32 });
-    add ("motion_enable", { 326, 30, 130, 30 });
-    add ("spectrum", { 24, 84, 1112, 88 });
+    addGroup ("interface_canvas", layout::canvas);
+    add ("preset_previous", layout::previousButton);
+    add ("presets", layout::presetBox);
+    add ("preset_next", layout::nextButton);
+    add ("preset_manage", layout::manageButton);
+    add ("ui_scale", layout::scaleBox);
+    add ("motion_enable", layout::motionButton);
+    add ("spectrum", layout::spectrum);
 
     static constexpr std::array<const char*, 6> rowControls{ "phase",   "width", "attack",
                                                              "release", "depth", "gain" };
@@ -70,55 +73,57 @@ inline std::vector<Box> layout (const View& view)
         const auto b = (size_t) band;
         const auto n = juce::String (band);
         const auto param = [&n] (const char* name) { return "control:b" + n + "_" + name; };
-        const int y0 = bandRowTop (band);
+        const auto inRow = [band] (const layout::Box& box) { return layout::inRow (band, box); };
         const bool open = view.relationOpen[b], fixed = view.fixedNote[b];
 
-        add ("select_" + n, { 71, y0 + 8, 55, 26 });
-        add ("stage_" + n, { 110, y0 + 34, 68, 25 }, false); // the Stage control's slot, kept free
-        add ("timing_" + n, { 190, y0 + 2, 117, 22 });
-        add ("numerator_" + n, { 190, y0 + 31, 48, 25 }, !fixed);
-        add ("denominator_" + n, { 243, y0 + 31, 64, 25 }, !fixed);
-        add ("rate_" + n, { 190, y0 + 31, 117, 25 }, fixed);
-        add (param ("steps"), { 315, y0 + 4, 76, 56 });
-        add ("pattern_" + n, { 410, y0 + 15, 610, 48 });
-        add ("solo_" + n, { 1035, y0 + 22, 32, 27 });
-        add ("mute_" + n, { 1074, y0 + 22, 32, 27 });
-        add ("envelope_" + n, { 42, y0 + 70, 158, 54 });
+        addGroup ("band_plate_" + n, inRow (row::plate));
+        add ("select_" + n, inRow (row::select));
+        add ("stage_" + n, inRow (row::stage), false); // the Stage control's slot, kept free
+        add ("timing_" + n, inRow (row::timing));
+        add ("numerator_" + n, inRow (row::numerator), !fixed);
+        add ("denominator_" + n, inRow (row::denominator), !fixed);
+        add ("rate_" + n, inRow (row::rate), fixed);
+        add (param ("steps"), inRow (row::steps));
+        add ("pattern_" + n, inRow (row::grid));
+        add ("solo_" + n, inRow (row::solo));
+        add ("mute_" + n, inRow (row::mute));
+        add ("envelope_" + n, inRow (row::envelope));
         for (int k = 1; k <= 6; ++k)
-            add (param (rowControls[(size_t) k - 1]), { 208 + 82 * (k - 1), y0 + 67, 78, 58 });
+            add (param (rowControls[(size_t) k - 1]), inRow (row::control (k)));
 
-        add ("advanced_toggle_" + n, open ? juce::Rectangle<int> (714, y0 + 67, 296, 18)
-                                          : juce::Rectangle<int> (714, y0 + 87, 400, 28));
-        add ("advanced_status_" + n, { 712, y0 + 65, 404, 19 }, !open);
-        add ("relation_" + n, { 714, y0 + 87, 108, 28 }, open);
-        add ("source_" + n, { 830, y0 + 87, 94, 28 }, open);
-        add ("reply_" + n, { 932, y0 + 87, 78, 28 }, open);
-        add (param ("interaction"), { 1018, y0 + 67, 96, 58 }, open);
+        add ("advanced_toggle_" + n, inRow (open ? row::advancedOpen : row::advancedClosed));
+        add ("advanced_status_" + n, inRow (row::advancedStatus), !open);
+        add ("relation_" + n, inRow (row::relation), open);
+        add ("source_" + n, inRow (row::source), open);
+        add ("reply_" + n, inRow (row::reply), open);
+        add (param ("interaction"), inRow (row::amount), open);
     }
 
-    add ("control:evolve", { 220, 743, 150, 57 });
-    add ("return_period", { 400, 764, 145, 28 });
-    add ("control:seed", { 575, 743, 120, 57 });
-    add ("auto_level", { 719, 753, 150, 28 });
-    add ("control:makeupMax", { 875, 743, 120, 57 });
-    add ("conversation_open", { 42, 774, 165, 24 });
-    add ("host_sync", { 40, 851, 139, 30 });
-    add ("restart_button", { 182, 855, 104, 26 });
-    add ("host_tempo", { 311, 870, 145, 21 }, view.hostSynced);
+    addGroup ("motion_strip", layout::motionStrip);
+    add ("control:evolve", layout::evolve);
+    add ("return_period", layout::returnBox);
+    add ("control:seed", layout::seed);
+    add ("auto_level", layout::autoLevel);
+    add ("control:makeupMax", layout::makeup);
+    add ("conversation_open", layout::conversationButton);
+    addGroup ("transport_row", layout::transportRow);
+    add ("host_sync", layout::sync);
+    add ("restart_button", layout::restart);
+    add ("host_tempo", layout::hostTempo, view.hostSynced);
     static constexpr std::array<const char*, 4> globals{ "bpm", "swing", "stereo", "mix" };
     for (int k = 0; k < 4; ++k)
-        add (juce::String ("control:") + globals[(size_t) k], { 311 + 161 * k, 837, 145, 57 });
-    add ("control:output", { 955, 837, 145, 57 });
-    add ("about_button", { 806, 911, 64, 20 });
-    add ("composer_help_button", { 878, 911, 104, 20 });
+        add (juce::String ("control:") + globals[(size_t) k], layout::global (k));
+    add ("control:output", layout::output);
+    add ("about_button", layout::aboutButton);
+    add ("composer_help_button", layout::guideButton);
 
     // Overlays, then their children (those only in the overlay's own view), translated from the panel's
     // coordinates into the canvas's.
-    const juce::Rectangle<int> guide (24, 84, 1112, 826), about (240, 174, 680, 600),
-        browser (470, 66, 650, 402), conversation (24, 174, 1112, 640);
+    const auto &guide = layout::guide, &about = layout::about, &browser = layout::browser,
+               &conversation = layout::conversation;
     overlays = true;
     add ("composer_help", guide, view.overlay == Overlay::guide);
-    add ("about_dimmer", { 0, 0, 1160, 936 }, view.overlay == Overlay::about);
+    add ("about_dimmer", layout::aboutDimmer, view.overlay == Overlay::about);
     add ("about_panel", about, view.overlay == Overlay::about);
     add ("preset_browser", browser, view.overlay == Overlay::browser);
     add ("conversation_panel", conversation, view.overlay == Overlay::conversation);

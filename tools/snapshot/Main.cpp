@@ -173,7 +173,7 @@ int run (juce::StringArray arguments)
     if (!render::configure (processor, options, error, status))
         return fail (status, error);
     if (recipe > 0) // the conversation panel's "TRY A COMBINATION..." item of that number
-        processor.conversationRecipe (recipe - 1);
+        processor.session().applyConversationRecipe (recipe - 1);
 
     const double rate = source->sampleRate();
     const int blockSize = options.blockSize;

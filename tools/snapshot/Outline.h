@@ -4,6 +4,7 @@
 // in thin magenta, so that each control can be seen inside (or outside) its box.
 
 #include "DesignLayout.h"
+#include "editor/FaceText.h"
 
 #include "editor/PluginEditor.h"
 
@@ -43,7 +44,7 @@ inline corvanile::design::View viewOf (CorvanileEditor& editor, const juce::Stri
         view.fixedNote[b] = editor.value (band, "stepMode") > 0.5f;
         view.relationOpen[b] = !visibleNamed (editor, "advanced_status_" + juce::String (band));
     }
-    view.hostSynced = editor.processor.hostSynced.load();
+    view.hostSynced = corvanile::face::tempoReading (editor.processor.session()).hostSynced;
 
     if (panel.startsWith ("guide"))
         view.overlay = Overlay::guide;
@@ -75,7 +76,7 @@ inline void drawOutline (juce::Image& image, const corvanile::design::View& view
             if (box.overlay && box.shown && box.key != "about_dimmer")
                 g.excludeClipRegion ((box.area.toFloat() * zoom).getSmallestIntegerContainer());
         for (const auto& box : boxes)
-            if (!box.overlay && box.shown && box.key != "interface_canvas")
+            if (!box.overlay && box.shown && !box.group)
                 g.drawRect (box.area.toFloat() * zoom, 1.0f);
     }
     for (const auto& box : boxes)

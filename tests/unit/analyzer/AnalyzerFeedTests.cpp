@@ -123,7 +123,7 @@ TEST (AnalyzerFeed, MonoReadsAverageTheChannels)
 
 TEST (AnalyzerFeed, ProcessorQueuesConditionedInputAndDropsItAfterARevisionChange)
 {
-    testing_support::ProcessorHarness harness (48000.0, 256, 2);
+    soravik::test::ProcessorHarness harness (48000.0, 256, 2);
     auto& processor = harness.processor;
     std::vector<float> left (8192), right (8192);
     processor.readAnalyzer (left.data(), 8192, nullptr);

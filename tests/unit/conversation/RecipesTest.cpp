@@ -12,7 +12,7 @@
 
 namespace
 {
-using LayoutHolder = testing_support::LayoutHost;
+using LayoutHolder = soravik::test::LayoutHost;
 
 const std::array<std::string, 5> sections{ "Relay", "Pocket", "Phrase", "Handoff", "Ensemble" };
 

@@ -16,8 +16,8 @@ namespace
 {
 constexpr std::array<double, 3> defaultCutoffs{ 200.0, 2000.0, 8000.0 };
 
-using testing_support::bandSum;
-using testing_support::noise;
+using soravik::test::bandSum;
+using soravik::test::noise;
 
 int glideSamples (double sampleRate)
 {
@@ -364,7 +364,7 @@ TEST (LegacySplitter, ProcessingAndCutoffChangesDoNotAllocate)
     Splitter splitter;
     splitter.prepare (48000.0, defaultCutoffs);
     const auto input = noise (512, 6);
-    const testing_support::ScopedAllocationCount allocations;
+    const soravik::test::ScopedAllocationCount allocations;
 
     for (int block = 0; block < 8; ++block)
     {

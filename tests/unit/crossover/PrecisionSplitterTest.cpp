@@ -18,8 +18,8 @@ namespace
 constexpr std::array<double, 3> defaultCutoffs{ 220.0, 2000.0, 8000.0 };
 constexpr double twoPi = 6.283185307179586;
 
-using testing_support::bandSum;
-using testing_support::noise;
+using soravik::test::bandSum;
+using soravik::test::noise;
 
 // The time-domain kernel of one grid point, recovered from its partition spectra through the
 // splitter's own transform pair.
@@ -384,7 +384,7 @@ TEST (PrecisionSplitter, ProcessingAndCutoffChangesDoNotAllocate)
     PrecisionSplitter splitter;
     splitter.prepare (48000.0, defaultCutoffs);
     const auto input = noise (512, 16);
-    const testing_support::ScopedAllocationCount allocations;
+    const soravik::test::ScopedAllocationCount allocations;
 
     // Moving, settling between grid points (the cached kernel is filled) and a reset.
     for (int block = 0; block < 40; ++block)

@@ -7,9 +7,9 @@
 
 #include <set>
 
-using testing_support::GestureLog;
-using testing_support::named;
-using Item = CorvanileEditor::BandMenuItem;
+using soravik::test::GestureLog;
+using soravik::test::named;
+using Item = corvanile::BandMenu::Item;
 
 namespace
 {
@@ -22,8 +22,8 @@ struct Instance
     explicit Instance (juce::String& clipboardToUse)
         : clipboard (clipboardToUse)
     {
-        editor.readClipboardText = [this] { return clipboard; };
-        editor.writeClipboardText = [this] (const juce::String& text) { clipboard = text; };
+        editor.bandTools().readClipboardText = [this] { return clipboard; };
+        editor.bandTools().writeClipboardText = [this] (const juce::String& text) { clipboard = text; };
     }
 
     static juce::String id (int band, const juce::String& name)
@@ -123,11 +123,11 @@ TEST_F (BandMenuFixture, EachToolRewritesTheSoundingStepsAsOneNamedActionWithOne
     };
     // From 5 sounding steps 1, 0, .5, 0, .25 with step 2 protected; step 6 on holds 0.7 and is left alone.
     const Case cases[] = {
-        { CorvanileEditor::rotateLeftItem, "Rotate left", { 0, .5f, 0, .25f, 1 }, { 1, 0, 0, 0, 0 } },
-        { CorvanileEditor::rotateRightItem, "Rotate right", { .25f, 1, 0, .5f, 0 }, { 0, 0, 1, 0, 0 } },
-        { CorvanileEditor::reverseItem, "Reverse", { .25f, 0, .5f, 0, 1 }, { 0, 0, 0, 1, 0 } },
-        { CorvanileEditor::invertItem, "Invert velocities", { 0, 1, .5f, 1, .75f }, { 0, 1, 0, 0, 0 } },
-        { CorvanileEditor::clearItem, "Clear", { 0, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 } },
+        { corvanile::BandMenu::rotateLeftItem, "Rotate left", { 0, .5f, 0, .25f, 1 }, { 1, 0, 0, 0, 0 } },
+        { corvanile::BandMenu::rotateRightItem, "Rotate right", { .25f, 1, 0, .5f, 0 }, { 0, 0, 1, 0, 0 } },
+        { corvanile::BandMenu::reverseItem, "Reverse", { .25f, 0, .5f, 0, 1 }, { 0, 0, 0, 1, 0 } },
+        { corvanile::BandMenu::invertItem, "Invert velocities", { 0, 1, .5f, 1, .75f }, { 0, 1, 0, 0, 0 } },
+        { corvanile::BandMenu::clearItem, "Clear", { 0, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 } },
     };
 
     for (const auto& c : cases)
@@ -137,7 +137,7 @@ TEST_F (BandMenuFixture, EachToolRewritesTheSoundingStepsAsOneNamedActionWithOne
         const auto before = instance.state();
 
         GestureLog log (processor);
-        ASSERT_TRUE (editor.runBandMenuItem (presence, c.item));
+        ASSERT_TRUE (editor.bandTools().run (presence, c.item));
         const auto after = instance.state();
 
         for (int j = 0; j < 5; ++j)
@@ -170,7 +170,7 @@ TEST_F (BandMenuFixture, RandomizeFollowsTheSeedKeepsProtectedStepsAndTheDensity
     {
         processor.set ("seed", seed);
         Instance::settle();
-        EXPECT_TRUE (editor.runBandMenuItem (presence, CorvanileEditor::randomizeItem));
+        EXPECT_TRUE (editor.bandTools().run (presence, corvanile::BandMenu::randomizeItem));
         std::vector<float> velocities;
         for (int j = 0; j < 8; ++j)
             velocities.push_back (instance.velocity (presence, j));
@@ -202,15 +202,15 @@ TEST_F (BandMenuFixture, CopyInOneInstancePastesInAnotherWithTheCopiedLength)
     instance.setPattern (0, { 1, .5f, 0, .33f, 0, .8f, .2f }, { 1, 0, 0, 1, 0, 0, 0 });
     other.setPattern (3, std::vector<float> (16, .9f), std::vector<int> (16, 0));
 
-    ASSERT_TRUE (editor.runBandMenuItem (0, CorvanileEditor::copyPatternItem));
+    ASSERT_TRUE (editor.bandTools().run (0, corvanile::BandMenu::copyPatternItem));
     EXPECT_EQ (clipboard, "SORAVIK PATTERN 9503072 PROTECT 1001000");
 
-    const auto menu = entries (other.editor.bandMenu (3));
-    EXPECT_EQ (menu.at (CorvanileEditor::pastePatternItem).text, "Paste pattern (takes its 7 steps)");
-    EXPECT_TRUE (menu.at (CorvanileEditor::pastePatternItem).enabled);
+    const auto menu = entries (other.editor.bandTools().menu (3));
+    EXPECT_EQ (menu.at (corvanile::BandMenu::pastePatternItem).text, "Paste pattern (takes its 7 steps)");
+    EXPECT_TRUE (menu.at (corvanile::BandMenu::pastePatternItem).enabled);
 
     GestureLog log (other.processor);
-    ASSERT_TRUE (other.editor.runBandMenuItem (3, CorvanileEditor::pastePatternItem));
+    ASSERT_TRUE (other.editor.bandTools().run (3, corvanile::BandMenu::pastePatternItem));
     EXPECT_TRUE (log.onePairPerTouchedParameter());
     EXPECT_EQ (other.steps (3), 7);
     for (int j = 0; j < 32; ++j)
@@ -223,9 +223,9 @@ TEST_F (BandMenuFixture, CopyInOneInstancePastesInAnotherWithTheCopiedLength)
 
     // Text from elsewhere (another process, a text editor) lands in ninths.
     clipboard = "  SORAVIK PATTERN 90509 PROTECT 01001\n";
-    EXPECT_EQ (entries (other.editor.bandMenu (3)).at (CorvanileEditor::pastePatternItem).text,
+    EXPECT_EQ (entries (other.editor.bandTools().menu (3)).at (corvanile::BandMenu::pastePatternItem).text,
                "Paste pattern (takes its 5 steps)");
-    ASSERT_TRUE (other.editor.runBandMenuItem (3, CorvanileEditor::pastePatternItem));
+    ASSERT_TRUE (other.editor.bandTools().run (3, corvanile::BandMenu::pastePatternItem));
     EXPECT_EQ (other.steps (3), 5);
     const float expected[] = { 1.0f, 0.0f, 5.0f / 9.0f, 0.0f, 1.0f, 0.0f };
     for (int j = 0; j < 6; ++j)
@@ -233,7 +233,7 @@ TEST_F (BandMenuFixture, CopyInOneInstancePastesInAnotherWithTheCopiedLength)
     EXPECT_TRUE (other.isProtected (3, 1));
     EXPECT_TRUE (other.isProtected (3, 4));
     EXPECT_FALSE (other.isProtected (3, 0));
-    EXPECT_EQ (entries (other.editor.bandMenu (3)).at (CorvanileEditor::pastePatternItem).text,
+    EXPECT_EQ (entries (other.editor.bandTools().menu (3)).at (corvanile::BandMenu::pastePatternItem).text,
                "Paste pattern (5 steps)");
 }
 
@@ -249,13 +249,14 @@ TEST_F (BandMenuFixture, RefusedClipboardTextChangesNothing)
     {
         SCOPED_TRACE (text);
         clipboard = text;
-        EXPECT_FALSE (entries (editor.bandMenu (1)).at (CorvanileEditor::pastePatternItem).enabled);
-        EXPECT_EQ (entries (editor.bandMenu (1)).at (CorvanileEditor::pastePatternItem).text,
+        EXPECT_FALSE (
+            entries (editor.bandTools().menu (1)).at (corvanile::BandMenu::pastePatternItem).enabled);
+        EXPECT_EQ (entries (editor.bandTools().menu (1)).at (corvanile::BandMenu::pastePatternItem).text,
                    "Paste pattern");
 
         GestureLog log (processor);
-        EXPECT_FALSE (editor.runBandMenuItem (1, CorvanileEditor::pastePatternItem));
-        EXPECT_EQ (editor.bandMenuMessage, noPattern);
+        EXPECT_FALSE (editor.bandTools().run (1, corvanile::BandMenu::pastePatternItem));
+        EXPECT_EQ (editor.bandTools().message, noPattern);
         EXPECT_EQ (log.total(), 0);
         Instance::settle();
         EXPECT_EQ (instance.state(), before);
@@ -266,11 +267,11 @@ TEST_F (BandMenuFixture, RefusedClipboardTextChangesNothing)
 TEST_F (BandMenuFixture, RestoreTakesTheCurrentFactoryPatternBackAndIsOffWithoutOne)
 {
     processor.presetIndex.store (-1);
-    const auto offered = entries (editor.bandMenu (0));
-    EXPECT_FALSE (offered.at (CorvanileEditor::restoreItem).enabled);
-    EXPECT_EQ (offered.at (CorvanileEditor::restoreItem).text, "Restore from the current factory preset");
+    const auto offered = entries (editor.bandTools().menu (0));
+    EXPECT_FALSE (offered.at (corvanile::BandMenu::restoreItem).enabled);
+    EXPECT_EQ (offered.at (corvanile::BandMenu::restoreItem).text, "Restore from the current factory preset");
     const auto before = instance.state();
-    EXPECT_FALSE (editor.runBandMenuItem (0, CorvanileEditor::restoreItem));
+    EXPECT_FALSE (editor.bandTools().run (0, corvanile::BandMenu::restoreItem));
     EXPECT_EQ (instance.state(), before);
 
     // Presets with evolution protect some steps (6: the whole BASS line), one without keeps the defaults.
@@ -279,15 +280,15 @@ TEST_F (BandMenuFixture, RestoreTakesTheCurrentFactoryPatternBackAndIsOffWithout
         SCOPED_TRACE (index);
         editor.loadPresetAsAction (index);
         const auto loaded = instance.state();
-        EXPECT_TRUE (entries (editor.bandMenu (0)).at (CorvanileEditor::restoreItem).enabled);
-        EXPECT_TRUE (entries (editor.bandMenu (0))
-                         .at (CorvanileEditor::restoreItem)
+        EXPECT_TRUE (entries (editor.bandTools().menu (0)).at (corvanile::BandMenu::restoreItem).enabled);
+        EXPECT_TRUE (entries (editor.bandTools().menu (0))
+                         .at (corvanile::BandMenu::restoreItem)
                          .text.endsWith ("(" + CorvanileProcessor::factoryName (index) + ")"));
 
         for (int band = 0; band < 4; ++band)
         {
             instance.setPattern (band, { .2f, .4f, 0 }, { 0, 1, 1 });
-            ASSERT_TRUE (editor.runBandMenuItem (band, CorvanileEditor::restoreItem));
+            ASSERT_TRUE (editor.bandTools().run (band, corvanile::BandMenu::restoreItem));
             EXPECT_EQ (processor.editHistory.undoName(),
                        juce::String ("Restore ") + corvanile::names[(size_t) band]);
         }
@@ -300,25 +301,25 @@ TEST_F (BandMenuFixture, RestoreTakesTheCurrentFactoryPatternBackAndIsOffWithout
 TEST_F (BandMenuFixture, TheMenuOffersEveryToolAndTheSelectButtonSaysSo)
 {
     instance.setPattern (presence, std::vector<float> (12, 1.0f), std::vector<int> (12, 0));
-    const auto menu = entries (editor.bandMenu (presence));
+    const auto menu = entries (editor.bandTools().menu (presence));
     const std::map<int, juce::String> expected{
-        { CorvanileEditor::copyPatternItem, "Copy pattern" },
-        { CorvanileEditor::pastePatternItem, "Paste pattern" },
-        { CorvanileEditor::rotateLeftItem, "Rotate left" },
-        { CorvanileEditor::rotateRightItem, "Rotate right" },
-        { CorvanileEditor::reverseItem, "Reverse" },
-        { CorvanileEditor::invertItem, "Invert velocities" },
-        { CorvanileEditor::randomizeItem, "Randomize unprotected steps" },
-        { CorvanileEditor::clearItem, "Clear" },
+        { corvanile::BandMenu::copyPatternItem, "Copy pattern" },
+        { corvanile::BandMenu::pastePatternItem, "Paste pattern" },
+        { corvanile::BandMenu::rotateLeftItem, "Rotate left" },
+        { corvanile::BandMenu::rotateRightItem, "Rotate right" },
+        { corvanile::BandMenu::reverseItem, "Reverse" },
+        { corvanile::BandMenu::invertItem, "Invert velocities" },
+        { corvanile::BandMenu::randomizeItem, "Randomize unprotected steps" },
+        { corvanile::BandMenu::clearItem, "Clear" },
     };
     for (const auto& [item, text] : expected)
     {
         ASSERT_EQ (menu.count (item), 1u) << text;
         EXPECT_EQ (menu.at (item).text, text);
-        EXPECT_EQ (menu.at (item).enabled, item != CorvanileEditor::pastePatternItem) << text;
+        EXPECT_EQ (menu.at (item).enabled, item != corvanile::BandMenu::pastePatternItem) << text;
     }
-    EXPECT_FALSE (editor.runBandMenuItem (presence, 0));
-    EXPECT_FALSE (editor.runBandMenuItem (4, CorvanileEditor::clearItem));
+    EXPECT_FALSE (editor.bandTools().run (presence, 0));
+    EXPECT_FALSE (editor.bandTools().run (4, corvanile::BandMenu::clearItem));
 
     const auto tip = named<juce::TextButton> (editor, "select_2").getTooltip();
     EXPECT_TRUE (tip.contains ("Right-click")) << tip;
@@ -333,12 +334,12 @@ TEST_F (BandMenuFixture, ARightClickOnASelectButtonChoosesItsBandAndOpensItsMenu
         GTEST_SKIP() << "needs the headless run";
 
     auto& select = named<juce::TextButton> (editor, "select_3");
-    testing_support::pressAt (select, { 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (editor.selectedBand, 3);
+    soravik::test::pressAt (select, { 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (editor.selectedBand(), 3);
     EXPECT_FALSE (editor.showBandMenu (3)) << "without a display no menu can be placed, and none is tried";
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
-    testing_support::pressAt (named<juce::TextButton> (editor, "select_1"), { 10.0f, 10.0f });
-    EXPECT_EQ (editor.selectedBand, 1);
+    soravik::test::pressAt (named<juce::TextButton> (editor, "select_1"), { 10.0f, 10.0f });
+    EXPECT_EQ (editor.selectedBand(), 1);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a left click only selects";
 }

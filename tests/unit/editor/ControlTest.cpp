@@ -2,6 +2,7 @@
 // one gesture per drag.
 
 #include "editor/Control.h"
+#include "PluginProcessor.h"
 #include "editor/Guidance.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,9 @@ struct ControlFixture : ::testing::Test
 {
     CorvanileProcessor processor;
 
-    std::unique_ptr<CorvanileEditor::Control> make (const juce::String& id,
-                                                    const juce::String& caption = "CAPTION")
+    std::unique_ptr<corvanile::Control> make (const juce::String& id, const juce::String& caption = "CAPTION")
     {
-        auto control = std::make_unique<CorvanileEditor::Control> (processor, id, caption);
+        auto control = std::make_unique<corvanile::Control> (processor.session(), id, caption);
         control->setBounds (0, 0, 145, 57);
         return control;
     }
@@ -42,7 +42,7 @@ struct ControlFixture : ::testing::Test
     float plain (const juce::String& id) { return processor.parameters().getRawParameterValue (id)->load(); }
 
     // The value box of a control: typing into it goes through the slider's text conversion.
-    static juce::Label& valueBox (CorvanileEditor::Control& control)
+    static juce::Label& valueBox (corvanile::Control& control)
     {
         for (auto* child : control.slider.getChildren())
             if (auto* box = dynamic_cast<juce::Label*> (child))
@@ -216,6 +216,36 @@ TEST_F (ControlFixture, DoubleClickAndOptionClickReturnToTheDefaultInOneGesture)
         EXPECT_EQ (counter.begins, 1) << optionClick;
         EXPECT_EQ (counter.ends, 1) << optionClick;
     }
+}
+
+TEST_F (ControlFixture, CtrlShiftClickAlsoReturnsToTheDefaultAndItsDragMovesNothing)
+{
+    // Window managers that take Alt+click leave Ctrl+Shift+click to the editor.
+    auto control = make ("swing", "SWING");
+    auto& slider = control->slider;
+    auto* parameter = processor.parameters().getParameter ("swing");
+    const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+    processor.set ("swing", 0.4f);
+
+    GestureCounter counter;
+    parameter->addListener (&counter);
+    const auto mods =
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier |
+                            juce::ModifierKeys::shiftModifier);
+    const juce::Point<float> at (30.0f, 10.0f), away (90.0f, 10.0f);
+    slider.mouseDown (mouseEvent (slider, at, mods, at, 1, false));
+    slider.mouseDrag (mouseEvent (slider, away, mods, at, 1, true));
+    slider.mouseUp (mouseEvent (slider, away, mods, at, 1, true));
+    parameter->removeListener (&counter);
+
+    EXPECT_FLOAT_EQ (plain ("swing"), defaultValue);
+    EXPECT_EQ (counter.begins, 1);
+    EXPECT_EQ (counter.ends, 1);
+
+    // A plain press afterwards drags as usual.
+    slider.mouseDown (mouseEvent (slider, away, juce::ModifierKeys::leftButtonModifier, away, 1, false));
+    slider.mouseUp (mouseEvent (slider, away, juce::ModifierKeys::leftButtonModifier, away, 1, false));
+    EXPECT_NE (plain ("swing"), defaultValue);
 }
 
 TEST_F (ControlFixture, ADragIsOneGesture)

@@ -1,9 +1,11 @@
 #include "support/ConversationPanelFixture.h"
 
 #include "conversation/Recipes.h"
+#include "editor/Fonts.h"
 #include "editor/Palette.h"
+#include "support/StatusPublisher.h"
 
-using namespace testing_support;
+using namespace soravik::test;
 
 namespace
 {
@@ -305,6 +307,7 @@ struct NoticeCase
     bool relayOn;
     const char* text;
     bool highlighted;
+    bool sourceMuted = false; // band 1's source, BASS
 };
 
 TEST_F (ConversationPanelTest, NoticeSummarisesSavedRelationships)
@@ -319,6 +322,10 @@ TEST_F (ConversationPanelTest, NoticeSummarisesSavedRelationships)
         { true, 2, 0.5f, false,
           "ADVANCED ENABLED / BODY Answer / Before Conversation. Open ADVANCED to edit.", true },
         { true, 1, 0.5f, true, "LAYERED / BODY Yield / Before Conversation. Open ADVANCED to edit.", true },
+        // A muted source pauses the relationship: nothing of it plays, so nothing reads as enabled.
+        { true, 2, 0.5f, false,
+          "ADVANCED SAVED / SOURCE PAUSED / BODY Answer / Before Conversation. Open ADVANCED to edit.", false,
+          true },
     };
 
     quietStart();
@@ -328,6 +335,7 @@ TEST_F (ConversationPanelTest, NoticeSummarisesSavedRelationships)
         set ("motion", c.motion ? 1.0f : 0.0f);
         setBand (1, "relation", (float) c.relation);
         setBand (1, "interaction", c.interaction);
+        setBand (0, "mute", c.sourceMuted ? 1.0f : 0.0f);
         section (0, c.relayOn);
         panel.refresh();
 
@@ -419,9 +427,13 @@ TEST_F (ConversationPanelTest, DiagramBottomLineTellsTheLiveState)
         section (1, c.pocketOn);
         set ("mix", c.mix);
         editor->audioActive = c.audio;
-        processor.conversationSpeaker = c.speaker;
-        processor.conversationPrevious = c.previous;
-        processor.conversationBar = c.bar;
+        soravik::test::publishStatus (processor.session(),
+                                      [&c] (corvanile::StatusRecord& status)
+                                      {
+                                          status.conversationSpeaker = c.speaker;
+                                          status.conversationPrevious = c.previous;
+                                          status.conversationBar = c.bar;
+                                      });
         panel.refresh();
 
         EXPECT_EQ (diagram().bottomLine(), c.line);
@@ -433,9 +445,13 @@ TEST_F (ConversationPanelTest, DiagramDrawsTheRelayFromPreviousToCurrentSpeaker)
     quietStart();
     section (0, true);
     editor->audioActive = true;
-    processor.conversationSpeaker = 1;
-    processor.conversationPrevious = 0;
-    processor.conversationBar = 2;
+    soravik::test::publishStatus (processor.session(),
+                                  [] (corvanile::StatusRecord& status)
+                                  {
+                                      status.conversationSpeaker = 1;
+                                      status.conversationPrevious = 0;
+                                      status.conversationBar = 2;
+                                  });
     panel.refresh();
 
     // The line runs at y = 8 between the centres of cards 0 and 1 (x 98.75 and 296.25), in the speaker's
@@ -517,3 +533,73 @@ TEST_F (ConversationPanelTest, ControlsFollowParametersChangedElsewhere)
     EXPECT_EQ (sectionMode (2).getText(), "Rise + Reset");
 }
 } // namespace
+
+namespace
+{
+// How strongly a control stands out: the largest colour difference it paints over the plate's
+// colour, drawn alone.
+int peakContrast (juce::Component& control)
+{
+    const auto plate = corvanile::palette::panel;
+    juce::Image image (juce::Image::ARGB, control.getWidth(), control.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (plate);
+        control.paintEntireComponent (g, false);
+    }
+    int peak = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            peak = std::max (peak, std::abs (p.getRed() - plate.getRed()) +
+                                       std::abs (p.getGreen() - plate.getGreen()) +
+                                       std::abs (p.getBlue() - plate.getBlue()));
+        }
+    return peak;
+}
+} // namespace
+
+TEST_F (ConversationPanelTest, ControlsThatIgnoreInputAreDrawnFaded)
+{
+    quietStart();
+    section (0, true);
+    setBand (1, "convJoin", 0.0f);
+    panel.refresh();
+
+    const juce::StringArray motionControls{ "conversation_Relay_on",    "conversation_Pocket_on",
+                                            "conversation_Ensemble_on", "conversation_join_0",
+                                            "conversation_join_3",      "conversation_turn" };
+    std::map<juce::String, int> live;
+    for (const auto& name : motionControls)
+        live[name] = peakContrast (find (name));
+    // KEEP RHYTHM of a band that has not joined ignores clicks; that of a joined band does not.
+    ASSERT_FALSE (find ("conversation_protect_1").isEnabled());
+    EXPECT_LT (peakContrast (find ("conversation_protect_1")),
+               peakContrast (find ("conversation_protect_0")) * 6 / 10);
+
+    set ("motion", 0.0f);
+    panel.refresh();
+    for (const auto& name : motionControls)
+    {
+        ASSERT_FALSE (find (name).isEnabled()) << name;
+        EXPECT_LT (peakContrast (find (name)), live[name] * 6 / 10) << name << " with motion off";
+    }
+
+    // A control the panel already dims with its alpha is not faded twice by the look.
+    ASSERT_NEAR (sectionAmount (0).getParentComponent()->getAlpha(), 0.35f, 0.01f);
+    set ("motion", 1.0f);
+    panel.refresh();
+    const int enabledAmount = peakContrast (sectionAmount (0));
+    set ("motion", 0.0f);
+    panel.refresh();
+    EXPECT_GT (peakContrast (sectionAmount (0)), enabledAmount * 8 / 10);
+}
+
+TEST_F (ConversationPanelTest, NoticeUsesTheFaceOfTheLineAboveIt)
+{
+    // The KEEP RHYTHM line above the notice is drawn with `label`, in the interface face.
+    auto& notice = find<juce::Label> ("conversation_advanced_notice");
+    const auto drawn = notice.getLookAndFeel().getLabelFont (notice);
+    EXPECT_EQ (drawn.getTypefacePtr(), corvanile::fonts::interfaceTypeface());
+}

@@ -1,14 +1,15 @@
 #include "editor/Envelope.h"
 #include "rhythm/Envelope.h"
 #include "support/EditorAccess.h"
+#include "support/StatusPublisher.h"
 #include "support/SynthesizedMouse.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 
-using testing_support::GestureLog;
-using testing_support::MouseHand;
+using soravik::test::GestureLog;
+using soravik::test::MouseHand;
 
 namespace
 {
@@ -18,9 +19,9 @@ protected:
     CorvanileProcessor processor;
     CorvanileEditor editor{ processor };
 
-    CorvanileEditor::Envelope& envelope (int band)
+    corvanile::Envelope& envelope (int band)
     {
-        return testing_support::named<CorvanileEditor::Envelope> (editor, "envelope_" + juce::String (band));
+        return soravik::test::named<corvanile::Envelope> (editor, "envelope_" + juce::String (band));
     }
 
     void set (int band, const char* name, float value)
@@ -29,10 +30,21 @@ protected:
     }
     float read (int band, const char* name) const { return editor.value (band, name); }
 
+    // Audio runs at `bpm`: the processor has just published a block with that tempo.
+    void audioAt (float bpm)
+    {
+        soravik::test::publishStatus (processor.session(),
+                                      [bpm] (corvanile::StatusRecord& status)
+                                      {
+                                          status.tempo = bpm;
+                                          status.lastBlockMs = juce::Time::getMillisecondCounter();
+                                      });
+    }
+
     // 16 steps of 1/16 at 120 beats per minute: 125 ms per step.
     void useFixedSixteenths (int band)
     {
-        processor.currentTempo.store (120.0f);
+        audioAt (120.0f);
         set (band, "stepMode", 1.0f);
         set (band, "steps", 16.0f);
         set (band, "rate", 2.0f);
@@ -48,7 +60,7 @@ protected:
 TEST_F (EnvelopeTest, AnsweringBandShowsItsSoundingSourceTiming)
 {
     // Band 1 (20 steps of 5/4: 125 ms) answers band 0 (7 steps of 7/8: 250 ms).
-    processor.currentTempo.store (120.0f);
+    audioAt (120.0f);
     for (const auto& [band, numerator, denominatorIndex, steps] :
          { std::tuple{ 0, 7.0f, 1.0f, 7.0f }, std::tuple{ 1, 5.0f, 0.0f, 20.0f } })
     {
@@ -114,7 +126,7 @@ TEST_F (EnvelopeTest, StepDurationFollowsTheTimingModeAndTempo)
         set (2, "rate", c.rate);
         set (2, "num", c.numerator);
         set (2, "den", c.denominatorIndex);
-        processor.currentTempo.store (c.tempo);
+        audioAt (c.tempo);
         EXPECT_NEAR (envelope (2).stepMs(), c.expectedMs, 1e-9) << c.name;
     }
 
@@ -181,7 +193,7 @@ TEST_F (EnvelopeTest, CurveIsTheAudioThreadsGateAtEveryDrawnPoint)
         set (1, "attack", c.attack);
         set (1, "release", c.release);
         set (1, "width", c.width);
-        processor.currentTempo.store (c.tempo);
+        audioAt (c.tempo);
 
         auto& shape = envelope (1);
         const auto area = shape.plot();
@@ -299,3 +311,17 @@ TEST_F (EnvelopeTest, DragsSetTheirHandlesValueInOneGesture)
     }
 }
 } // namespace
+
+TEST_F (EnvelopeTest, WithoutRunningAudioStepsAreTimedByTheInternalTempo)
+{
+    useFixedSixteenths (2);
+    processor.set ("bpm", 60.0f);
+    // The tempo published by the last block (120) is stale once the device has stopped.
+    soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                  { status.lastBlockMs = juce::Time::getMillisecondCounter() - 500; });
+    EXPECT_NEAR (envelope (2).stepMs(), 250.0, 1e-6);
+    EXPECT_EQ (envelope (2).timingText(), "Step 250.0 ms");
+
+    audioAt (120.0f);
+    EXPECT_NEAR (envelope (2).stepMs(), 125.0, 1e-6);
+}

@@ -2,6 +2,8 @@
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 #include "support/EditorAccess.h"
+#include "support/GlyphRecorder.h"
+#include "support/StatusPublisher.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +104,10 @@ struct FaceFixture : testing::Test
 
     void blockJustEnded (bool inputActive)
     {
-        processor.lastBlockMs = juce::Time::getMillisecondCounter();
-        processor.inputActive = inputActive;
+        soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                      { status.lastBlockMs = juce::Time::getMillisecondCounter(); });
+        soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                      { status.inputActive = inputActive; });
     }
 };
 } // namespace
@@ -120,7 +124,10 @@ TEST_F (FaceFixture, TheTimerRunsFastOnlyWhileAudioIsActive)
     EXPECT_TRUE (editor->audioActive);
     EXPECT_EQ (Access::timerInterval (*editor), activePeriodMs);
 
-    processor.lastBlockMs = juce::Time::getMillisecondCounter() - 500; // the device stopped
+    soravik::test::publishStatus (processor.session(),
+                                  [&] (corvanile::StatusRecord& status) {
+                                      status.lastBlockMs = juce::Time::getMillisecondCounter() - 500;
+                                  }); // the device stopped
     editor->tick();
     EXPECT_FALSE (editor->audioActive);
     EXPECT_EQ (Access::timerInterval (*editor), idlePeriodMs);
@@ -128,22 +135,25 @@ TEST_F (FaceFixture, TheTimerRunsFastOnlyWhileAudioIsActive)
 
 TEST_F (FaceFixture, AClipIsHeldForItsTimeAndNeverLost)
 {
-    processor.clipEvent = true;
+    soravik::test::publishStatus (processor.session(),
+                                  [] (corvanile::StatusRecord& status) { ++status.clipCount; });
     const auto before = juce::Time::getMillisecondCounter();
     editor->tick();
-    EXPECT_FALSE (processor.clipEvent.load()) << "the editor takes the event";
     const auto until = Access::clipUntilMs (*editor);
     EXPECT_GE (until, before + clipHoldMs);
     EXPECT_LE (until, juce::Time::getMillisecondCounter() + clipHoldMs);
 
+    juce::Thread::sleep (2);
     editor->tick();
-    EXPECT_EQ (Access::clipUntilMs (*editor), until) << "no new clip, the hold does not move";
+    EXPECT_EQ (Access::clipUntilMs (*editor), until)
+        << "the editor takes the event once: the hold does not move";
 }
 
 TEST_F (FaceFixture, MetersFollowThePublishedPeaks)
 {
     blockJustEnded (true);
-    processor.bandLevel[1] = 0.5f;
+    soravik::test::publishStatus (processor.session(),
+                                  [&] (corvanile::StatusRecord& status) { status.bandLevel[1] = 0.5f; });
     editor->tick();
     EXPECT_FLOAT_EQ (Access::bandLevels (*editor)[1], 0.5f);
     EXPECT_FLOAT_EQ (Access::bandLevels (*editor)[0], 0.0f);
@@ -156,7 +166,7 @@ TEST_F (FaceFixture, AnIdleTickInvalidatesOnlyTheLiveRegions)
     {
         editor->applyZoom (scale);
         editor->tick(); // settles texts and visibilities that follow the parameters
-        auto* recorder = new testing_support::RepaintRecorder();
+        auto* recorder = new soravik::test::RepaintRecorder();
         editor->setCachedComponentImage (recorder);
         recorder->areas.clear(); // installing it repaints everything once
 
@@ -195,4 +205,58 @@ TEST_F (FaceFixture, AnIdleTickInvalidatesOnlyTheLiveRegions)
         EXPECT_LT (invalidated, face / 3) << "the idle tick must not redraw the face";
         editor->setCachedComponentImage (nullptr);
     }
+}
+
+TEST_F (FaceFixture, WithoutRunningAudioTheTempoFollowsTheInternalTempo)
+{
+    const auto tempoScreen = [this]
+    {
+        juce::Image image (juce::Image::ARGB, corvanile::canvasWidth, corvanile::canvasHeight, true);
+        soravik::test::GlyphRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            editor->paintEntireComponent (g, true);
+        }
+        for (const auto& [text, height] : recorder.runs())
+            if (text.contains ("BPM"))
+                return text;
+        return juce::String();
+    };
+    const auto tempoCaption = [this] {
+        return soravik::test::named<juce::Slider> (*editor, "bpm")
+            .getParentComponent()
+            ->getChildComponent (0);
+    };
+
+    // Audio ran under host sync at 140 BPM, then the device stopped; the musician sets 90 BPM.
+    soravik::test::publishStatus (processor.session(),
+                                  [&] (corvanile::StatusRecord& status) { status.tempo = 140.0f; });
+    soravik::test::publishStatus (processor.session(),
+                                  [&] (corvanile::StatusRecord& status) { status.hostSynced = true; });
+    processor.set ("bpm", 90.0f);
+    blockJustEnded (true);
+    editor->tick();
+    EXPECT_EQ (tempoScreen(), "HOSTSYNC/140.0BPM");
+    EXPECT_EQ (dynamic_cast<juce::Label*> (tempoCaption())->getText(), "HOST TEMPO");
+
+    soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                  { status.lastBlockMs = juce::Time::getMillisecondCounter() - 500; });
+    editor->tick();
+    EXPECT_EQ (tempoScreen(), "INTERNALTEMPO/90.0BPM");
+    EXPECT_EQ (dynamic_cast<juce::Label*> (tempoCaption())->getText(), "INTERNAL TEMPO");
+    EXPECT_TRUE (soravik::test::named<juce::Slider> (*editor, "bpm").isVisible());
+}
+
+TEST_F (FaceFixture, FooterNamesBothProtectGestures)
+{
+    juce::Image image (juce::Image::ARGB, corvanile::canvasWidth, corvanile::canvasHeight, true);
+    soravik::test::GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        Access::paintStaticFace (*editor, g);
+    }
+    const auto runs = recorder.runs();
+    EXPECT_TRUE (std::any_of (runs.begin(), runs.end(),
+                              [] (const auto& run)
+                              { return run.first.contains ("/AltorCtrl+Shiftprotect/"); }));
 }

@@ -63,7 +63,7 @@ void collectHeldTexts (juce::Component& component, juce::StringArray& problems)
 }
 
 // Paints the editor, with its static face, into a recorder.
-void paintInto (CorvanileEditor& editor, testing_support::GlyphRecorder& recorder)
+void paintInto (CorvanileEditor& editor, soravik::test::GlyphRecorder& recorder)
 {
     juce::Graphics g (recorder);
     CorvanileEditorTestAccess::paintStaticFace (editor, g);
@@ -103,7 +103,7 @@ TEST (GlyphCheck, FindsCharactersAFaceLacks)
 
     // The recorder reports what a face lacks when it is drawn.
     juce::Image image (juce::Image::ARGB, 200, 40, true);
-    testing_support::GlyphRecorder recorder (image);
+    soravik::test::GlyphRecorder recorder (image);
     {
         juce::Graphics g (recorder);
         g.setFont (corvanile::fonts::readout (14.0f));
@@ -144,7 +144,7 @@ TEST_F (GlyphCoverage, EveryTextHeldByTheEditorsComponentsHasRealGlyphs)
 
 TEST_F (GlyphCoverage, EveryPaintedTextHasRealGlyphs)
 {
-    testing_support::GlyphRecorder recorder (image);
+    soravik::test::GlyphRecorder recorder (image);
     auto& canvas = CorvanileEditorTestAccess::canvas (*editor);
 
     for (const bool motion : { false, true })
@@ -154,7 +154,7 @@ TEST_F (GlyphCoverage, EveryPaintedTextHasRealGlyphs)
         {
             editor->chooseBand (band);
             auto& advanced =
-                testing_support::named<juce::TextButton> (canvas, "advanced_toggle_" + juce::String (band));
+                soravik::test::named<juce::TextButton> (canvas, "advanced_toggle_" + juce::String (band));
             advanced.onClick();
             paintInto (*editor, recorder);
             advanced.onClick();

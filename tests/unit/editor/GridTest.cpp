@@ -1,11 +1,12 @@
 #include "editor/Grid.h"
 #include "support/EditorAccess.h"
+#include "support/StatusPublisher.h"
 #include "support/SynthesizedMouse.h"
 
 #include <gtest/gtest.h>
 
-using testing_support::GestureLog;
-using testing_support::MouseHand;
+using soravik::test::GestureLog;
+using soravik::test::MouseHand;
 
 namespace
 {
@@ -22,7 +23,7 @@ class GridTest : public ::testing::Test
 protected:
     CorvanileProcessor processor;
     CorvanileEditor editor{ processor };
-    CorvanileEditor::Grid& grid = testing_support::named<CorvanileEditor::Grid> (editor, "pattern_1");
+    corvanile::Grid& grid = soravik::test::named<corvanile::Grid> (editor, "pattern_1");
     MouseHand hand{ grid };
 
     void SetUp() override { processor.set (id ("steps"), 20.0f); }
@@ -183,6 +184,22 @@ TEST_F (GridTest, OptionPressTogglesProtectionAndItsDragDrawsNothing)
     EXPECT_FALSE (isProtected (25)) << "inactive cells ignore Option too";
 }
 
+TEST_F (GridTest, CtrlShiftPressProtectsLikeAltInsteadOfSettingHalfVelocity)
+{
+    // Window managers that take Alt+click leave Ctrl+Shift+click to the grid. Shift alone sets 50 %.
+    const juce::ModifierKeys ctrlShiftLeft{ juce::ModifierKeys::leftButtonModifier |
+                                            juce::ModifierKeys::ctrlModifier |
+                                            juce::ModifierKeys::shiftModifier };
+    fill (0.4f);
+    processor.set (id ("lock2"), 0.0f);
+    hand.press (at (2, 0.9f), ctrlShiftLeft).drag (at (4, 0.1f)).release();
+    EXPECT_TRUE (isProtected (2));
+    for (int step = 0; step < 32; ++step)
+        ASSERT_NEAR (velocity (step), 0.4f, 1e-6f) << "step " << step;
+    hand.press (at (2, 0.9f), ctrlShiftLeft).release();
+    EXPECT_FALSE (isProtected (2));
+}
+
 TEST_F (GridTest, WheelNotchesStepByTwoPercentWithinZeroToOne)
 {
     struct Case
@@ -203,18 +220,18 @@ TEST_F (GridTest, TooltipsNameTheStepAndItsVelocity)
     processor.set (velocityId (3), 0.6f);
     hand.move (at (3, 0.0f));
     EXPECT_TRUE (grid.getTooltip().startsWith ("Step velocity: drag vertically or use the wheel."));
-    EXPECT_TRUE (grid.getTooltip().endsWith (
-        juce::String::fromUTF8 ("第 4 格／力度 60%。點高度／拖曳／滾輪微調；右鍵清除，Option 保護。")));
+    EXPECT_TRUE (grid.getTooltip().endsWith (juce::String::fromUTF8 (
+        "第 4 格／力度 60%。點高度／拖曳／滾輪微調；右鍵清除，Alt＋點或 Ctrl＋Shift＋點保護。")));
 
     hand.press (at (3, 0.25f)).release();
-    EXPECT_TRUE (grid.getTooltip().endsWith (
-        juce::String::fromUTF8 ("第 4 格／力度 25%。上下拖曳可改力度；右鍵清除，Option 保護。")));
+    EXPECT_TRUE (grid.getTooltip().endsWith (juce::String::fromUTF8 (
+        "第 4 格／力度 25%。上下拖曳可改力度；右鍵清除，Alt＋點或 Ctrl＋Shift＋點保護。")));
 }
 
 TEST_F (GridTest, DestroyingTheEditorMidDragClosesItsGestures)
 {
     auto other = std::make_unique<CorvanileEditor> (processor);
-    auto& otherGrid = testing_support::named<CorvanileEditor::Grid> (*other, "pattern_1");
+    auto& otherGrid = soravik::test::named<corvanile::Grid> (*other, "pattern_1");
     GestureLog gestures (processor);
     MouseHand (otherGrid).press (at (2, 0.5f)).drag (at (4, 0.5f));
     other.reset();
@@ -230,8 +247,12 @@ TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
     processor.set ("motion", 1.0f);
     processor.set ("evolve", 0.5f);
     processor.set (velocityId (3), 0.2f);
-    processor.evolvedVelocity[band][3].store (0.9f);
-    processor.currentStep[band].store (6);
+    soravik::test::publishStatus (processor.session(),
+                                  [] (corvanile::StatusRecord& status)
+                                  {
+                                      status.evolvedVelocity[band][3] = 0.9f;
+                                      status.currentStep[band] = 6;
+                                  });
 
     const float columnWidth = (float) grid.getWidth() / 32.0f;
     const float cellHeight = (float) grid.getHeight() - 19.0f;
@@ -265,3 +286,52 @@ TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
     EXPECT_LT (image.getPixelAt (playheadX, 1).getRed(), 100) << "and no playhead";
 }
 } // namespace
+
+namespace
+{
+// WCAG relative luminance of an sRGB colour.
+double luminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+} // namespace
+
+TEST_F (GridTest, ProtectMarkStandsOutOnEveryBarHeightAndBandColourAtEveryScale)
+{
+    for (int b = 0; b < 4; ++b)
+    {
+        auto& bandGrid = soravik::test::named<corvanile::Grid> (editor, "pattern_" + juce::String (b));
+        const auto step0 = [b] (const char* name) { return CorvanileProcessor::bandId (b, name); };
+        // Full and nearly full bars reach under the mark; an empty cell leaves it on the dark fill.
+        for (const float velocity : { 1.0f, 0.9f, 0.0f })
+            for (const float scale : { 0.75f, 1.0f, 2.0f })
+            {
+                processor.set (step0 ("s0"), velocity);
+                processor.set (step0 ("lock0"), 0.0f);
+                const auto plain = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
+                processor.set (step0 ("lock0"), 1.0f);
+                const auto marked = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
+
+                // Pixels of step 0's column where the mark clearly stands out against the bar (a
+                // contrast of 3:1, the least for a small graphic to be seen).
+                const int columnRight = (int) std::ceil ((float) marked.getWidth() / 32.0f);
+                int standingOut = 0;
+                for (int y = 0; y < marked.getHeight(); ++y)
+                    for (int x = 0; x < columnRight; ++x)
+                        standingOut +=
+                            contrast (marked.getPixelAt (x, y), plain.getPixelAt (x, y)) >= 3.0 ? 1 : 0;
+                EXPECT_GE (standingOut, 6) << "band " << b << ", velocity " << velocity << " at " << scale;
+            }
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "conversation/Recipes.h"
 #include "editor/AboutPanel.h"
+#include "editor/EditorTexts.h"
 #include "editor/GuideText.h"
 #include "editor/HelpPanel.h"
 #include "editor/Palette.h"
@@ -16,7 +17,7 @@
 #include <functional>
 #include <regex>
 
-using testing_support::named;
+using soravik::test::named;
 
 namespace
 {
@@ -122,7 +123,7 @@ std::vector<double> choiceSpanOf (CorvanileProcessor& processor, const juce::Str
 
 int latencyAt48k (int revision)
 {
-    testing_support::ProcessorHarness harness (48000.0, 512, revision);
+    soravik::test::ProcessorHarness harness (48000.0, 512, revision);
     return harness.processor.getLatencySamples();
 }
 
@@ -446,7 +447,7 @@ TEST (GuideText, WorkedTimingExampleMatchesTheClock)
         for (const auto& claim : claims)
         {
             SCOPED_TRACE (juce::String (claim.cells) + (claim.fixedNote ? " fixed cells" : " cycle cells"));
-            testing_support::ProcessorHarness harness (48000.0, 16, 1);
+            soravik::test::ProcessorHarness harness (48000.0, 16, 1);
             auto& processor = harness.processor;
             harness.set ("sync", 0.0f);
             harness.set ("bpm", (float) bpm);
@@ -469,7 +470,7 @@ TEST (GuideText, WorkedTimingExampleMatchesTheClock)
             {
                 block.clear();
                 processor.processBlock (block, midi);
-                const int step = processor.currentStep[0].load();
+                const int step = processor.session().status().currentStep[0];
                 if (previous >= 0 && step != previous)
                     changes.push_back (sample);
                 previous = step;
@@ -574,7 +575,7 @@ TEST_F (GuideEditorTest, GuideShowsTheTextReadOnlyAndScrolls)
     EXPECT_GT (topIndex(), afterWheel) << "the scroll bar reaches the end";
     EXPECT_TRUE (text.getText().substring (topIndex()).contains ("scale (75"));
 
-    auto& help = dynamic_cast<CorvanileEditor::HelpPanel&> (panel);
+    auto& help = dynamic_cast<corvanile::HelpPanel&> (panel);
     EXPECT_TRUE (help.showSection ("Motion"));
     // The heading comes into view near the top (the text box's line layout places it within a few
     // lines of the top edge, depending on the face).
@@ -631,8 +632,8 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     const juce::Point<float> bandThreeRow{ 100.0f, (float) corvanile::bandRowTop (2) + 40.0f };
     auto& dimmer = find<juce::Component> ("about_dimmer");
 
-    testing_support::pressAt (canvas, bandThreeRow);
-    ASSERT_EQ (editor.selectedBand, 2) << "without the about panel the press selects the band";
+    soravik::test::pressAt (canvas, bandThreeRow);
+    ASSERT_EQ (editor.selectedBand(), 2) << "without the about panel the press selects the band";
     editor.chooseBand (0);
 
     click ("about_button");
@@ -650,8 +651,8 @@ TEST_F (GuideEditorTest, AboutPanelShowsItsTextOverADimmerThatBlocksTheInterface
     EXPECT_EQ (children[children.size() - 2], &dimmer);
     EXPECT_EQ (canvas.getComponentAt (bandThreeRow.roundToInt()), &dimmer);
 
-    testing_support::pressAt (dimmer, bandThreeRow);
-    EXPECT_EQ (editor.selectedBand, 0) << "a press on the dimmer reaches nothing below it";
+    soravik::test::pressAt (dimmer, bandThreeRow);
+    EXPECT_EQ (editor.selectedBand(), 0) << "a press on the dimmer reaches nothing below it";
     EXPECT_TRUE (panel.isVisible());
 }
 
@@ -671,4 +672,26 @@ TEST_F (GuideEditorTest, QuotedSummaryLineIsWhatTheBandShows)
                    (float) quoted.fromFirstOccurrenceOf ("BASS / ", false, false).getIntValue() / 100.0f);
     editor.updateMotionControls();
     EXPECT_EQ (find<juce::Label> ("advanced_status_1").getText(), quoted);
+}
+
+TEST (GestureTexts, NameAltAndItsCtrlShiftAlternativeNeverOption)
+{
+    CorvanileProcessor processor;
+    CorvanileEditor editor (processor);
+    juce::StringArray texts;
+    for (const auto& shown : corvanile::editorTexts())
+        texts.add (shown.text);
+    auto& grid = soravik::test::named<juce::Component> (editor, "pattern_0");
+    texts.add (dynamic_cast<juce::SettableTooltipClient&> (grid).getTooltip());
+    for (const auto& text : texts)
+        EXPECT_FALSE (text.replace ("Optional", "").contains ("Option")) << text;
+
+    // The guide and the grid say which two gestures protect, in both languages, and how sliders reset.
+    const auto guide = corvanile::guide::guideText();
+    for (const auto* phrase :
+         { "Alt-click, or Ctrl+Shift-click", "double-click, Alt-click or Ctrl+Shift-click",
+           "Alt\xef\xbc\x8b\xe9\xbb\x9e\xef\xbc\x8c\xe6\x88\x96 "
+           "Ctrl\xef\xbc\x8bShift\xef\xbc\x8b\xe9\xbb\x9e" })
+        EXPECT_TRUE (guide.contains (juce::String::fromUTF8 (phrase))) << phrase;
+    EXPECT_TRUE (texts[texts.size() - 1].contains ("Alt-click or Ctrl+Shift-click protects"));
 }

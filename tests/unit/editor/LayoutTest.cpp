@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "snapshot/DesignLayout.h"
 #include "support/EditorAccess.h"
+#include "support/StatusPublisher.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 
 using corvanile::design::Overlay;
 using corvanile::design::View;
-using testing_support::findByName;
-using testing_support::named;
+using soravik::test::findByName;
+using soravik::test::named;
 using Access = CorvanileEditorTestAccess;
 
 namespace
@@ -36,7 +37,7 @@ struct LayoutFixture : testing::Test
         {
             auto* slider = dynamic_cast<juce::Slider*> (
                 findByName (canvas(), key.fromFirstOccurrenceOf (":", false, false)));
-            return slider != nullptr ? dynamic_cast<CorvanileEditor::Control*> (slider->getParentComponent())
+            return slider != nullptr ? dynamic_cast<corvanile::Control*> (slider->getParentComponent())
                                      : nullptr;
         }
         return findByName (*editor, key);
@@ -73,9 +74,10 @@ struct LayoutFixture : testing::Test
         }
 
         std::vector<juce::Component*> parents{ &canvas() };
-        for (const auto* key : { "composer_help", "about_panel", "preset_browser", "conversation_panel",
-                                 "inline_relationship_0", "inline_relationship_1", "inline_relationship_2",
-                                 "inline_relationship_3" })
+        for (const auto* key : { "band_plate_0", "band_plate_1", "band_plate_2", "band_plate_3",
+                                 "motion_strip", "transport_row", "composer_help", "about_panel",
+                                 "preset_browser", "conversation_panel", "inline_relationship_0",
+                                 "inline_relationship_1", "inline_relationship_2", "inline_relationship_3" })
             if (auto* parent = resolve (key); parent != nullptr && onCanvas (*parent))
                 parents.push_back (parent);
         for (auto* parent : parents)
@@ -102,7 +104,11 @@ struct LayoutFixture : testing::Test
             }
             processor.set (CorvanileProcessor::bandId (band, "stepMode"), view.fixedNote[b] ? 1.0f : 0.0f);
         }
-        processor.hostSynced.store (view.hostSynced);
+        // The host's sync state is known while its audio blocks arrive.
+        soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                      { status.hostSynced = view.hostSynced; });
+        soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
+                                      { status.lastBlockMs = juce::Time::getMillisecondCounter(); });
         editor->tick();
     }
 

@@ -1,15 +1,20 @@
 // The instrument look: drawing helpers, the look's overrides and the embedded faces.
 
 #include "editor/Drawing.h"
+#include "editor/EditorTexts.h"
 #include "editor/Fonts.h"
+#include "editor/Guidance.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
+
+#include "support/EditorAccess.h"
+#include "support/GlyphRecorder.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using Look = CorvanileEditor::InstrumentLook;
+using Look = corvanile::InstrumentLook;
 
 // Pixels an image's drawing left untouched are fully transparent.
 int touchedPixels (const juce::Image& image)
@@ -222,4 +227,98 @@ TEST (InstrumentLook, TooltipsShowEnglishAboveChinese)
     };
     EXPECT_GT (inkIn (0, bounds.getHeight() / 2), 20);
     EXPECT_GT (inkIn (bounds.getHeight() / 2, bounds.getHeight()), 20);
+}
+
+namespace
+{
+// The lines a tooltip draws, top to bottom, as the characters drawn on each baseline (spaces are
+// not drawn).
+juce::StringArray drawnTooltipLines (Look& look, const juce::String& text)
+{
+    const auto bounds = look.getTooltipBounds (text, { 0, 0 }, { 0, 0, 4000, 4000 });
+    juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+    soravik::test::GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        look.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
+    }
+    juce::StringArray lines;
+    float baseline = -1.0f;
+    for (const auto& glyph : recorder.placed)
+    {
+        if (lines.isEmpty() || std::abs (glyph.origin.y - baseline) > 0.5f)
+            lines.add ({});
+        baseline = glyph.origin.y;
+        lines.getReference (lines.size() - 1) << juce::String::charToString (glyph.character);
+    }
+    return lines;
+}
+
+juce::String withoutSpaces (const juce::String& text)
+{
+    return text.removeCharacters (" \t\r\n");
+}
+} // namespace
+
+TEST (InstrumentLook, TooltipsKeepEveryLineBreakOfTheirText)
+{
+    Look look;
+    CorvanileProcessor processor;
+    CorvanileEditor editor (processor);
+    std::vector<juce::String> texts = corvanile::guidance::all();
+    for (int i = 0; i < 24; ++i)
+        texts.push_back (CorvanileProcessor::factoryDescription (i));
+    // The preset selector's: the preset's two-language description, a blank line, then its own help.
+    const auto selector = soravik::test::named<juce::ComboBox> (editor, "presets").getTooltip();
+    ASSERT_GE (juce::StringArray::fromLines (selector).size(), 5);
+    texts.push_back (selector);
+
+    for (const auto& text : texts)
+    {
+        // Each paragraph of the text is drawn on lines of its own, in order, none of it lost.
+        juce::StringArray paragraphs;
+        for (const auto& line : juce::StringArray::fromLines (text))
+            if (withoutSpaces (line).isNotEmpty())
+                paragraphs.add (withoutSpaces (line));
+        const auto lines = drawnTooltipLines (look, text);
+        int line = 0;
+        for (const auto& paragraph : paragraphs)
+        {
+            juce::String drawn;
+            while (line < lines.size() && drawn.length() < paragraph.length())
+                drawn << lines[line++];
+            EXPECT_EQ (drawn, paragraph) << text;
+        }
+        EXPECT_EQ (line, lines.size()) << text;
+    }
+}
+
+TEST (InstrumentLook, CentredComboValuesSitInTheMiddleOfTheirBox)
+{
+    Look look;
+    juce::ComboBox numerator ("numerator_0");
+    numerator.setLookAndFeel (&look);
+    numerator.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+    numerator.addItem ("16", 16);
+    numerator.setSelectedId (16, juce::dontSendNotification);
+    numerator.setJustificationType (juce::Justification::centred);
+    numerator.setBounds (0, 0, 48, 25);
+
+    juce::Image image (juce::Image::ARGB, 48, 25, true);
+    {
+        juce::Graphics g (image);
+        numerator.paintEntireComponent (g, false);
+    }
+    // The value's ink, left of the arrow.
+    int left = 48, right = -1;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 48 - 16; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+            }
+    ASSERT_GE (right, left);
+    EXPECT_NEAR ((left + right + 1) / 2.0f, 24.0f, 1.5f);
+    numerator.setLookAndFeel (nullptr);
 }

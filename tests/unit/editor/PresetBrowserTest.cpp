@@ -99,7 +99,7 @@ TEST_F (PresetBrowserTest, EveryCategoryShowsItsSoundsInRowsAndNeverChangesTheSo
             EXPECT_EQ (sound.getTooltip(), CorvanileProcessor::factoryDescription (c.sounds[row]));
         }
 
-        EXPECT_EQ (testing_support::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
+        EXPECT_EQ (soravik::test::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
                    c.description);
         EXPECT_TRUE (soundOf (processor) == before);
         EXPECT_EQ (processor.presetIndex.load(), 9);
@@ -116,7 +116,7 @@ TEST_F (PresetBrowserTest, FixedPartsSitAtTheirPlacesAndTheDescriptionOnlyReads)
     EXPECT_EQ (button ("preset_browser_close").getButtonText(), "CLOSE");
     EXPECT_EQ (button ("preset_browser_close").getBounds(), juce::Rectangle<int> (566, 12, 66, 24));
 
-    auto& description = testing_support::named<juce::TextEditor> (*editor, "preset_browser_description");
+    auto& description = soravik::test::named<juce::TextEditor> (*editor, "preset_browser_description");
     EXPECT_EQ (description.getBounds(), juce::Rectangle<int> (236, 258, 396, 126));
     EXPECT_TRUE (description.isReadOnly());
     EXPECT_TRUE (description.isMultiLine());
@@ -165,7 +165,7 @@ TEST_F (PresetBrowserTest, OpeningShowsTheCurrentSoundsCategoryAndHidesTheConver
     auto& custom = button ("preset_sound_24");
     browser().open();
     EXPECT_EQ (custom.getButtonText(), "My Groove");
-    EXPECT_EQ (testing_support::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
+    EXPECT_EQ (soravik::test::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
                userHint);
     clickOn (custom);
     EXPECT_EQ (processor.presetIndex.load(), -1);
@@ -191,7 +191,7 @@ TEST_F (PresetBrowserTest, ClickingASoundLoadsItAndTheBrowserStaysOpenOnTheNewSt
     EXPECT_EQ (browser().currentCategory(), 4);
     EXPECT_TRUE (button ("preset_sound_18").getToggleState());
     EXPECT_FALSE (button ("preset_sound_17").getToggleState());
-    EXPECT_EQ (testing_support::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
+    EXPECT_EQ (soravik::test::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
                englishLine (18));
     EXPECT_EQ (selector().getSelectedId(), 19);
     EXPECT_EQ (selector().getText(), CorvanileProcessor::factoryName (18));
@@ -214,18 +214,18 @@ TEST_F (PresetBrowserTest, EveryWayOfClosingHidesItAndAPressInsideKeepsIt)
         { "Escape in the description",
           [] (PresetBrowserTest& t)
           {
-              auto& text = testing_support::named<juce::TextEditor> (*t.editor, "preset_browser_description");
+              auto& text = soravik::test::named<juce::TextEditor> (*t.editor, "preset_browser_description");
               EXPECT_EQ (deliverKey (text, juce::KeyPress (juce::KeyPress::escapeKey)), &t.browser());
           },
           false },
         { "press outside",
           [] (PresetBrowserTest& t) {
-              testing_support::pressAt (t.button ("about_button"), { 3, 3 });
+              soravik::test::pressAt (t.button ("about_button"), { 3, 3 });
           },
           false },
         { "press on the plate",
           [] (PresetBrowserTest& t) {
-              testing_support::pressAt (t.browser(), { 100, 380 });
+              soravik::test::pressAt (t.browser(), { 100, 380 });
           },
           true },
         { "press on a category", [] (PresetBrowserTest& t) { clickOn (t.button ("preset_category_5")); },

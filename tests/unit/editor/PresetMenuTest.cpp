@@ -452,8 +452,8 @@ TEST_F (PresetMenuTest, JuceDialogExportsAndImportsThroughTheMenu)
     editor->chooseBand (0);
     const auto centre = editor->getLocalArea (chooser, chooser->getLocalBounds()).getCentre();
     ASSERT_GT (centre.y, corvanile::bandRowTop (1));
-    testing_support::pressAt (*chooser, chooser->getLocalBounds().getCentre().toFloat());
-    EXPECT_EQ (editor->selectedBand, 0);
+    soravik::test::pressAt (*chooser, chooser->getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (editor->selectedBand(), 0);
 
     press (*dialog, "Save");
     EXPECT_EQ (findDialog(), nullptr);

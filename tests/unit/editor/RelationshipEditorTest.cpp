@@ -2,7 +2,7 @@
 
 #include "editor/Palette.h"
 
-using namespace testing_support;
+using namespace soravik::test;
 
 namespace
 {

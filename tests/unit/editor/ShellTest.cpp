@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-using testing_support::named;
-using testing_support::pressAt;
+using soravik::test::named;
+using soravik::test::pressAt;
 using Access = CorvanileEditorTestAccess;
 
 namespace
@@ -110,7 +110,7 @@ TEST_F (EditorFixture, ClicksInABandRowSelectThatBand)
     {
         editor->chooseBand (3);
         clickCanvas (c.at);
-        EXPECT_EQ (editor->selectedBand, c.selected) << c.at.toString();
+        EXPECT_EQ (editor->selectedBand(), c.selected) << c.at.toString();
     }
 }
 
@@ -118,12 +118,12 @@ TEST_F (EditorFixture, AKnobOfARowSelectsItsBandAndTheAboutPanelBlocksSelection)
 {
     auto& gateLength = named<juce::Slider> (*editor, CorvanileProcessor::bandId (2, "width"));
     pressAt (gateLength, gateLength.getLocalBounds().getCentre().toFloat());
-    EXPECT_EQ (editor->selectedBand, 2);
+    EXPECT_EQ (editor->selectedBand(), 2);
 
     Access::showAbout (*editor);
     ASSERT_TRUE (Access::aboutVisible (*editor));
     clickCanvas ({ 600.0f, 220.0f });
-    EXPECT_EQ (editor->selectedBand, 2);
+    EXPECT_EQ (editor->selectedBand(), 2);
 }
 
 TEST_F (EditorFixture, FixedNoteSwapsTheCycleBoxesForTheRateBox)
@@ -146,7 +146,7 @@ TEST_F (EditorFixture, FixedNoteSwapsTheCycleBoxesForTheRateBox)
 
 TEST_F (EditorFixture, TheNumeratorBoxWritesItsBeatsInOneGesture)
 {
-    testing_support::GestureLog log (processor);
+    soravik::test::GestureLog log (processor);
     named<juce::ComboBox> (*editor, "numerator_2").setSelectedId (7, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (
         processor.parameters().getRawParameterValue (CorvanileProcessor::bandId (2, "num"))->load(), 7.0f);
@@ -190,6 +190,49 @@ TEST_F (EditorFixture, RelationSummaryFollowsMotion)
     EXPECT_EQ (motion.getButtonText(), "MOTION OFF");
     EXPECT_FALSE (reply.isEnabled());
     EXPECT_FLOAT_EQ (named<juce::ComboBox> (*editor, "relation_1").getAlpha(), 0.4f);
+}
+
+// The summary says ENABLED only when the relation acts: a source that is muted, left out by another
+// band's solo, or the band itself plays nothing for the relation to follow.
+TEST_F (EditorFixture, RelationSummaryShowsAPausedSource)
+{
+    struct Case
+    {
+        const char* name;
+        int source;
+        const char* soloed; // a band's solo switched on, or nullptr
+        bool sourceMuted;
+        const char* text;
+    };
+    const Case cases[]{
+        { "source plays", 0, nullptr, false, "Yield / FROM BASS / 70% / ENABLED" },
+        { "source muted", 0, nullptr, true, "Yield / FROM BASS / 70% / SOURCE PAUSED" },
+        { "another band soloed", 0, "b2_solo", false, "Yield / FROM BASS / 70% / SOURCE PAUSED" },
+        { "source soloed", 0, "b0_solo", false, "Yield / FROM BASS / 70% / ENABLED" },
+        { "band is its own source", 1, nullptr, false, "Yield / FROM BODY / 70% / SOURCE PAUSED" },
+    };
+
+    auto& status = named<juce::Label> (*editor, "advanced_status_1");
+    processor.set ("motion", 1.0f);
+    processor.set (CorvanileProcessor::bandId (1, "relation"), 1.0f);
+    processor.set (CorvanileProcessor::bandId (1, "interaction"), 0.7f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (int band = 0; band < 4; ++band)
+            processor.set (CorvanileProcessor::bandId (band, "solo"), 0.0f);
+        if (c.soloed != nullptr)
+            processor.set (c.soloed, 1.0f);
+        processor.set (CorvanileProcessor::bandId (0, "mute"), c.sourceMuted ? 1.0f : 0.0f);
+        processor.set (CorvanileProcessor::bandId (1, "source"), (float) c.source);
+
+        editor->updateMotionControls();
+        const bool enabled = juce::String (c.text).endsWith ("ENABLED");
+        EXPECT_EQ (status.getText(), c.text);
+        EXPECT_EQ (status.findColour (juce::Label::textColourId),
+                   enabled ? corvanile::palette::screenColours[1] : corvanile::palette::screenMuted);
+    }
 }
 
 TEST_F (EditorFixture, OpeningOneRelationEditorMovesOnlyItsButton)
@@ -241,7 +284,7 @@ TEST_F (EditorFixture, ANewEditorStartsFresh)
 
     editor.reset();
     open();
-    EXPECT_EQ (editor->selectedBand, 0);
+    EXPECT_EQ (editor->selectedBand(), 0);
     EXPECT_FALSE (named<juce::ComboBox> (*editor, "relation_1").isVisible());
     EXPECT_FALSE (Access::aboutVisible (*editor));
 }

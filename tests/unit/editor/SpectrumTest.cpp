@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/Drawing.h"
+#include "editor/Palette.h"
 #include "editor/Spectrum.h"
 #include "support/AllocationCounter.h"
 #include "support/EditorAccess.h"
@@ -11,7 +13,7 @@
 namespace
 {
 using corvanile::SpectrumAnalysis;
-using Spectrum = CorvanileEditor::Spectrum;
+using Spectrum = corvanile::Spectrum;
 
 const std::array<juce::String, 3> crossoverIds{ "cut1", "cut2", "cut3" };
 
@@ -84,9 +86,9 @@ struct SpectrumView : ::testing::Test
         harness.render (input);
     }
 
-    testing_support::ProcessorHarness harness{ 48000.0, 512 };
+    soravik::test::ProcessorHarness harness{ 48000.0, 512 };
     CorvanileEditor editor{ harness.processor };
-    Spectrum& spectrum = testing_support::named<Spectrum> (editor, "spectrum");
+    Spectrum& spectrum = soravik::test::named<Spectrum> (editor, "spectrum");
 };
 
 TEST_F (SpectrumView, PressHitsTheNearestCrossoverWithinSixteenUnitsOrSelectsTheBandUnderTheMouse)
@@ -121,7 +123,7 @@ TEST_F (SpectrumView, PressHitsTheNearestCrossoverWithinSixteenUnitsOrSelectsThe
 
         spectrum.mouseDown (mouseAt (lineX (c.line) + c.offset));
         EXPECT_EQ (spectrum.draggedCrossover(), c.dragged);
-        EXPECT_EQ (editor.selectedBand, c.band < 0 ? before : c.band);
+        EXPECT_EQ (editor.selectedBand(), c.band < 0 ? before : c.band);
         spectrum.mouseUp (mouseAt (lineX (c.line) + c.offset));
         EXPECT_EQ (spectrum.draggedCrossover(), -1);
     }
@@ -232,7 +234,7 @@ TEST_F (SpectrumView, ShowsOnlyFreshInputAndLetsItFallThreeDecibelsPerTick)
 
     playSine (3000.0, 4096);
     CorvanileEditor reopened (harness.processor);
-    auto& fresh = testing_support::named<Spectrum> (reopened, "spectrum");
+    auto& fresh = soravik::test::named<Spectrum> (reopened, "spectrum");
     reopened.tick();
     EXPECT_FALSE (fresh.analysis().showsSignal())
         << "queued input from before the editor opened is never shown";
@@ -255,7 +257,7 @@ TEST_F (SpectrumView, TickDrainsAndAnalysesWithoutTouchingTheHeap)
     playSine (1000.0, 4096);
     std::size_t allocations = 0;
     {
-        const testing_support::ScopedAllocationCount count;
+        const soravik::test::ScopedAllocationCount count;
         spectrum.tick();
         spectrum.tick();
         allocations = count.allocations();
@@ -264,3 +266,27 @@ TEST_F (SpectrumView, TickDrainsAndAnalysesWithoutTouchingTheHeap)
     EXPECT_EQ (allocations, 0u);
 }
 } // namespace
+
+TEST_F (SpectrumView, BandNamesAndCrossoverBoxesNeverCoverEachOther)
+{
+    const std::array<float, 3> settings[] = { { 220.0f, 1800.0f, 8000.0f },
+                                              { 60.0f, 900.0f, 5500.0f },
+                                              { 800.0f, 5000.0f, 16000.0f },
+                                              { 800.0f, 900.0f, 5500.0f } };
+    const auto plot = spectrum.plot();
+    for (const auto& cuts : settings)
+    {
+        setCuts (cuts[0], cuts[1], cuts[2]);
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto name = spectrum.bandNameArea (b).toFloat();
+            EXPECT_TRUE (plot.contains (name)) << corvanile::names[(size_t) b];
+            // Room for 7 px of text at the smallest scale.
+            EXPECT_GE (name.getHeight(), corvanile::minimumTextPixels / corvanile::zoomLevels[0]);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FALSE (name.intersects (spectrum.crossoverBox (k)))
+                    << corvanile::names[(size_t) b] << " and crossover " << k << " at " << cuts[0] << ", "
+                    << cuts[1] << ", " << cuts[2];
+        }
+    }
+}

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::GestureLog;
-using testing_support::MouseHand;
-using testing_support::named;
+using soravik::test::GestureLog;
+using soravik::test::MouseHand;
+using soravik::test::named;
 
 namespace
 {
@@ -39,7 +39,7 @@ struct UndoKeysFixture : testing::Test
     // A press at a step's column near the top of the grid, a drag over two more steps, a release.
     void drawOnGrid (int band, int fromStep)
     {
-        auto& grid = named<CorvanileEditor::Grid> (*editor, "pattern_" + juce::String (band));
+        auto& grid = named<corvanile::Grid> (*editor, "pattern_" + juce::String (band));
         const float column = (float) grid.getWidth() / 32.0f;
         const auto at = [column] (int step, float y)
         { return juce::Point<float> ((float) step * column + column / 2, y); };
@@ -189,6 +189,6 @@ TEST_F (UndoKeysFixture, ManageMenuItemsNameTheActionsAndRunThem)
 
     // A band tool after the undo empties redo.
     ASSERT_TRUE (editor->undoEdit());
-    ASSERT_TRUE (editor->runBandMenuItem (0, CorvanileEditor::rotateLeftItem));
+    ASSERT_TRUE (editor->bandTools().run (0, corvanile::BandMenu::rotateLeftItem));
     EXPECT_EQ (menuTexts (true), (std::vector<juce::String>{ "Undo Rotate left BASS" }));
 }

@@ -10,9 +10,9 @@
 namespace
 {
 using corvanile::Crossover;
-using testing_support::delayedDifference;
-using testing_support::EngineHarness;
-using testing_support::testSignal;
+using soravik::test::delayedDifference;
+using soravik::test::EngineHarness;
+using soravik::test::testSignal;
 
 constexpr double rate = 48000.0;
 

@@ -7,8 +7,8 @@ namespace
 {
 using Access = CorvanileProcessorTestAccess;
 using corvanile::Relation;
-using testing_support::ProcessorHarness;
-using testing_support::testSignal;
+using soravik::test::ProcessorHarness;
+using soravik::test::testSignal;
 
 constexpr double rate = 48000.0;
 
@@ -131,8 +131,8 @@ TEST (MotionThroughTheProcessor, SwitchingMotionOffGlidesBackToTheBasicGates)
 {
     const int half = 48000;
     const auto input = testSignal (2 * half, rate);
-    const auto first = testing_support::excerpt (input, 0, half);
-    const auto second = testing_support::excerpt (input, half, half);
+    const auto first = soravik::test::excerpt (input, 0, half);
+    const auto second = soravik::test::excerpt (input, half, half);
 
     ProcessorHarness moving (rate, 512, 2), still (rate, 512, 2);
 
@@ -308,7 +308,7 @@ TEST (ConversationControls, RecipesSetTheSectionsAndReleaseTheRelations)
     processor.set ("b2_interaction", 0.42f);
     processor.presetModified = false;
 
-    processor.conversationRecipe (5);
+    processor.session().applyConversationRecipe (5);
 
     auto value = [&] (const char* id) { return processor.parameters().getRawParameterValue (id)->load(); };
     EXPECT_TRUE (processor.presetModified.load());
@@ -332,20 +332,20 @@ TEST (ConversationThroughTheProcessor, PublishesTurnsWhileAudioPlaysAndIdlesOthe
     processor.restartRequest = true;
 
     harness.render (testSignal (48000, rate));
-    EXPECT_GE (processor.conversationSpeaker.load(), 0);
-    EXPECT_GE (processor.conversationPrevious.load(), 0);
-    EXPECT_GE (processor.conversationBar.load(), 0);
+    EXPECT_GE (processor.session().status().conversationSpeaker, 0);
+    EXPECT_GE (processor.session().status().conversationPrevious, 0);
+    EXPECT_GE (processor.session().status().conversationBar, 0);
 
     juce::AudioBuffer<float> silence (2, 48000);
     silence.clear();
     harness.render (silence);
-    EXPECT_EQ (processor.conversationSpeaker.load(), -1) << "no input for 80 ms";
-    EXPECT_EQ (processor.conversationBar.load(), -1);
+    EXPECT_EQ (processor.session().status().conversationSpeaker, -1) << "no input for 80 ms";
+    EXPECT_EQ (processor.session().status().conversationBar, -1);
 
     harness.render (testSignal (4800, rate), true);
-    EXPECT_EQ (processor.conversationSpeaker.load(), -1) << "bypassed";
+    EXPECT_EQ (processor.session().status().conversationSpeaker, -1) << "bypassed";
 
     for (int b = 0; b < 4; ++b)
-        EXPECT_EQ (processor.conversationLevel[(size_t) b].load(), 0.0f);
+        EXPECT_EQ (processor.session().status().conversationLevel[(size_t) b], 0.0f);
 }
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace
 {
-using testing_support::ProcessorHarness;
+using soravik::test::ProcessorHarness;
 using Layout = juce::AudioProcessor::BusesLayout;
 
 Layout makeLayout (std::initializer_list<juce::AudioChannelSet> inputs,
@@ -111,7 +111,7 @@ TEST (ProcessorFrame, SampleRatesAreSettledAndClamped)
     {
         CorvanileProcessor processor;
         processor.prepareToPlay (row.requested, 512);
-        EXPECT_FLOAT_EQ (processor.currentSampleRate.load(), (float) row.prepared) << row.requested;
+        EXPECT_FLOAT_EQ (processor.session().status().sampleRate, (float) row.prepared) << row.requested;
     }
 }
 
@@ -155,7 +155,7 @@ TEST (ProcessorFrame, ZeroSampleBlockTouchesNothing)
     processor.processBlock (empty, midi);
 
     EXPECT_TRUE (processor.restartRequest.load()) << "an empty block must not take the restart request";
-    EXPECT_EQ (processor.lastBlockMs.load(), 0u);
+    EXPECT_EQ (processor.session().status().lastBlockMs, 0u);
 }
 
 TEST (ProcessorFrame, ExtraChannelsAreCleared)

@@ -4,7 +4,7 @@
 
 namespace
 {
-using BuiltLayout = testing_support::LayoutHost;
+using BuiltLayout = soravik::test::LayoutHost;
 
 float defaultOf (const juce::RangedAudioParameter& parameter)
 {

@@ -5,8 +5,8 @@
 
 namespace
 {
-using testing_support::ProcessorHarness;
-using testing_support::ScopedAllocationCount;
+using soravik::test::ProcessorHarness;
+using soravik::test::ScopedAllocationCount;
 
 // Renders about `seconds` of signal in blocks of `block` samples and returns the number of heap
 // allocations made inside processBlock.

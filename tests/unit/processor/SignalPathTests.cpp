@@ -5,9 +5,9 @@
 
 namespace
 {
-using testing_support::delayedDifference;
-using testing_support::ProcessorHarness;
-using testing_support::testSignal;
+using soravik::test::delayedDifference;
+using soravik::test::ProcessorHarness;
+using soravik::test::testSignal;
 
 constexpr double rate = 48000.0;
 
@@ -70,8 +70,8 @@ TEST_P (SignalPath, BypassFadesToTheAlignedDryAndTheFirstBlockAfterResetJumps)
     // One continuous signal: the first half processed, the second half bypassed.
     const int half = 24000;
     const auto input = testSignal (2 * half, rate);
-    const auto firstHalf = testing_support::excerpt (input, 0, half);
-    const auto secondHalf = testing_support::excerpt (input, half, half);
+    const auto firstHalf = soravik::test::excerpt (input, 0, half);
+    const auto secondHalf = soravik::test::excerpt (input, half, half);
 
     ProcessorHarness harness (rate, 480, revision());
     harness.render (firstHalf);
@@ -97,7 +97,8 @@ TEST_P (SignalPath, BypassFadesToTheAlignedDryAndTheFirstBlockAfterResetJumps)
     const auto first = fresh.render (input, true);
     EXPECT_LT (delayedDifference (input, first, latency()), 1.0e-7f)
         << "no fade in the first block after reset";
-    EXPECT_GT (fresh.processor.bandLevel[0].load(), 0.0f) << "meters show the raw bands while bypassed";
+    EXPECT_GT (fresh.processor.session().status().bandLevel[0], 0.0f)
+        << "meters show the raw bands while bypassed";
 }
 
 INSTANTIATE_TEST_SUITE_P (Crossovers, SignalPath, testing::Values (1, 2),
@@ -125,7 +126,7 @@ TEST (OutputStage, LevelCompensationBounds)
         }
 
         harness.render (input);
-        return harness.processor.makeupDb.load();
+        return harness.processor.session().status().makeupDb;
     };
 
     EXPECT_LT (makeupAfter (1.0f, 0.5f, true), 0.5f) << "velocity is not made up for";

@@ -161,7 +161,7 @@ struct FakePlayHead : juce::AudioPlayHead
 
 TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
 {
-    testing_support::ProcessorHarness harness (48000.0, 512, 1);
+    soravik::test::ProcessorHarness harness (48000.0, 512, 1);
     auto& processor = harness.processor;
     FakePlayHead playHead;
     processor.setPlayHead (&playHead);
@@ -179,18 +179,18 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
         processor.processBlock (buffer, midi);
     }
 
-    EXPECT_TRUE (processor.hostSynced.load());
-    EXPECT_TRUE (processor.hostStopped.load());
-    EXPECT_EQ (processor.currentStep[2].load(), 2) << "live input keeps gating while stopped";
+    EXPECT_TRUE (processor.session().status().hostSynced);
+    EXPECT_TRUE (processor.session().status().hostStopped);
+    EXPECT_EQ (processor.session().status().currentStep[2], 2) << "live input keeps gating while stopped";
 
     // Playback from bar 9 jumps the pattern to the host position.
     playHead.playing = true;
     playHead.ppq = 32.0 + 256.0 / 24000.0 + 1.6; // beat 1.6 of bar 9, plus the crossover latency
     buffer.clear();
     processor.processBlock (buffer, midi);
-    EXPECT_FALSE (processor.hostStopped.load());
-    EXPECT_EQ (processor.currentStep[2].load(), 6) << "beat 1.6 of the bar lies in step 6 of 16";
-    EXPECT_EQ (processor.phraseBar.load(), 0) << "bar 8 of an 8-bar phrase";
+    EXPECT_FALSE (processor.session().status().hostStopped);
+    EXPECT_EQ (processor.session().status().currentStep[2], 6) << "beat 1.6 of the bar lies in step 6 of 16";
+    EXPECT_EQ (processor.session().status().phraseBar, 0) << "bar 8 of an 8-bar phrase";
 
     processor.setPlayHead (nullptr);
 }
@@ -198,7 +198,7 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
 TEST (StepClock, FirstLegacyStepBoundaryFallsAfterTheLatency)
 {
     // 120 bpm, 48 kHz, 16 steps of 4/4: 6000-sample steps; the gates lag the block by 256 samples.
-    testing_support::ProcessorHarness harness (48000.0, 1, 1);
+    soravik::test::ProcessorHarness harness (48000.0, 1, 1);
     auto& processor = harness.processor;
     processor.set ("sync", 0.0f);
     processor.set ("b2_steps", 16.0f);
@@ -214,7 +214,7 @@ TEST (StepClock, FirstLegacyStepBoundaryFallsAfterTheLatency)
     {
         sample.clear();
         processor.processBlock (sample, midi);
-        steps.push_back (processor.currentStep[2].load());
+        steps.push_back (processor.session().status().currentStep[2]);
     }
 
     EXPECT_EQ (steps[255], 15) << "before the latency has passed the gate position is negative";

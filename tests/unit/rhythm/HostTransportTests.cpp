@@ -168,11 +168,11 @@ struct HostPlayHead : juce::AudioPlayHead
 
 juce::AudioBuffer<float> play (HostPlayHead& playHead, juce::int64 from, int numSamples)
 {
-    testing_support::ProcessorHarness harness (rate, 512, 2);
+    soravik::test::ProcessorHarness harness (rate, 512, 2);
     harness.processor.setPlayHead (&playHead);
     harness.processor.preset (4);
 
-    auto audio = testing_support::testSignal (numSamples, rate);
+    auto audio = soravik::test::testSignal (numSamples, rate);
     playHead.locate (from, true);
     juce::MidiBuffer midi;
 
@@ -210,7 +210,7 @@ TEST (HostTransport, ProcessorLocksToAHostThatReportsOnlyTransportChanges)
 
 TEST (HostTransport, ProcessorHoldsAStoppedTransport)
 {
-    testing_support::ProcessorHarness harness (rate, 512, 2);
+    soravik::test::ProcessorHarness harness (rate, 512, 2);
     HostPlayHead playHead;
     playHead.everyBlock = false;
     harness.processor.setPlayHead (&playHead);
@@ -227,15 +227,15 @@ TEST (HostTransport, ProcessorHoldsAStoppedTransport)
     playHead.locate (96000, true);
     block();
     block();
-    EXPECT_TRUE (harness.processor.hostSynced.load());
-    EXPECT_FALSE (harness.processor.hostStopped.load());
+    EXPECT_TRUE (harness.processor.session().status().hostSynced);
+    EXPECT_FALSE (harness.processor.session().status().hostStopped);
 
     playHead.locate (96000, false);
 
     for (int i = 0; i < 4; ++i)
     {
         block();
-        EXPECT_TRUE (harness.processor.hostStopped.load()) << "block " << i;
+        EXPECT_TRUE (harness.processor.session().status().hostStopped) << "block " << i;
     }
 
     harness.processor.setPlayHead (nullptr);
@@ -262,7 +262,7 @@ TEST (HostTransport, LatencyIsSubtractedOnlyForHostsThatDoNotCompensate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        testing_support::ProcessorHarness harness (rate, 1, 1);
+        soravik::test::ProcessorHarness harness (rate, 1, 1);
         auto& processor = harness.processor;
         CorvanileProcessorTestAccess::setHostCompensatesLatency (processor, c.compensates);
         HostPlayHead playHead;
@@ -284,7 +284,7 @@ TEST (HostTransport, LatencyIsSubtractedOnlyForHostsThatDoNotCompensate)
             processor.processBlock (sample, midi);
             playHead.advance (1);
 
-            if (n > 1000 && processor.currentStep[2].load() == 1)
+            if (n > 1000 && processor.session().status().currentStep[2] == 1)
                 boundary = n;
         }
 

@@ -31,7 +31,7 @@ struct GatedBand
         , right (total)
     {
         // Low band noise: its own steps from sample to sample are small, so a jump would stand out.
-        const auto noise = bandPassed (testing_support::noise (total, 31), 60.0, 200.0);
+        const auto noise = bandPassed (soravik::test::noise (total, 31), 60.0, 200.0);
         const double a = 0.002 * rate, r = 0.010 * rate, g = width * stepLength;
         const float coefficient = 1.0f - std::exp (-1.0f / (0.0005f * (float) rate));
         float smoothed = 0.0f;

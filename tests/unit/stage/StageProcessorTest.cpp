@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::ProcessorHarness;
-using testing_support::testSignal;
+using soravik::test::ProcessorHarness;
+using soravik::test::testSignal;
 
 namespace
 {

@@ -106,7 +106,7 @@ std::vector<double> sixthOctaveLevels (const std::vector<float>& x, double lowHz
 
 TEST (StagePan, CentreWithFullWidthLeavesTheBandAsItIs)
 {
-    const auto left = testing_support::noise (24000, 1), right = testing_support::noise (24000, 2);
+    const auto left = soravik::test::noise (24000, 1), right = soravik::test::noise (24000, 2);
     for (const auto renderer : { StageRenderer::off, StageRenderer::pan })
     {
         const auto out = renderAt (renderer, StageBandSettings{}, {}, left, right);
@@ -120,7 +120,7 @@ TEST (StagePan, CentreWithFullWidthLeavesTheBandAsItIs)
 
 TEST (StagePan, ConstantPowerAcrossTheStageAndTheFarSideFallsAway)
 {
-    const auto left = testing_support::noise (48000, 1), right = testing_support::noise (48000, 2);
+    const auto left = soravik::test::noise (48000, 1), right = soravik::test::noise (48000, 2);
     for (const float width : { 0.0f, 0.5f, 1.0f })
     {
         StageBandSettings band;
@@ -245,7 +245,7 @@ TEST (StageBinaural, InterauralCuesAtTheRightAndCorrelationAhead)
     EXPECT_GE (airLevelDifference, 6.0);
 
     const auto ahead =
-        renderMono (StageRenderer::binaural, band, {}, testing_support::noise (48000, 9), bank48k());
+        renderMono (StageRenderer::binaural, band, {}, soravik::test::noise (48000, 9), bank48k());
     double lr = 0.0, ll = 0.0, rr = 0.0;
     for (size_t n = 4800; n < ahead.left.size(); ++n)
         lr += (double) ahead.left[n] * ahead.right[n], ll += (double) ahead.left[n] * ahead.left[n],
@@ -261,7 +261,7 @@ TEST (StageBinaural, HeightColoursTheAirBandUnlessSpace3dIsOff)
     band.panWidth = 0.0f;
     band.heightEnable = true;
     band.positions[0] = { 0.0f, 1.0f, 0.0f };
-    const auto signal = bandPassed (testing_support::noise (96000, 11), 5000.0, 18000.0);
+    const auto signal = bandPassed (soravik::test::noise (96000, 11), 5000.0, 18000.0);
 
     auto changeDb = [&] (bool space3d)
     {
@@ -324,7 +324,7 @@ TEST (StageKernels, Avx2ConvolutionAgreesWithTheScalarOne)
     if (stageConvolve() == &stageConvolveScalar)
         GTEST_SKIP() << "no AVX2 and FMA on this processor";
 
-    const auto x = testing_support::noise (1024, 21), taps = testing_support::noise (512, 22);
+    const auto x = soravik::test::noise (1024, 21), taps = soravik::test::noise (512, 22);
     for (const int count : { 8, 56, 104, 512 })
         for (const int length : { 1, 13, 64 })
         {

@@ -35,15 +35,15 @@ inline std::vector<float> bandPassed (std::vector<float> x, double lowHz, double
 
 inline std::vector<float> bass()
 {
-    return bandPassed (testing_support::noise (96000, 3), 60.0, 200.0);
+    return bandPassed (soravik::test::noise (96000, 3), 60.0, 200.0);
 }
 inline std::vector<float> body()
 {
-    return bandPassed (testing_support::noise (96000, 4), 300.0, 1200.0);
+    return bandPassed (soravik::test::noise (96000, 4), 300.0, 1200.0);
 }
 inline std::vector<float> air()
 {
-    return bandPassed (testing_support::noise (96000, 5), 9000.0, 14000.0);
+    return bandPassed (soravik::test::noise (96000, 5), 9000.0, 14000.0);
 }
 
 inline double power (const std::vector<float>& x, size_t from = 0, size_t to = 0)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 struct HistoryFixture : testing::Test
@@ -79,7 +81,7 @@ TEST_F (HistoryFixture, UndoReachesTheHostAsOneGesturePerTouchedParameter)
         processor.set (CorvanileProcessor::bandId (0, "s" + juce::String (j)), 0.0f);
     history.endAction();
 
-    testing_support::GestureLog log (processor);
+    soravik::test::GestureLog log (processor);
     ASSERT_TRUE (history.undo());
     EXPECT_TRUE (log.onePairPerTouchedParameter());
     EXPECT_LE (log.touched().size(), 4u);
@@ -133,4 +135,75 @@ TEST_F (HistoryFixture, UndoAndRedoLeaveParametersTheActionDidNotChange)
     ASSERT_TRUE (history.redo());
     EXPECT_NEAR (depth->load(), 0.4f, 1e-6f);
     EXPECT_EQ (automated->getValue(), automatedValue);
+}
+
+// A preset load and an import change which preset the sound is: undo and redo take the name and
+// index back and forth with the parameters, so the selector and "Restore from the current factory
+// preset" point at the sound that plays.
+TEST_F (HistoryFixture, UndoAndRedoOfALoadOrImportCarryThePresetIdentity)
+{
+    const juce::TemporaryFile presetFile ("Night Walk.corvanile");
+    {
+        CorvanileProcessor exporter;
+        exporter.preset (14);
+        exporter.set ("swing", 0.31f);
+        juce::String error;
+        ASSERT_TRUE (exporter.writePreset (presetFile.getFile(), error)) << error;
+    }
+    const auto importedName = presetFile.getFile().getFileNameWithoutExtension();
+
+    struct Step
+    {
+        const char* name;
+        std::function<bool()> act;
+        int index;
+        juce::String title;
+    };
+
+    const std::vector<Step> steps{
+        { "load", [this] { return processor.preset (5), true; }, 5, CorvanileProcessor::factoryName (5) },
+        { "import",
+          [&]
+          {
+              juce::String error;
+              return processor.readPreset (presetFile.getFile(), error);
+          },
+          -1, importedName },
+    };
+
+    processor.preset (3);
+    processor.set ("b1_gain", -3.0f); // an edit before, which the actions must not wipe out
+    settle();
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        const auto before = state();
+        const auto titleBefore = processor.presetName();
+        const int indexBefore = processor.presetIndex.load();
+
+        history.beginAction (step.name);
+        ASSERT_TRUE (step.act());
+        history.endAction();
+        const auto after = state();
+        ASSERT_EQ (processor.presetName(), step.title);
+        ASSERT_EQ (processor.presetIndex.load(), step.index);
+
+        ASSERT_TRUE (history.undo());
+        EXPECT_TRUE (state() == before);
+        EXPECT_EQ (processor.presetName(), titleBefore);
+        EXPECT_EQ (processor.presetIndex.load(), indexBefore);
+
+        ASSERT_TRUE (history.redo());
+        EXPECT_TRUE (state() == after);
+        EXPECT_EQ (processor.presetName(), step.title);
+        EXPECT_EQ (processor.presetIndex.load(), step.index);
+    }
+
+    // Back through both actions to the edit before them, which the import did not wipe out.
+    ASSERT_TRUE (history.undo());
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (history.undoName(), "Band 2 Gain dB");
+    EXPECT_EQ (processor.presetName(), CorvanileProcessor::factoryName (3));
+    EXPECT_EQ (processor.presetIndex.load(), 3);
 }

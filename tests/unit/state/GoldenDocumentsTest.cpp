@@ -34,7 +34,7 @@ const Sound sounds[]{
       {
           processor.preset (20);
           processor.setProcessingRevision (1);
-          processor.legacyHeight = true;
+          processor.session().setLegacyHeight (true);
           processor.getBypassParameter()->setValueNotifyingHost (1.0f);
       } },
 };

@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "state/SessionDocument.h"
 
 #include <algorithm>
 #include <functional>
@@ -136,8 +137,14 @@ void runCase (const juce::ValueTree& document, const ValidatorCase& c, bool from
     target.recallStatus = 2;
     const auto before = primedSnapshot (target);
 
-    juce::String error;
-    const bool result = target.validateAndRestore (edited, error, fromSession);
+    const auto origin =
+        fromSession ? corvanile::DocumentOrigin::hostSession : corvanile::DocumentOrigin::presetFile;
+    const auto outcome = corvanile::checkDocument (edited, origin, target.session().interfaceScale());
+    const auto& error = outcome.error;
+    const bool result = outcome.state.has_value();
+
+    if (result)
+        corvanile::applyCheckedState (target.session(), *outcome.state, origin);
     ASSERT_EQ (result, expected.applied) << error;
 
     if (!expected.applied)
@@ -183,9 +190,9 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
 
         { "no stateVersion reads as version 0", removeAttributes ({ "stateVersion", "legacyHeight" }),
           applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_TRUE (p.legacyHeight.load()); } },
+          [] (CorvanileProcessor& p) { EXPECT_TRUE (p.session().legacyHeight()); } },
         { "version 2 without legacyHeight", removeAttributes ({ "legacyHeight" }), applied (0, 3),
-          applied (0, 3), [] (CorvanileProcessor& p) { EXPECT_FALSE (p.legacyHeight.load()); } },
+          applied (0, 3), [] (CorvanileProcessor& p) { EXPECT_FALSE (p.session().legacyHeight()); } },
         { "newer version and bank",
           combine ({ setAttribute ("stateVersion", "3"), setAttribute ("factoryBank", "9") }),
           applied (1, -1), refused (versionMessage) },
@@ -236,7 +243,7 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "edition Free", setAttribute ("edition", "Free"), applied (0, -1), applied (0, -1) },
 
         { "legacyHeight 1", setAttribute ("legacyHeight", "1"), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_TRUE (p.legacyHeight.load()); } },
+          [] (CorvanileProcessor& p) { EXPECT_TRUE (p.session().legacyHeight()); } },
         { "legacyHeight 2", setAttribute ("legacyHeight", "2"), refused (spatialMessage),
           refused (spatialMessage) },
         { "legacyHeight text", setAttribute ("legacyHeight", "yes"), refused (spatialMessage),
@@ -418,7 +425,7 @@ TEST (SessionState, SessionRoundTripReproducesTheSound)
             source.set ("b3_relation", 2.0f);
             source.setProcessingRevision (1);
             source.uiScale = 1.75f;
-            source.legacyHeight = true;
+            source.session().setLegacyHeight (true);
         }
 
         const auto saved = sessionBlob (source);
@@ -432,7 +439,7 @@ TEST (SessionState, SessionRoundTripReproducesTheSound)
         EXPECT_EQ (target.presetModified.load(), edited);
         EXPECT_EQ (target.getProcessingRevision(), source.getProcessingRevision());
         EXPECT_EQ (target.uiScale.load(), source.uiScale.load());
-        EXPECT_EQ (target.legacyHeight.load(), source.legacyHeight.load());
+        EXPECT_EQ (target.session().legacyHeight(), source.session().legacyHeight());
         EXPECT_TRUE (target.uiScaleRestored.load());
 
         // Saving the recalled sound again gives the same document.
@@ -473,7 +480,7 @@ TEST (SessionState, StoredSessionsStillRecall)
     recall (legacy, "legacy-without-versions.bin");
     EXPECT_EQ (legacy.recallStatus.load(), 0);
     EXPECT_EQ (legacy.presetIndex.load(), -1);
-    EXPECT_TRUE (legacy.legacyHeight.load());
+    EXPECT_TRUE (legacy.session().legacyHeight());
     EXPECT_FLOAT_EQ (valueOf (legacy, "motion"), 1.0f);
     EXPECT_FLOAT_EQ (valueOf (legacy, "autoLevel"), 0.0f);
 }

@@ -72,7 +72,7 @@ inline juce::ValueTree paramEntry (const juce::ValueTree& state, const juce::Str
     return state.getChildWithProperty ("id", id);
 }
 
-using Snapshot = testing_support::StateSnapshot;
-using testing_support::primedSnapshot;
-using testing_support::snapshot;
+using Snapshot = soravik::test::StateSnapshot;
+using soravik::test::primedSnapshot;
+using soravik::test::snapshot;
 } // namespace soravik::test

@@ -1,7 +1,7 @@
 # The layers of the product's code, each its own target, so that the build itself keeps a lower
 # layer from reaching a higher one:
 #
-#   soravik_signal   crossover, analyzer, parameter table, rhythm, conversation, engine.
+#   soravik_signal   crossover, analyzer, parameter table, rhythm, conversation, stage, engine.
 #                    JUCE's core, audio, DSP and graphics headers only: no GUI, no plug-in code.
 #   soravik_session  session, state documents, presets: the model hosts and editors work on.
 #   Soravik          the editor and the processor (the plug-in formats' shared code).
@@ -12,7 +12,7 @@
 # shared-code archive: JUCE's modules are compiled into that archive once, and the layers' code
 # needs them at link time, so separate archives would only form a link cycle.
 
-set(SORAVIK_SIGNAL_FOLDERS crossover analyzer parameters rhythm conversation engine)
+set(SORAVIK_SIGNAL_FOLDERS crossover analyzer parameters rhythm conversation stage engine)
 set(SORAVIK_SESSION_FOLDERS session state presets)
 set(SORAVIK_SIGNAL_JUCE_MODULES juce_core juce_events juce_audio_basics juce_audio_formats juce_dsp juce_graphics)
 

@@ -25,6 +25,10 @@ function(soravik_add_product_library target source_root)
         include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../cmake/EmbeddedFonts.cmake")
     endif()
 
+    # The Stage's measurement data, libmysofa and its AVX2 kernel, as in the product's own tree.
+    include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../cmake/Stage.cmake")
+    soravik_use_stage(${target} "${source_root}")
+
     # The crossovers' AVX2 and AVX-512 files, built for their instruction sets as in the product's
     # own tree (their code runs only after the processor check).
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")

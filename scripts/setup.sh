@@ -8,7 +8,7 @@ cd "$here"
 packages=(
     build-essential cmake ninja-build pkg-config git
     juce-modules-source juce-tools
-    libfftw3-dev libflac-dev
+    libfftw3-dev libflac-dev libmysofa-dev libmysofa1 zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libasound2-dev libjack-jackd2-dev jackd2 lv2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev

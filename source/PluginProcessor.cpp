@@ -138,7 +138,12 @@ double CorvanileProcessor::getTailLengthSeconds() const
                                 : (engine.precisionSplitter().filterLength() > 0
                                        ? precisionLatency.load() + engine.precisionSplitter().filterLength()
                                        : 0);
-    return tailSamples / std::max (1.0, getSampleRate());
+    // A room keeps sounding after the gates close: the Stage's tail when it is longer.
+    corvanile::StageBlock stage;
+    if (model.global().stageMaster.on())
+        corvanile::readStageBlock (model, stage);
+
+    return std::max (tailSamples / std::max (1.0, getSampleRate()), corvanile::Stage::tailSeconds (stage));
 }
 
 void CorvanileProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -250,6 +255,7 @@ void CorvanileProcessor::publishStatus (const corvanile::EngineStatus& status,
     record.conversationPrevious = status.conversationPrevious;
     record.conversationBar = status.conversationBar;
     record.conversationLevel = status.conversationLevel;
+    record.stagePosition = status.stagePosition;
     model.publishStatus (record);
 }
 

@@ -293,8 +293,12 @@ std::vector<juce::String> aboutParagraphs()
              "share accents, while phrase evolution develops the pattern. Optional per-gate Stage positions "
              "add stereo or spatial movement.",
              juce::String (JucePlugin_Manufacturer) + "\nVersion " + JucePlugin_VersionString,
-             "DATA CREDITS\nThis version ships no measurement data: the Stage feature that would use it is "
-             "not part of this release, so there is nothing to credit yet.",
+             utf8 (
+                 "DATA CREDITS\nStage Binaural renderer: MIT KEMAR head-related measurements (normal "
+                 "pinna) by Bill Gardner and Keith Martin, MIT Media Laboratory, 1994, free to use when the "
+                 "authors are cited; read with libmysofa.\n"
+                 "舞台雙耳渲染：MIT KEMAR 頭部相關量測（標準耳廓），Bill Gardner 與 Keith Martin，"
+                 "MIT 媒體實驗室，1994 年；註明作者即可自由使用；以 libmysofa 讀取。"),
              "Built with JUCE.",
              "COMPATIBILITY\nPreviously named Corvanile. Legacy plugin identifiers, bundle filenames and "
              ".corvanile preset files are retained for existing projects." };

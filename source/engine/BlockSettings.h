@@ -6,6 +6,7 @@
 #include "rhythm/Evolution.h"
 #include "rhythm/Relations.h"
 #include "rhythm/StepClock.h"
+#include "stage/StagePosition.h"
 
 #include <array>
 #include <cstdint>
@@ -74,6 +75,9 @@ struct BlockSettings
     // which the smoothed amounts approach, and the choices that shape the turns.
     std::array<float, 5> conversationTargets{};
     ConversationOptions conversation;
+
+    // Per-gate placement of the bands; nothing of it runs while the Stage is off.
+    StageBlock stage;
 };
 
 // Completes settings whose raw fields are set (each band's timing, width, attack, release, depth,

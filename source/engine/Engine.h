@@ -3,6 +3,7 @@
 #include "engine/GateScheduler.h"
 #include "engine/InputStage.h"
 #include "engine/OutputStage.h"
+#include "stage/Stage.h"
 
 #include <array>
 
@@ -18,6 +19,9 @@ public:
     // Designs both crossovers for the rate and places the mix and output smoothers at their values
     // (output as a factor); then resets.
     void prepare (double sampleRate, const std::array<double, 3>& cutoffsHz, float mix, float outputGain);
+
+    // Whether the Stage found its response bank (binaural bands fall back to rooms without it).
+    bool hasStageResponses() const noexcept { return stage.hasResponses(); }
 
     // Silences every filter, ring, smoother state and meter and starts the clock at 0.
     void reset() noexcept;
@@ -59,9 +63,17 @@ private:
     void publishEvolvedVelocities (const BlockSettings& settings, EvolvedVelocities& evolved,
                                    int bar) noexcept;
 
+    // Each band's step and the clock's bar for every sample of the chunk that starts at gate position
+    // `gatePosition` (beats), for the Stage.
+    void locateStageSteps (const BlockSettings& settings, const BlockClock& clock, double gatePosition,
+                           int length) noexcept;
+
     GateScheduler gates;
     InputStage input;
     OutputStage output;
+    Stage stage;
+    StageChunk stageChunk;
+    bool stagedBefore = false; // the previous block ran the Stage
     Chunk chunk;
     EngineStatus blockStatus;
     ShownEvolution shownEvolution;

@@ -24,6 +24,7 @@ struct EngineStatus
     int conversationPrevious = -1;
     int conversationBar = -1;
     std::array<float, numBands> conversationLevel{};
+    std::array<StagePosition, numBands> stagePosition{}; // where each band's current gate stands
 };
 
 // The per-sample working set of one chunk: the gates' targets, the conditioned input, its bands and

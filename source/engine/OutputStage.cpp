@@ -139,8 +139,12 @@ float OutputStage::makeupDb (bool autoLevel) const noexcept
 }
 
 void OutputStage::process (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
-                           int inputChannels, int outputChannels, int start, int length) noexcept
+                           int inputChannels, int outputChannels, int start, int length,
+                           const StageChunk* stage) noexcept
 {
+    if (inputChannels != 2)
+        stage = nullptr;
+
     // The usual stereo case gets its own copy with the channel counts fixed, so its per-channel loops
     // unroll.
     const bool stereo = inputChannels == 2 && outputChannels == 2;
@@ -150,32 +154,34 @@ void OutputStage::process (const BlockSettings& settings, const Chunk& chunk, fl
     if (simd::activeVariant() != simd::Variant::baseline)
     {
         if (stereo)
-            runWithAvx2<2> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+            runWithAvx2<2> (settings, chunk, channels, inputChannels, outputChannels, start, length, stage);
         else
-            runWithAvx2<0> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+            runWithAvx2<0> (settings, chunk, channels, inputChannels, outputChannels, start, length, stage);
 
         return;
     }
 #endif
 
     if (stereo)
-        run<2> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+        run<2> (settings, chunk, channels, inputChannels, outputChannels, start, length, stage);
     else
-        run<0> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+        run<0> (settings, chunk, channels, inputChannels, outputChannels, start, length, stage);
 }
 
 #if CORVANILE_OUTPUT_AVX2
 template <int fixedChannels>
 void OutputStage::runWithAvx2 (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
-                               int inputChannels, int outputChannels, int start, int length) noexcept
+                               int inputChannels, int outputChannels, int start, int length,
+                               const StageChunk* stage) noexcept
 {
-    run<fixedChannels, true> (settings, chunk, channels, inputChannels, outputChannels, start, length);
+    run<fixedChannels, true> (settings, chunk, channels, inputChannels, outputChannels, start, length, stage);
 }
 #endif
 
 template <int fixedChannels, bool wide>
 void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
-                       int inputChannels, int outputChannels, int start, int length) noexcept
+                       int inputChannels, int outputChannels, int start, int length,
+                       const StageChunk* stage) noexcept
 {
     // The chunk runs in passes: the ramps, one loop with every recursion, then passes over runs of
     // four samples for the meters and the output. Every pass computes per sample exactly what one loop
@@ -201,6 +207,9 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
         runBandsAndLevel<1, wide> (settings, chunk, audibleWeight, inverseChannelCount, length);
     else
         runBandsAndLevel<0, wide> (settings, chunk, audibleWeight, inverseChannelCount, length);
+
+    if (stage != nullptr)
+        placeOnStage (*stage, chunk, length);
 
     // Each band's weight in the output as the mix and output gain set it, for the meters.
     const float* mix = passes.mix.data();
@@ -255,6 +264,26 @@ void OutputStage::run (const BlockSettings& settings, const Chunk& chunk, float*
     }
 
     clipped = clipped || reachedThreshold;
+}
+
+void OutputStage::placeOnStage (const StageChunk& stage, const Chunk& chunk, int length) noexcept
+{
+    // The level tracking and the meters keep the unplaced bands; only the wet sum moves.
+    auto& sum = passes.wet;
+    std::fill_n (sum[0].data(), length, 0.0f);
+    std::fill_n (sum[1].data(), length, 0.0f);
+    static_assert (sizeof (BandFloats) == numBands * sizeof (float));
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const StageBandRun run{ passes.gated[0][0].data() + b,
+                                passes.gated[1][0].data() + b,
+                                stage.step[(size_t) b].data(),
+                                chunk.gainTarget[0][0].data() + b,
+                                stage.bar.data(),
+                                numBands };
+        stage.stage->process (*stage.block, b, run, sum[0].data(), sum[1].data(), length);
+    }
 }
 
 template <int channelCount, bool wide>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineTypes.h"
+#include "stage/Stage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -21,9 +22,11 @@ public:
     // a reset starts at its bypass state) and clears the block's meters.
     void beginBlock (const BlockSettings& settings) noexcept;
 
-    // Samples [start, start + length) of the output channels from the chunk.
+    // Samples [start, start + length) of the output channels from the chunk. With a Stage chunk
+    // (stereo input only), each gated band goes through its Stage voice before the sum.
     void process (const BlockSettings& settings, const Chunk& chunk, float* const* channels,
-                  int inputChannels, int outputChannels, int start, int length) noexcept;
+                  int inputChannels, int outputChannels, int start, int length,
+                  const StageChunk* stage = nullptr) noexcept;
 
     const BandFloats& blockPeaks() const noexcept { return bandPeak; }
     bool blockClipped() const noexcept { return clipped; }
@@ -35,7 +38,7 @@ private:
     template <int fixedChannels, bool wide = false>
     [[gnu::always_inline]] inline void run (const BlockSettings& settings, const Chunk& chunk,
                                             float* const* channels, int inputChannels, int outputChannels,
-                                            int start, int length) noexcept;
+                                            int start, int length, const StageChunk* stage) noexcept;
 
     // The same steps compiled for AVX2 (without FMA, so every product still rounds on its own): the
     // three-operand forms of the same instructions save the register copies. x86-64 only, where the
@@ -43,7 +46,10 @@ private:
     template <int fixedChannels>
     [[gnu::target ("avx2"), gnu::flatten]] void
     runWithAvx2 (const BlockSettings& settings, const Chunk& chunk, float* const* channels, int inputChannels,
-                 int outputChannels, int start, int length) noexcept;
+                 int outputChannels, int start, int length, const StageChunk* stage) noexcept;
+
+    // Replaces the chunk's wet sums by the sums of the bands placed on the Stage.
+    void placeOnStage (const StageChunk& stage, const Chunk& chunk, int length) noexcept;
 
     // The recursions of the chunk in one loop: the band and shape gains, the energy averages and the
     // makeup follower; fills gated, wet and makeup.

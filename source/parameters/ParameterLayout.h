@@ -20,8 +20,8 @@ constexpr std::array<double, 4> replySteps{ 0.5, 1.0, 2.0, 4.0 };
 constexpr std::array<const char*, 5> conversationSections{ "Relay", "Pocket", "Phrase", "Handoff",
                                                            "Ensemble" };
 
-// Identifiers of the spatial Stage subsystem. They are bound by the processor but not declared by the
-// layout, so their cached pointers read as 0.
+// Identifiers of the spatial Stage subsystem, declared after the conversation parameters: the global
+// switches, then per band its settings and its per-step positions.
 constexpr std::array<const char*, 4> stageGlobalNames{ "spaceMode", "space3d", "panOnly", "stageMaster" };
 constexpr std::array<const char*, 14> stageBandNames{
     "renderer",  "tonePreserve", "space",     "spaceRule",    "spaceSeed",    "spaceRandom", "heightEnable",
@@ -31,6 +31,10 @@ constexpr std::array<const char*, 4> stageStepNames{ "x", "z", "y", "e" };
 constexpr int stageGlobalNameCount = (int) stageGlobalNames.size();
 constexpr int stageBandNameCount = (int) stageBandNames.size();
 constexpr int stageStepNameCount = (int) stageStepNames.size();
+
+constexpr int conversationParameterCount = 30;
+constexpr int stageParameterCount =
+    stageGlobalNameCount + numBands * (stageBandNameCount + stageStepNameCount * maxSteps);
 
 // Default velocity of step j of band b: full on a regular grid of (b + 2) and on every seventh slot.
 constexpr float defaultVelocity (int band, int step) noexcept

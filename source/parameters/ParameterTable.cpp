@@ -7,6 +7,7 @@ namespace corvanile
 namespace
 {
 constexpr int conversationVersion = 5;
+constexpr int stageVersion = 6;
 
 const std::vector<std::string> bandNames{ "Bass", "Body", "Presence", "Air" };
 
@@ -198,6 +199,52 @@ std::vector<ParameterSpec> buildTable()
                       conversationVersion);
         table.decimal (bandParameterId (b, "convPriority"), bandName (b, "Conversation priority"), 0.0f, 1.0f,
                        0.5f, 0.01f, conversationVersion);
+    }
+
+    // Stage. Off by default, so a document without these parameters plays exactly as before.
+    table.toggle ("stageMaster", "Stage", false, stageVersion);
+    table.choices ("spaceMode", "Space mode", { "Speakers", "Headphones" }, choice::speakers, stageVersion);
+    table.toggle ("space3d", "Space height", true, stageVersion);
+    table.toggle ("panOnly", "Pan only", false, stageVersion);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto id = [b] (const std::string& name) { return bandParameterId (b, name); };
+        const auto name = [b] (const std::string& suffix) { return bandName (b, suffix); };
+
+        table.choices (id ("renderer"), name ("Stage renderer"), { "Off", "Pan", "Room", "Binaural" },
+                       choice::panRenderer, stageVersion);
+        table.decimal (id ("panWidth"), name ("Stage width"), 0.0f, 1.0f, 1.0f, 0.01f, stageVersion);
+        table.decimal (id ("space"), name ("Room size m"), 2.0f, 30.0f, 8.0f, 0.1f, stageVersion);
+        table.decimal (id ("tonePreserve"), name ("Tone preserve"), 0.0f, 1.0f, 0.5f, 0.01f, stageVersion);
+        table.decimal (id ("nearRange"), name ("Depth range"), 0.0f, 1.0f, 0.5f, 0.01f, stageVersion);
+        table.choices (id ("spaceRule"), name ("Placement rule"),
+                       { "Fixed", "Steps", "Alternate", "Spread", "Orbit" }, choice::stepsRule, stageVersion);
+        table.whole (id ("spaceSeed"), name ("Placement seed"), 1, 999, 1, stageVersion);
+        table.toggle (id ("spaceRandom"), name ("Random placement"), false, stageVersion);
+        table.toggle (id ("heightEnable"), name ("Height"), false, stageVersion);
+        table.decimal (id ("heightOffset"), name ("Height offset"), -1.0f, 1.0f, 0.0f, 0.01f, stageVersion);
+        table.decimal (id ("orbitRadius"), name ("Orbit radius"), 0.0f, 1.0f, 0.5f, 0.01f, stageVersion);
+        table.decimal (id ("orbitTilt"), name ("Orbit tilt"), -90.0f, 90.0f, 0.0f, 0.1f, stageVersion);
+        table.decimal (id ("orbitHeading"), name ("Orbit heading"), 0.0f, 360.0f, 0.0f, 0.1f, stageVersion);
+        table.toggle (id ("orbitReverse"), name ("Orbit reverse"), false, stageVersion);
+
+        struct StepAxis
+        {
+            const char* prefix;
+            const char* label;
+            float minimum, defaultValue;
+        };
+        constexpr StepAxis axes[]{ { "x", "Position X step ", -1.0f, 0.0f },
+                                   { "y", "Position Y step ", -1.0f, 0.0f },
+                                   { "z", "Position Z step ", 0.0f, 0.0f },
+                                   { "e", "Position extent step ", 0.0f, 1.0f } };
+
+        for (const auto& axis : axes)
+            for (int j = 0; j < maxSteps; ++j)
+                table.decimal (id (axis.prefix + std::to_string (j)),
+                               name (axis.label + std::to_string (j + 1)), axis.minimum, 1.0f,
+                               axis.defaultValue, 0.001f, stageVersion);
     }
 
     return std::move (table.rows);

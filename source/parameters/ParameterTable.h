@@ -36,6 +36,9 @@ enum PhraseForm : int { buildAndFill, callAndRest, riseAndReset };
 enum HandoffPath : int { forward, reverse, pendulum };
 enum EnsembleMode : int { unisonAccents, sharedBreath, accentsAndBreath };
 enum TurnLength : int { halfBarTurn, oneBarTurn, twoBarTurn };
+enum SpaceMode : int { speakers, headphones };
+enum Renderer : int { offRenderer, panRenderer, roomRenderer, binauralRenderer };
+enum SpaceRule : int { fixedRule, stepsRule, alternateRule, spreadRule, orbitRule };
 // clang-format on
 } // namespace choice
 

@@ -2,6 +2,9 @@
 
 #include "rhythm/Rules.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace corvanile
 {
 namespace
@@ -37,6 +40,54 @@ ConversationOptions readConversationOptions (const GlobalParameters& globals) no
     return options;
 }
 } // namespace
+
+void readStageBlock (const Session& session, StageBlock& stage) noexcept
+{
+    const auto& globals = session.global();
+    stage.global.master = globals.stageMaster.on();
+    stage.global.headphones = globals.spaceMode.choice() == choice::headphones;
+    stage.global.space3d = globals.space3d.on();
+    stage.global.panOnly = globals.panOnly.on();
+
+    // Each band's centre: the geometric middle of its crossovers (40 Hz and 16 kHz at the ends).
+    const std::array<float, 5> edges{ 40.0f, globals.cut[0].value(), globals.cut[1].value(),
+                                      globals.cut[2].value(), 16000.0f };
+    std::array<float, numBands> bandCentresHz{};
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        bandCentresHz[b] = std::sqrt (std::max (edges[b], 1.0f) * std::max (edges[b + 1], 1.0f));
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& parameters = session.band (b);
+        auto& band = stage.bands[(size_t) b];
+        band.renderer = (StageRenderer) parameters.renderer.whole();
+        band.panWidth = parameters.panWidth.value();
+        band.roomSize = parameters.space.value();
+        band.tonePreserve = parameters.tonePreserve.value();
+        band.nearRange = parameters.nearRange.value();
+        band.rule = (StageRule) parameters.spaceRule.whole();
+        band.seed = parameters.spaceSeed.whole();
+        band.random = parameters.spaceRandom.on();
+        band.heightEnable = parameters.heightEnable.on();
+        band.heightOffset = parameters.heightOffset.value();
+        band.orbitRadius = parameters.orbitRadius.value();
+        band.orbitTiltDegrees = parameters.orbitTilt.value();
+        band.orbitHeadingDegrees = parameters.orbitHeading.value();
+        band.orbitReverse = parameters.orbitReverse.on();
+        band.centreHz = bandCentresHz[(size_t) b];
+
+        // Only the steps the band plays can carry a hit (Fixed reads step 0, always among them).
+        const int steps = parameters.steps.whole();
+        std::array<float, maxSteps> velocities{};
+        for (size_t j = 0; j < (size_t) steps; ++j)
+        {
+            band.positions[j] = { parameters.x[j].value(), parameters.y[j].value(), parameters.z[j].value() };
+            band.extent[j] = parameters.extent[j].value();
+            velocities[j] = parameters.velocity[j].value();
+        }
+        stage.plans[(size_t) b] = planHits (velocities, steps);
+    }
+}
 
 BlockSettings readBlockSettings (const Session& session, const BlockClock& clock) noexcept
 {
@@ -92,6 +143,10 @@ BlockSettings readBlockSettings (const Session& session, const BlockClock& clock
         band.keepRhythm = parameters.keepRhythm.on();
         band.priority = parameters.priority.value();
     }
+
+    // The Stage's settings only matter while it is on.
+    if (globals.stageMaster.on())
+        readStageBlock (session, settings.stage);
 
     deriveBandSettings (settings, clock.tempo);
     return settings;

@@ -9,4 +9,7 @@ namespace corvanile
 // through the reading rules of the parameter table, and every derived rule (audibility, relations,
 // turn eligibility) from the rhythm layer. Audio thread; neither allocates nor locks.
 BlockSettings readBlockSettings (const Session& session, const BlockClock& clock) noexcept;
+
+// The Stage's settings alone (readBlockSettings reads them while the Stage is on). Any thread.
+void readStageBlock (const Session& session, StageBlock& stage) noexcept;
 } // namespace corvanile

@@ -101,6 +101,16 @@ struct BandParameters
     ChoiceHandle<choice::Rate> rate;
     SwitchHandle joined, keepRhythm;
     ParameterHandle priority;
+
+    // Stage.
+    ChoiceHandle<choice::Renderer> renderer;
+    ParameterHandle panWidth, space, tonePreserve, nearRange;
+    ChoiceHandle<choice::SpaceRule> spaceRule;
+    WholeHandle spaceSeed;
+    SwitchHandle spaceRandom, heightEnable;
+    ParameterHandle heightOffset, orbitRadius, orbitTilt, orbitHeading;
+    SwitchHandle orbitReverse;
+    std::array<ParameterHandle, maxSteps> x, y, z, extent;
 };
 
 struct ConversationSectionParameters
@@ -127,6 +137,9 @@ struct GlobalParameters
     ChoiceHandle<choice::EnsembleMode> ensembleMode;
     ChoiceHandle<choice::Band> leader;
     ChoiceHandle<choice::TurnLength> turnLength;
+    SwitchHandle stageMaster;
+    ChoiceHandle<choice::SpaceMode> spaceMode;
+    SwitchHandle space3d, panOnly;
 };
 
 // One row of the parameter table as the JUCE parameter the tree holds.

@@ -74,6 +74,10 @@ void Session::bindHandles()
     bind (globals.ensembleMode, "convTogether");
     bind (globals.leader, "convLeader");
     bind (globals.turnLength, "convTurn");
+    bind (globals.stageMaster, "stageMaster");
+    bind (globals.spaceMode, "spaceMode");
+    bind (globals.space3d, "space3d");
+    bind (globals.panOnly, "panOnly");
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -101,11 +105,29 @@ void Session::bindHandles()
         bind (band.joined, id ("convJoin"));
         bind (band.keepRhythm, id ("convProtect"));
         bind (band.priority, id ("convPriority"));
+        bind (band.renderer, id ("renderer"));
+        bind (band.panWidth, id ("panWidth"));
+        bind (band.space, id ("space"));
+        bind (band.tonePreserve, id ("tonePreserve"));
+        bind (band.nearRange, id ("nearRange"));
+        bind (band.spaceRule, id ("spaceRule"));
+        bind (band.spaceSeed, id ("spaceSeed"));
+        bind (band.spaceRandom, id ("spaceRandom"));
+        bind (band.heightEnable, id ("heightEnable"));
+        bind (band.heightOffset, id ("heightOffset"));
+        bind (band.orbitRadius, id ("orbitRadius"));
+        bind (band.orbitTilt, id ("orbitTilt"));
+        bind (band.orbitHeading, id ("orbitHeading"));
+        bind (band.orbitReverse, id ("orbitReverse"));
 
         for (int j = 0; j < maxSteps; ++j)
         {
             bind (band.velocity[(size_t) j], id ("s" + juce::String (j)));
             bind (band.lock[(size_t) j], id ("lock" + juce::String (j)));
+            bind (band.x[(size_t) j], id ("x" + juce::String (j)));
+            bind (band.y[(size_t) j], id ("y" + juce::String (j)));
+            bind (band.z[(size_t) j], id ("z" + juce::String (j)));
+            bind (band.extent[(size_t) j], id ("e" + juce::String (j)));
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/ParameterLayout.h"
+#include "stage/StagePosition.h"
 
 #include <array>
 #include <atomic>
@@ -29,6 +30,7 @@ struct StatusRecord
     int conversationPrevious = -1;
     int conversationBar = -1;
     std::array<float, numBands> conversationLevel{};
+    std::array<StagePosition, numBands> stagePosition{}; // each band's current gate on the Stage
 };
 
 // One status record passed from the audio thread to the message thread without locks: a triple

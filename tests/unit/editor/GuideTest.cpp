@@ -524,7 +524,9 @@ TEST (AboutText, SixParagraphsAndNoInventedCredits)
     EXPECT_TRUE (paragraphs[1].startsWith ("Shape a sustained sound into four rhythmic voices."));
     EXPECT_EQ (paragraphs[2], "Ostrel Audio\nVersion 0.20.5");
     EXPECT_TRUE (paragraphs[3].startsWith ("DATA CREDITS\n"));
-    EXPECT_TRUE (paragraphs[3].contains ("no measurement data"));
+    EXPECT_TRUE (paragraphs[3].contains ("MIT KEMAR"));
+    EXPECT_TRUE (paragraphs[3].contains ("Bill Gardner and Keith Martin, MIT Media Laboratory, 1994"));
+    EXPECT_TRUE (paragraphs[3].contains (juce::CharPointer_UTF8 ("Bill Gardner 與 Keith Martin")));
     EXPECT_EQ (paragraphs[4], "Built with JUCE.");
     EXPECT_EQ (paragraphs[5], "COMPATIBILITY\nPreviously named Corvanile. Legacy plugin identifiers, bundle "
                               "filenames and .corvanile preset files are retained for existing projects.");

@@ -49,8 +49,8 @@ TEST (ParameterTable, FindsDeclaredIdentifiersOnly)
     for (const auto& row : parameterTable())
         EXPECT_EQ (findParameter (row.id), &row) << row.id;
 
-    // Stage identifiers are bound by older sessions but not declared by this build.
-    for (const auto* id : { "spaceMode", "b0_renderer", "b1_x3", "b4_num", "b0_s32", "" })
+    // Beyond the bands, the steps or the Stage's identifiers: not declared.
+    for (const auto* id : { "b4_renderer", "b1_x32", "b0_height", "b4_num", "b0_s32", "" })
         EXPECT_EQ (findParameter (id), nullptr) << id;
 }
 } // namespace

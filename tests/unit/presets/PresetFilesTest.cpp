@@ -322,7 +322,7 @@ TEST (PresetFiles, StoredPresetFilesStillImport)
         juce::String error;
         ASSERT_TRUE (processor.readPreset (folder.getChildFile (juce::String (name) + ".corvanile"), error))
             << error;
-        EXPECT_TRUE (parameterValues (processor) == parameterValues (factory));
+        EXPECT_TRUE (parameterValues (processor) == withoutStageDepth (parameterValues (factory)));
         EXPECT_EQ (processor.presetName(), name);
         EXPECT_EQ (processor.presetIndex.load(), -1);
     }

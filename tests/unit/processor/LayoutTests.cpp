@@ -21,7 +21,8 @@ TEST (ParameterLayout, DeclaresEveryParameterInHostOrder)
     BuiltLayout layout;
     const auto& parameters = layout.getParameters();
 
-    ASSERT_EQ (parameters.size(), corvanile::coreParameterCount + 30);
+    ASSERT_EQ (parameters.size(), corvanile::coreParameterCount + corvanile::conversationParameterCount +
+                                      corvanile::stageParameterCount);
     EXPECT_EQ (layout.at (0).paramID, "sync");
     EXPECT_EQ (layout.at (8).paramID, "cut3");
     EXPECT_EQ (layout.at (9).paramID, "b0_num");
@@ -33,6 +34,11 @@ TEST (ParameterLayout, DeclaresEveryParameterInHostOrder)
     EXPECT_EQ (layout.at (329).paramID, "autoLevel");
     EXPECT_EQ (layout.at (338).paramID, "b3_rate");
     EXPECT_EQ (layout.at (339).paramID, "convRelayOn");
+    EXPECT_EQ (layout.at (369).paramID, "stageMaster");
+    EXPECT_EQ (layout.at (373).paramID, "b0_renderer");
+    EXPECT_EQ (layout.at (373 + 14).paramID, "b0_x0");
+    EXPECT_EQ (layout.at (373 + 142).paramID, "b1_renderer");
+    EXPECT_EQ (layout.at (940).paramID, "b3_e31");
 
     juce::StringArray ids;
 
@@ -136,7 +142,7 @@ TEST (ParameterLayout, VersionHintsFollowTheDeclarationGroups)
 
     for (int i = 0; i < layout.getParameters().size(); ++i)
     {
-        const int expected = i < 181 ? 1 : i < 324 ? 2 : i < 329 ? 3 : i < 339 ? 4 : 5;
+        const int expected = i < 181 ? 1 : i < 324 ? 2 : i < 329 ? 3 : i < 339 ? 4 : i < 369 ? 5 : 6;
         EXPECT_EQ (versionOf (layout.at (i)), expected) << layout.at (i).paramID;
     }
 }

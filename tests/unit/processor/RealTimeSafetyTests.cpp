@@ -106,6 +106,39 @@ TEST (RealTimeSafety, MotionRelationsAndEveryConversationSectionDoNotAllocate)
     }
 }
 
+TEST (RealTimeSafety, EveryStageRendererRuleAndSwitchDoesNotAllocate)
+{
+    ProcessorHarness harness;
+    auto& processor = harness.processor;
+    processor.set ("stageMaster", 1.0f);
+
+    for (int b = 0; b < 4; ++b)
+    {
+        processor.set (CorvanileProcessor::bandId (b, "heightEnable"), 1.0f);
+        processor.set (CorvanileProcessor::bandId (b, "depth"),
+                       b % 2 == 0 ? 1.0f : 0.4f); // closed and open moves
+        for (int j = 0; j < 32; ++j)
+            processor.set (CorvanileProcessor::bandId (b, "x" + juce::String (j)), j % 2 == 0 ? -0.8f : 0.9f);
+    }
+
+    for (int round = 0; round < 5; ++round)
+    {
+        processor.set ("spaceMode", (float) (round % 2));
+        processor.set ("panOnly", round == 4 ? 1.0f : 0.0f);
+
+        for (int b = 0; b < 4; ++b)
+        {
+            processor.set (CorvanileProcessor::bandId (b, "renderer"), (float) ((b + round) % 4));
+            processor.set (CorvanileProcessor::bandId (b, "spaceRule"), (float) ((b + round) % 5));
+            processor.set (CorvanileProcessor::bandId (b, "spaceRandom"), round % 2 == 1 ? 1.0f : 0.0f);
+            processor.set (CorvanileProcessor::bandId (b, "space"), 2.0f + 7.0f * (float) round);
+        }
+
+        EXPECT_EQ (allocationsWhileRendering (processor, 48000.0, 512, 0.5), 0u) << "round " << round;
+        EXPECT_EQ (allocationsWhileRendering (processor, 48000.0, 7, 0.05), 0u) << "round " << round;
+    }
+}
+
 TEST (RealTimeSafety, EveryFactoryPresetRendersWithoutAllocating)
 {
     ProcessorHarness harness;

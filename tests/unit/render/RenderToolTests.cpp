@@ -389,7 +389,8 @@ TEST_F (RenderTool, ListsEveryParameterInLayoutOrderWithoutInputOrOutput)
 
     juce::StringArray lines;
     lines.addLines (result.out.trimEnd());
-    ASSERT_EQ (lines.size(), 369);
+    ASSERT_EQ (lines.size(), corvanile::coreParameterCount + corvanile::conversationParameterCount +
+                                 corvanile::stageParameterCount);
     EXPECT_TRUE (lines[0].startsWith ("sync\t")) << lines[0];
 
     CorvanileProcessor processor;
@@ -766,4 +767,31 @@ TEST_F (RenderTool, UnderAHostThatCompensatesLatencyTheGatesLeadByIt)
         EXPECT_GT (maxDifference (ahead, usual.samples.getReadPointer (channel, from), length), 0.05f)
             << "the gates move: the comparison can see a shift";
     }
+}
+
+TEST_F (RenderTool, StageParametersTakeSetAndAutomate)
+{
+    const juce::StringArray common{ "--align", "--seconds", "1", "chord" };
+    auto withArguments = [&] (juce::StringArray arguments, const char* name)
+    {
+        arguments.addArray (common);
+        return render (arguments, name);
+    };
+
+    const auto plain = withArguments ({}, "plain.wav");
+    const auto left = withArguments ({ "--set", "stageMaster=1", "--set", "panOnly=1", "--set",
+                                       "b1_spaceRule=0", "--set", "b1_x0=-1", "--set", "b1_panWidth=0" },
+                                     "left.wav");
+    const auto swept =
+        withArguments ({ "--set", "stageMaster=1", "--set", "panOnly=1", "--set", "b1_spaceRule=0", "--set",
+                         "b1_panWidth=0", "--automate", "b1_x0=0:-1,0.5:1" },
+                       "swept.wav");
+
+    // Placed left, the body band leaves the right channel; swept, it crosses over.
+    EXPECT_GT (maxDifference (left, plain), 0.01f);
+    EXPECT_GT (maxDifference (swept, left), 0.01f);
+
+    const auto refused = run ({ "--set", "b1_x0=2", "chord", file ("bad.wav").getFullPathName() });
+    EXPECT_NE (refused.status, 0);
+    EXPECT_TRUE (refused.err.contains ("b1_x0")) << refused.err;
 }

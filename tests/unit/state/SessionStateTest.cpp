@@ -464,7 +464,7 @@ TEST (SessionState, StoredSessionsStillRecall)
     EXPECT_EQ (clean.recallStatus.load(), 0);
     EXPECT_EQ (clean.presetIndex.load(), 0);
     EXPECT_EQ (clean.presetName(), "Clean Sixteenths");
-    EXPECT_TRUE (parameterValues (clean) == parameterValues (fresh));
+    EXPECT_TRUE (parameterValues (clean) == withoutStageDepth (parameterValues (fresh)));
 
     CorvanileProcessor edited;
     recall (edited, "edited-stutter-sparks.bin");

@@ -23,6 +23,16 @@ inline ParameterValues parameterValues (CorvanileProcessor& processor)
     return values;
 }
 
+// The values a document from before the Stage restores to, for a processor holding the same sound:
+// such a document has no depth range, which reads as none (the Stage is off, so nothing is heard).
+inline ParameterValues withoutStageDepth (ParameterValues values)
+{
+    for (int b = 0; b < corvanile::numBands; ++b)
+        values[CorvanileProcessor::bandId (b, "nearRange")] = 0.0f;
+
+    return values;
+}
+
 inline float valueOf (CorvanileProcessor& processor, const juce::String& id)
 {
     auto* parameter = processor.parameters().getParameter (id);

@@ -7,6 +7,34 @@
 
 using namespace corvanile;
 
+namespace
+{
+// A text editor draws each run in the one face it was given and never falls back, and the readout
+// face has no Chinese glyphs: lines that hold any character beyond Latin go in the interface face.
+bool needsInterfaceFace (const juce::String& line)
+{
+    for (const auto character : line)
+        if (character > 0x24f)
+            return true;
+    return false;
+}
+} // namespace
+
+void corvanile::insertInFaces (juce::TextEditor& editor, const juce::String& text, float height)
+{
+    editor.clear();
+    const auto lines = juce::StringArray::fromLines (text);
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        // The interface face's tall ascent and descent make its letters read smaller at the same font
+        // height; a fifth more matches the readout face's letters by eye.
+        editor.setFont (needsInterfaceFace (lines[i]) ? fonts::interface (height * 1.2f)
+                                                      : fonts::readout (height));
+        editor.insertTextAtCaret (lines[i] + (i + 1 < lines.size() ? "\n" : ""));
+    }
+    editor.setFont (fonts::readout (height));
+}
+
 corvanile::AboutPanel::AboutPanel (EditorShell& shellToUse)
     : shell (shellToUse)
 {
@@ -22,12 +50,11 @@ corvanile::AboutPanel::AboutPanel (EditorShell& shellToUse)
     text.setReadOnly (true);
     text.setCaretVisible (false);
     text.setScrollbarsShown (true);
-    text.setFont (fonts::readout (14.0f));
     text.setColour (juce::TextEditor::backgroundColourId, palette::screenPanel);
     text.setColour (juce::TextEditor::textColourId, palette::screenText);
     text.setColour (juce::TextEditor::outlineColourId, palette::edge);
     text.setColour (juce::TextEditor::focusedOutlineColourId, palette::edge);
-    text.setText (guide::aboutText(), false);
+    insertInFaces (text, guide::aboutText(), 14.0f);
     text.moveCaretToTop (false);
     addAndMakeVisible (text);
 

@@ -8,6 +8,10 @@
 // dimmer behind it; its close button and Escape ask the shell to hide both.
 namespace corvanile
 {
+// Replaces the editor's text with `text`, each line in the readout face, or in the interface face
+// where it holds characters the readout face cannot draw.
+void insertInFaces (juce::TextEditor& editor, const juce::String& text, float height);
+
 class AboutPanel : public juce::Component
 {
 public:

@@ -1,4 +1,5 @@
 #include "support/EditorAccess.h"
+#include "support/GlyphRecorder.h"
 #include "support/ProcessorHarness.h"
 
 #include "conversation/Recipes.h"
@@ -694,4 +695,27 @@ TEST (GestureTexts, NameAltAndItsCtrlShiftAlternativeNeverOption)
            "Ctrl\xef\xbc\x8bShift\xef\xbc\x8b\xe9\xbb\x9e" })
         EXPECT_TRUE (guide.contains (juce::String::fromUTF8 (phrase))) << phrase;
     EXPECT_TRUE (texts[texts.size() - 1].contains ("Alt-click or Ctrl+Shift-click protects"));
+}
+
+TEST (AboutText, EveryLineIsDrawnInAFaceThatHasItsGlyphs)
+{
+    // The credits carry a Chinese line; the readout face has no Chinese glyphs and a text editor
+    // never falls back to another face, so a line in the wrong face would draw as empty boxes.
+    juce::TextEditor text;
+    text.setMultiLine (true, true);
+    text.setBounds (0, 0, 632, 2400);
+    corvanile::insertInFaces (text, corvanile::guide::aboutText(), 14.0f);
+    ASSERT_EQ (text.getText(), corvanile::guide::aboutText());
+
+    juce::Image image (juce::Image::ARGB, text.getWidth(), text.getHeight(), true);
+    soravik::test::GlyphRecorder recorder (image);
+    juce::Graphics g (recorder);
+    text.paintEntireComponent (g, true);
+
+    EXPECT_EQ (recorder.missingGlyphs().joinIntoString ("; "), "");
+    EXPECT_GT (recorder.drawnCharacters(), 100);
+    bool drewChinese = false;
+    for (const auto& glyph : recorder.placed)
+        drewChinese = drewChinese || glyph.character == 0x821e; // 舞, of the Stage credit line
+    EXPECT_TRUE (drewChinese);
 }

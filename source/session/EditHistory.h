@@ -27,12 +27,15 @@ public:
     ~EditHistory() override;
 
     // Which preset the sound came from: an action takes it back and forth with the parameters, so
-    // that undoing a preset load gives back the previous preset's name and index too. Whether the
-    // sound counts as edited is not part of it: an undo or redo edits the sound as any change does.
+    // that undoing a preset load gives back the previous preset's name and index too. `modified` is
+    // carried along but not compared: it comes back only with an action that changed the preset
+    // (undoing a load of an unedited preset shows it unedited again); any other undo or redo edits
+    // the sound as any change does.
     struct Identity
     {
         int index = -1;
         juce::String title;
+        bool modified = false;
 
         bool operator== (const Identity& other) const { return index == other.index && title == other.title; }
     };

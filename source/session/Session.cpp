@@ -20,10 +20,15 @@ Session::Session (juce::AudioProcessor& processor)
     editHistory.attach (
         owner,
         [this] {
-            return EditHistory::Identity{ indexFlag.load(), presetTitle() };
+            return EditHistory::Identity{ indexFlag.load(), presetTitle(), modifiedFlag.load() };
         },
         [this] (const EditHistory::Identity& identity)
-        { setPresetIdentity (identity.index, identity.title, modifiedFlag.load()); });
+        {
+            const bool presetChanges =
+                !(identity == EditHistory::Identity{ indexFlag.load(), presetTitle() });
+            setPresetIdentity (identity.index, identity.title,
+                               presetChanges ? identity.modified : modifiedFlag.load());
+        });
 }
 
 Session::~Session()

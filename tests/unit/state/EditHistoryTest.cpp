@@ -181,6 +181,7 @@ TEST_F (HistoryFixture, UndoAndRedoOfALoadOrImportCarryThePresetIdentity)
         const auto before = state();
         const auto titleBefore = processor.presetName();
         const int indexBefore = processor.presetIndex.load();
+        const bool modifiedBefore = processor.presetModified.load();
 
         history.beginAction (step.name);
         ASSERT_TRUE (step.act());
@@ -193,11 +194,14 @@ TEST_F (HistoryFixture, UndoAndRedoOfALoadOrImportCarryThePresetIdentity)
         EXPECT_TRUE (state() == before);
         EXPECT_EQ (processor.presetName(), titleBefore);
         EXPECT_EQ (processor.presetIndex.load(), indexBefore);
+        EXPECT_EQ (processor.presetModified.load(), modifiedBefore);
 
         ASSERT_TRUE (history.redo());
         EXPECT_TRUE (state() == after);
         EXPECT_EQ (processor.presetName(), step.title);
         EXPECT_EQ (processor.presetIndex.load(), step.index);
+        EXPECT_FALSE (processor.presetModified.load())
+            << "the redone load shows the preset as loaded, unedited";
     }
 
     // Back through both actions to the edit before them, which the import did not wipe out.
@@ -206,4 +210,14 @@ TEST_F (HistoryFixture, UndoAndRedoOfALoadOrImportCarryThePresetIdentity)
     EXPECT_EQ (history.undoName(), "Band 2 Gain dB");
     EXPECT_EQ (processor.presetName(), CorvanileProcessor::factoryName (3));
     EXPECT_EQ (processor.presetIndex.load(), 3);
+
+    // Undoing a load over an unedited preset shows that preset unedited, without "*".
+    processor.preset (7);
+    settle();
+    history.beginAction ("load");
+    processor.preset (9);
+    history.endAction();
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (processor.presetIndex.load(), 7);
+    EXPECT_FALSE (processor.presetModified.load());
 }

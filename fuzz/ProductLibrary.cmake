@@ -46,14 +46,19 @@ function(soravik_add_product_library target source_root)
     endforeach()
 
     # The editor shows the product's name, maker and version, which the plug-in build defines from
-    # juce_add_plugin; these trees take them from the same lines of the root project.
+    # juce_add_plugin (cmake/PluginFormats.cmake) and project(); these trees take them from the same
+    # lines.
     file(READ "${source_root}/../CMakeLists.txt" root_project)
-    string(REGEX MATCH "PRODUCT_NAME \"([^\"]*)\"" _ "${root_project}")
+    file(READ "${source_root}/../cmake/PluginFormats.cmake" plugin_formats)
+    string(REGEX MATCH "PRODUCT_NAME \"([^\"]*)\"" _ "${plugin_formats}")
     set(product_name "${CMAKE_MATCH_1}")
-    string(REGEX MATCH "COMPANY_NAME \"([^\"]*)\"" _ "${root_project}")
+    string(REGEX MATCH "COMPANY_NAME \"([^\"]*)\"" _ "${plugin_formats}")
     set(company_name "${CMAKE_MATCH_1}")
     string(REGEX MATCH "project\\([A-Za-z_]+ VERSION ([0-9.]+)" _ "${root_project}")
     set(product_version "${CMAKE_MATCH_1}")
+    if(product_name STREQUAL "" OR company_name STREQUAL "" OR product_version STREQUAL "")
+        message(FATAL_ERROR "the product's name, maker or version was not found in the root project's CMake files")
+    endif()
 
     target_compile_definitions(${target}
         PUBLIC

@@ -142,15 +142,6 @@ public:
     // kept for later).
     void applyConversationRecipe (int index);
 
-    //==============================================================================
-    // The flags behind the calls above, for the processor's transitional public members only.
-    std::atomic<int>& presetIndexFlag() noexcept { return indexFlag; }
-    std::atomic<bool>& presetModifiedFlag() noexcept { return modifiedFlag; }
-    std::atomic<int>& recallStatusFlag() noexcept { return recallFlag; }
-    std::atomic<float>& interfaceScaleFlag() noexcept { return scale; }
-    std::atomic<bool>& interfaceScaleRestoredFlag() noexcept { return scaleRestored; }
-    std::atomic<bool>& restartRequestFlag() noexcept { return restartRequested; }
-
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void bindHandles();

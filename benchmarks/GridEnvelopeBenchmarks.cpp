@@ -25,12 +25,13 @@ template <typename Surface>
 void paintRepeatedly (benchmark::State& state, const corvanile::layout::Box& bounds)
 {
     CorvanileProcessor processor;
-    processor.set ("motion", 1.0f);
-    processor.set ("evolve", 0.8f);
+    processor.session().set ("motion", 1.0f);
+    processor.session().set ("evolve", 0.8f);
     corvanile::StatusRecord status;
     for (int step = 0; step < 32; ++step)
     {
-        processor.set (CorvanileProcessor::bandId (0, "lock" + juce::String (step)), (float) (step % 3 == 0));
+        processor.session().set (corvanile::bandIdentifier (0, "lock" + juce::String (step)),
+                                 (float) (step % 3 == 0));
         status.evolvedVelocity[0][(size_t) step] = (float) (step % 5) / 4.0f;
     }
     status.currentStep[0] = 5;

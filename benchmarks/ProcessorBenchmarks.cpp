@@ -66,29 +66,29 @@ juce::RangedAudioParameter* findParameter (CorvanileProcessor& processor, const 
 
 void configure (CorvanileProcessor& processor, int revision, Motion motion)
 {
-    processor.setProcessingRevision (revision);
+    processor.session().setProcessingRevision (revision);
 
     if (motion == Motion::off)
     {
-        processor.set ("motion", 0.0f);
+        processor.session().set ("motion", 0.0f);
         return;
     }
 
     // Every layer at full strength: evolution, a relation on every band (Yield, Answer, Accent, Yield)
     // and all five conversation sections on.
-    processor.set ("motion", 1.0f);
-    processor.set ("evolve", 1.0f);
+    processor.session().set ("motion", 1.0f);
+    processor.session().set ("evolve", 1.0f);
 
     for (int band = 0; band < corvanile::numBands; ++band)
     {
-        processor.set (CorvanileProcessor::bandId (band, "relation"), (float) (1 + band % 3));
-        processor.set (CorvanileProcessor::bandId (band, "interaction"), 1.0f);
+        processor.session().set (corvanile::bandIdentifier (band, "relation"), (float) (1 + band % 3));
+        processor.session().set (corvanile::bandIdentifier (band, "interaction"), 1.0f);
     }
 
     for (const auto* section : corvanile::conversationSections)
     {
-        processor.set ("conv" + juce::String (section) + "On", 1.0f);
-        processor.set ("conv" + juce::String (section) + "Amount", 1.0f);
+        processor.session().set ("conv" + juce::String (section) + "On", 1.0f);
+        processor.session().set ("conv" + juce::String (section) + "Amount", 1.0f);
     }
 }
 

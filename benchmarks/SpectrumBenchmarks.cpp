@@ -98,7 +98,7 @@ void BM_SpectrumPaint (benchmark::State& state)
     for (auto _ : state)
     {
         if (dragging)
-            processor.set ("cut1", 200.0f + (float) (++frame % 100));
+            processor.session().set ("cut1", 200.0f + (float) (++frame % 100));
         juce::Graphics g (image);
         spectrum->paintEntireComponent (g, false);
     }

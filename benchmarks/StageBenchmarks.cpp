@@ -26,23 +26,24 @@ void configure (CorvanileProcessor& processor, StageUse use)
     if (use == StageUse::off)
         return;
 
-    processor.set ("stageMaster", 1.0f);
-    processor.set ("spaceMode", use == StageUse::binauralRooms ? 1.0f : 0.0f);
+    processor.session().set ("stageMaster", 1.0f);
+    processor.session().set ("spaceMode", use == StageUse::binauralRooms ? 1.0f : 0.0f);
 
     for (int b = 0; b < corvanile::numBands; ++b)
     {
-        processor.set (CorvanileProcessor::bandId (b, "renderer"),
-                       use == StageUse::binauralRooms ? 3.0f : 1.0f);
-        processor.set (CorvanileProcessor::bandId (b, "heightEnable"), 1.0f);
+        processor.session().set (corvanile::bandIdentifier (b, "renderer"),
+                                 use == StageUse::binauralRooms ? 3.0f : 1.0f);
+        processor.session().set (corvanile::bandIdentifier (b, "heightEnable"), 1.0f);
 
         // Every gate somewhere else, so that every hit moves.
         for (int j = 0; j < corvanile::maxSteps; ++j)
         {
-            processor.set (CorvanileProcessor::bandId (b, "x" + juce::String (j)),
-                           std::sin (0.7f * (float) j));
-            processor.set (CorvanileProcessor::bandId (b, "y" + juce::String (j)),
-                           0.5f * std::cos (0.3f * (float) j));
-            processor.set (CorvanileProcessor::bandId (b, "z" + juce::String (j)), (float) (j % 5) / 4.0f);
+            processor.session().set (corvanile::bandIdentifier (b, "x" + juce::String (j)),
+                                     std::sin (0.7f * (float) j));
+            processor.session().set (corvanile::bandIdentifier (b, "y" + juce::String (j)),
+                                     0.5f * std::cos (0.3f * (float) j));
+            processor.session().set (corvanile::bandIdentifier (b, "z" + juce::String (j)),
+                                     (float) (j % 5) / 4.0f);
         }
     }
 }

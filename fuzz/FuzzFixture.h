@@ -35,8 +35,8 @@ struct Fixture
     // Called before each input; after a successful load the new sound is the next baseline.
     void prime()
     {
-        processor.uiScaleRestored = false;
-        processor.restartRequest = false;
+        processor.session().takeRestoredInterfaceScale();
+        processor.session().takeRestartRequest();
         before.scaleRestored = false;
         before.restart = false;
     }

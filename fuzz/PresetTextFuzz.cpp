@@ -34,16 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The pure check gives the verdict and the message the processor's import then gives.
     const auto outcome = corvanile::checkPresetText (text, {}, fixture.before.scale);
-    const bool loaded = fixture.processor.loadPresetXml (text, error, {});
+    const bool loaded = corvanile::loadPresetText (fixture.processor.session(), text, error, {});
 
     if (loaded != outcome.state.has_value() || error != outcome.error)
         soravik::fuzz::invariantBroken ("the import and the pure check disagree");
 
     if (loaded)
     {
-        if (error.isNotEmpty() || fixture.processor.presetIndex.load() != -1 ||
-            fixture.processor.presetModified.load() ||
-            fixture.processor.uiScale.load() != fixture.before.scale)
+        if (error.isNotEmpty() || fixture.processor.session().presetIdentity().index != -1 ||
+            fixture.processor.session().presetIdentity().modified ||
+            fixture.processor.session().interfaceScale() != fixture.before.scale)
             soravik::fuzz::invariantBroken ("an accepted preset left the wrong metadata");
 
         fixture.accept();

@@ -18,15 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     fixture.processor.setStateInformation (data, (int) size);
 
-    switch (fixture.processor.recallStatus.load())
+    switch (fixture.processor.session().recallStatus())
     {
-        case 0:
-        case 1:
+        case corvanile::RecallStatus::recalled:
+        case corvanile::RecallStatus::repaired:
             if (!checked)
                 soravik::fuzz::invariantBroken ("the processor recalled a document the check refused");
             fixture.accept();
             break;
-        case 2:
+        case corvanile::RecallStatus::refused:
             if (checked)
                 soravik::fuzz::invariantBroken ("the processor refused a document the check accepted");
             fixture.expectUnchanged ("a refused session changed the processor");

@@ -1,9 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "presets/FactoryBank.h"
 #include "session/BlockReading.h"
-#include "state/PresetFiles.h"
+#include "state/SessionDocument.h"
 
 namespace
 {
@@ -24,13 +23,6 @@ CorvanileProcessor::CorvanileProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , model (*this)
-    , restartRequest (model.restartRequestFlag())
-    , presetIndex (model.presetIndexFlag())
-    , presetModified (model.presetModifiedFlag())
-    , recallStatus (model.recallStatusFlag())
-    , uiScale (model.interfaceScaleFlag())
-    , uiScaleRestored (model.interfaceScaleRestoredFlag())
-    , editHistory (model.history())
     , hostBypass (
           std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "hostBypass", 1 }, "Bypass", false))
 {
@@ -46,26 +38,6 @@ CorvanileProcessor::CorvanileProcessor()
 }
 
 CorvanileProcessor::~CorvanileProcessor() = default;
-
-juce::String CorvanileProcessor::factoryName (int index)
-{
-    return juce::CharPointer_UTF8 (corvanile::factoryName (index));
-}
-
-juce::String CorvanileProcessor::factoryCategory (int index)
-{
-    return juce::CharPointer_UTF8 (corvanile::factoryCategory (index));
-}
-
-juce::String CorvanileProcessor::factoryDescription (int index)
-{
-    return juce::String::fromUTF8 (corvanile::factoryDescription (index).c_str());
-}
-
-juce::String CorvanileProcessor::bandId (int band, const juce::String& name)
-{
-    return corvanile::bandParameterId (band, name.toStdString());
-}
 
 const juce::String CorvanileProcessor::getName() const
 {
@@ -287,35 +259,9 @@ void CorvanileProcessor::setStateInformation (const void* data, int sizeInBytes)
     hostBypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
 }
 
-juce::String CorvanileProcessor::presetXml()
-{
-    return corvanile::presetText (model);
-}
-
-bool CorvanileProcessor::writePreset (const juce::File& file, juce::String& error)
-{
-    return corvanile::writePresetFile (model, file, error);
-}
-
-bool CorvanileProcessor::readPreset (const juce::File& file, juce::String& error)
-{
-    return corvanile::readPresetFile (model, file, error);
-}
-
-bool CorvanileProcessor::loadPresetXml (const juce::String& text, juce::String& error,
-                                        const juce::String& fallbackTitle)
-{
-    return corvanile::loadPresetText (model, text, error, fallbackTitle);
-}
-
 juce::AudioProcessorEditor* CorvanileProcessor::createEditor()
 {
     return new CorvanileEditor (*this);
-}
-
-void CorvanileProcessor::set (const juce::String& id, float value)
-{
-    model.set (id, value);
 }
 
 int CorvanileProcessor::readAnalyzer (float* left, int maxSamples, float* right)

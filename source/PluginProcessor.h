@@ -15,9 +15,6 @@
 // processBlockBypassed. Message thread (or a host thread for the state calls): everything else.
 class CorvanileProcessor : public juce::AudioProcessor
 {
-    // Declared first: the transitional forwards below refer into it.
-    corvanile::Session model;
-
 public:
     CorvanileProcessor();
     ~CorvanileProcessor() override;
@@ -65,42 +62,6 @@ public:
     // Drains the analyzer queue (message thread). Returns the number of samples appended.
     int readAnalyzer (float* left, int maxSamples, float* right);
 
-    //==============================================================================
-    // Transitional forwards into the session, for the editor and the tests until they call
-    // session() (or the state and preset functions) themselves. Nothing new uses them.
-    static juce::String bandId (int band, const juce::String& name);
-    static juce::String factoryName (int index);
-    static juce::String factoryCategory (int index);
-    static juce::String factoryDescription (int index);
-
-    void set (const juce::String& id, float value);
-    juce::AudioProcessorValueTreeState& parameters() noexcept { return model.tree(); }
-    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return model.tree(); }
-    void setProcessingRevision (int revision) { model.setProcessingRevision (revision); }
-    int getProcessingRevision() const noexcept { return model.processingRevision(); }
-    void setPresetMetadata (int index, const juce::String& title, bool modified)
-    {
-        model.setPresetIdentity (index, title, modified);
-    }
-    juce::String presetName() const { return model.presetTitle(); }
-    void preset (int index) { model.loadFactoryPreset (index); }
-
-    juce::String presetXml();
-    bool writePreset (const juce::File& file, juce::String& error);
-    bool readPreset (const juce::File& file, juce::String& error);
-    bool loadPresetXml (const juce::String& text, juce::String& error, const juce::String& fallbackTitle);
-
-    bool conversationEnabled() const { return model.conversationEnabled(); }
-    bool conversationBandEligible (int band) const { return model.conversationBandEligible (band); }
-
-    std::atomic<bool>& restartRequest;
-    std::atomic<int>& presetIndex;
-    std::atomic<bool>& presetModified;
-    std::atomic<int>& recallStatus;
-    std::atomic<float>& uiScale;
-    std::atomic<bool>& uiScaleRestored;
-    corvanile::EditHistory& editHistory;
-
 private:
     // The host's transport for a block of numSamples, read from the play head and carried across
     // the blocks in which it reports nothing (audio thread).
@@ -108,6 +69,8 @@ private:
     void publishStatus (const corvanile::EngineStatus& status, const corvanile::BlockClock& clock) noexcept;
 
     friend struct CorvanileProcessorTestAccess;
+
+    corvanile::Session model;
 
     std::unique_ptr<juce::AudioParameterBool> hostBypass;
     // The last record published (the audio thread's, or prepareToPlay's while no block runs).

@@ -55,8 +55,8 @@ void CorvanileEditor::timerCallback()
 {
     // A host restore of the scale, or a move to a screen where other levels fit.
     const auto room = screenRoomFor (*this);
-    if (std::abs (fittedLevel (processor.uiScale.load(), room) - zoom) > 0.001f)
-        applyZoom (processor.uiScale.load());
+    if (std::abs (fittedLevel (processor.session().interfaceScale(), room) - zoom) > 0.001f)
+        applyZoom (processor.session().interfaceScale());
     else
         markFittingLevels (header.scaleSelector(), room);
 
@@ -193,7 +193,7 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
 {
     const auto indicator = indicatorColour();
     const auto raw = [this] (const char* id)
-    { return processor.parameters().getRawParameterValue (id)->load(); };
+    { return processor.session().tree().getRawParameterValue (id)->load(); };
 
     // Emblem: the eyes show the tempo source.
     g.setColour (juce::Colour (0xff50595c));
@@ -210,7 +210,7 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
         g.fillRect (x, 49, 2, 2);
 
     const auto status = processor.session().status();
-    const int recall = processor.recallStatus.load();
+    const int recall = (int) processor.session().recallStatus();
     label (g, face::sessionStatus (recall), { 95, 56, 390, 16 }, 8.5f, palette::muted, left);
 
     g.setColour (indicator);
@@ -220,7 +220,7 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
            indicator, left);
 
     const float cuts[3] = { raw ("cut1"), raw ("cut2"), raw ("cut3") };
-    const bool conversation = processor.conversationEnabled();
+    const bool conversation = processor.session().conversationEnabled();
     const bool motion = raw ("motion") > 0.5f;
 
     for (int band = 0; band < 4; ++band)
@@ -251,7 +251,8 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
                 g.drawLine (x, top + 8.0f, x + 3.0f, top + 4.0f, 1.2f);
         }
 
-        const face::BandStatusInputs statusInputs{ conversation && processor.conversationBandEligible (band),
+        const face::BandStatusInputs statusInputs{ conversation &&
+                                                       processor.session().conversationBandEligible (band),
                                                    motion, (int) value (band, "relation"),
                                                    value (band, "interaction") };
         label (g, face::bandStatus (statusInputs), { 410, y0 + 1, 385, 12 }, 8.0f, palette::screenMuted,
@@ -281,6 +282,6 @@ void CorvanileEditor::paintLiveFace (juce::Graphics& g)
     if (juce::Time::getMillisecondCounter() < clipUntilMs)
         label (g, "CLIP / LOWER OUTPUT", { 1002, 775, 110, 18 }, 9.0f, palette::screenColours[3], left);
 
-    label (g, face::versionLine (processor.getProcessingRevision()), { 990, 911, 142, 19 }, 8.5f,
+    label (g, face::versionLine (processor.session().processingRevision()), { 990, 911, 142, 19 }, 8.5f,
            palette::text, right);
 }

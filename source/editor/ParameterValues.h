@@ -11,12 +11,6 @@ namespace corvanile
 // Relation modes by their choice index, as the band rows and the conversation panel name them.
 inline const juce::StringArray relationNames{ "Independent", "Yield", "Answer", "Accent" };
 
-// Band `band`'s identifier for `name`: "b" + band + "_" + name.
-inline juce::String bandIdentifier (int band, const juce::String& name)
-{
-    return juce::String (bandParameterId (band, name.toStdString()));
-}
-
 // A band parameter's current plain value, 0 for an unknown name. Message thread: reads the
 // parameter's atomic.
 inline float bandValue (const Session& session, int band, const char* name)

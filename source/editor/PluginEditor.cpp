@@ -116,8 +116,8 @@ CorvanileEditor::CorvanileEditor (CorvanileProcessor& processorToShow)
     canvas.addAndMakeVisible (guideButton);
 
     // 19-20: scale, presets, selection, mouse and timer.
-    const float restoredScale = processor.uiScale.load();
-    const bool alreadyRestored = processor.uiScaleRestored.exchange (true);
+    const float restoredScale = processor.session().interfaceScale();
+    const bool alreadyRestored = processor.session().settleInterfaceScale();
     float initialScale = restoredScale;
     if (!alreadyRestored && restoredScale == 1.0f)
     {
@@ -166,7 +166,7 @@ void CorvanileEditor::applyZoom (float scale)
 
     // The session keeps the chosen level; the window shows the largest level up to it that fits the
     // screen it is on, and the scale box greys out the levels that do not fit.
-    processor.uiScale.store (zoomLevels[chosen]);
+    processor.session().setInterfaceScale (zoomLevels[chosen]);
     const auto room = screenRoomFor (*this);
     markFittingLevels (header.scaleSelector(), room);
     const float level = fittedLevel (zoomLevels[chosen], room);

@@ -1,14 +1,17 @@
 #include "PluginEditor.h"
 
 #include "EditKeys.h"
+#include "ParameterValues.h"
 #include "PresetBrowser.h"
 #include "PresetMenu.h"
+#include "state/PresetFiles.h"
 
 void CorvanileEditor::refreshPresets()
 {
-    const int index = processor.presetIndex.load();
-    const bool modified = processor.presetModified.load();
-    const auto title = processor.presetName();
+    const auto identity = processor.session().presetIdentity();
+    const int index = identity.index;
+    const bool modified = identity.modified;
+    const auto& title = identity.title;
     if (index == shownPresetIndex && modified == shownPresetModified && title == shownPresetTitle)
         return;
 
@@ -21,7 +24,7 @@ void CorvanileEditor::refreshPresets()
 
     const juce::String editedMark = " *";
     for (int j = 0; j < 24; ++j)
-        header.presetSelector().changeItemText (j + 1, CorvanileProcessor::factoryName (j) +
+        header.presetSelector().changeItemText (j + 1, corvanile::presetName (j) +
                                                            (j == index && modified ? editedMark : ""));
     header.presetSelector().setItemEnabled (1001, index < 0);
 
@@ -34,7 +37,7 @@ void CorvanileEditor::refreshPresets()
     else
     {
         header.presetSelector().setSelectedId (index + 1, juce::dontSendNotification);
-        description = CorvanileProcessor::factoryDescription (index) + "\n\n";
+        description = corvanile::presetDescription (index) + "\n\n";
     }
 
     header.presetSelector().setTooltip (
@@ -48,7 +51,7 @@ void CorvanileEditor::refreshPresets()
 
 void CorvanileEditor::navigatePreset (int direction)
 {
-    const int index = processor.presetIndex.load();
+    const int index = processor.session().presetIdentity().index;
     const int target = index < 0 ? (direction < 1 ? 23 : 0) : (index + direction + 24) % 24;
     loadPresetAsAction (target);
 }
@@ -56,7 +59,7 @@ void CorvanileEditor::navigatePreset (int direction)
 juce::PopupMenu CorvanileEditor::presetMenu()
 {
     using namespace corvanile::presetMenuId;
-    const int revision = processor.getProcessingRevision();
+    const int revision = processor.session().processingRevision();
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&look);
@@ -69,7 +72,8 @@ juce::PopupMenu CorvanileEditor::presetMenu()
     menu.addItem (precisionCrossover, "Precision FIR / consistent frequency response", true, revision > 1);
     menu.addItem (legacyCrossover, "Legacy FIR / low latency", true, revision < 2);
     menu.addSeparator();
-    menu.addItem (resetFactory, "Reset current factory preset", processor.presetIndex.load() >= 0);
+    menu.addItem (resetFactory, "Reset current factory preset",
+                  processor.session().presetIdentity().index >= 0);
     menu.addItem (openGuide, "Open composer guide");
     return menu;
 }
@@ -98,11 +102,11 @@ void CorvanileEditor::presetMenuChosen (int result)
         case precisionCrossover:
         case legacyCrossover:
             // The processor reports the new latency to the host at once.
-            processor.setProcessingRevision (result == precisionCrossover ? 2 : 1);
+            processor.session().setProcessingRevision (result == precisionCrossover ? 2 : 1);
             refreshPresets();
             break;
         case resetFactory:
-            if (const int index = processor.presetIndex.load(); index >= 0)
+            if (const int index = processor.session().presetIdentity().index; index >= 0)
                 loadPresetAsAction (index);
             break;
         case openGuide:
@@ -117,7 +121,7 @@ void CorvanileEditor::presetMenuChosen (int result)
 void CorvanileEditor::choosePresetFile (bool exporting)
 {
     const auto dialog =
-        corvanile::presetFileDialog (exporting, processor.getName(), processor.presetName(),
+        corvanile::presetFileDialog (exporting, processor.getName(), processor.session().presetTitle(),
                                      juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 
     // Kept in the editor so that the dialog outlives this call; a new one replaces (and closes)
@@ -142,13 +146,13 @@ void CorvanileEditor::presetFileChosen (bool exporting, const juce::File& file)
     bool done = false;
     if (exporting)
     {
-        done = processor.writePreset (file, error);
+        done = corvanile::writePresetFile (processor.session(), file, error);
     }
     else
     {
-        auto& history = processor.editHistory;
+        auto& history = processor.session().history();
         history.beginAction ("Import " + file.getFileNameWithoutExtension());
-        done = processor.readPreset (file, error);
+        done = corvanile::readPresetFile (processor.session(), file, error);
         history.endAction();
     }
 
@@ -193,7 +197,7 @@ corvanile::PresetFileDialog corvanile::presetFileDialog (bool exporting, const j
 
 bool CorvanileEditor::undoEdit()
 {
-    if (!processor.editHistory.undo())
+    if (!processor.session().history().undo())
         return false;
     refreshPresets();
     updateMotionControls();
@@ -202,7 +206,7 @@ bool CorvanileEditor::undoEdit()
 
 bool CorvanileEditor::redoEdit()
 {
-    if (!processor.editHistory.redo())
+    if (!processor.session().history().redo())
         return false;
     refreshPresets();
     updateMotionControls();
@@ -211,7 +215,7 @@ bool CorvanileEditor::redoEdit()
 
 void CorvanileEditor::addHistoryItems (juce::PopupMenu& menu)
 {
-    auto& history = processor.editHistory;
+    auto& history = processor.session().history();
     const auto undoName = history.undoName();
     const auto redoName = history.redoName();
     const juce::Component::SafePointer<CorvanileEditor> safe (this);
@@ -245,9 +249,9 @@ void CorvanileEditor::addHistoryItems (juce::PopupMenu& menu)
 
 void CorvanileEditor::loadPresetAsAction (int index)
 {
-    auto& history = processor.editHistory;
-    history.beginAction ("Load " + CorvanileProcessor::factoryName (index));
-    processor.preset (index);
+    auto& history = processor.session().history();
+    history.beginAction ("Load " + corvanile::presetName (index));
+    processor.session().loadFactoryPreset (index);
     history.endAction();
     refreshPresets();
     updateMotionControls();

@@ -9,6 +9,12 @@
 
 namespace corvanile
 {
+// Band `band`'s identifier for `name`: "b" + band + "_" + name.
+inline juce::String bandIdentifier (int band, const juce::String& name)
+{
+    return juce::String (bandParameterId (band, name.toStdString()));
+}
+
 // A typed view of one parameter of the tree: its raw value for reading (any thread; the audio thread
 // reads nothing else), and a complete gesture for writing (message thread). Handles are bound once,
 // when the session is built, and stay valid as long as the session.

@@ -78,6 +78,7 @@ public:
     // The editor's restart button: the audio thread takes it at its next block (any thread).
     void requestRestart() noexcept { restartRequested.store (true); }
     bool takeRestartRequest() noexcept { return restartRequested.exchange (false); } // audio thread
+    bool restartRequestPending() const noexcept { return restartRequested.load(); }
 
     //==============================================================================
     // Preset identity (any thread reads; the message thread or a host's state call writes).
@@ -85,6 +86,7 @@ public:
     juce::String presetTitle() const;
     void setPresetIdentity (int index, const juce::String& title, bool modified);
     void markModified() noexcept { modifiedFlag.store (true); }
+    void clearModified() noexcept { modifiedFlag.store (false); }
     RecallStatus recallStatus() const noexcept { return (RecallStatus) recallFlag.load(); }
     void setRecallStatus (RecallStatus status) noexcept { recallFlag.store ((int) status); }
 
@@ -93,6 +95,10 @@ public:
     // True once after a recall that carried a scale: the editor takes it and resizes.
     bool takeRestoredInterfaceScale() noexcept { return scaleRestored.exchange (false); }
     void noteRestoredInterfaceScale() noexcept { scaleRestored.store (true); }
+    bool restoredInterfaceScalePending() const noexcept { return scaleRestored.load(); }
+    // An editor window's first look: marks the scale as settled and returns whether it already was
+    // (a recall carried one, or an earlier window chose one for this display).
+    bool settleInterfaceScale() noexcept { return scaleRestored.exchange (true); }
 
     // Crossover quality: 1 the legacy splitter, 2 the precision splitter (other values fold onto
     // these). A change marks the sound as modified; the owner hears of every call through
@@ -135,15 +141,6 @@ public:
     // Writes recipe `index` and returns every band to its own rhythm (source, reply and amount are
     // kept for later).
     void applyConversationRecipe (int index);
-
-    //==============================================================================
-    // The flags behind the calls above, for the processor's transitional public members only.
-    std::atomic<int>& presetIndexFlag() noexcept { return indexFlag; }
-    std::atomic<bool>& presetModifiedFlag() noexcept { return modifiedFlag; }
-    std::atomic<int>& recallStatusFlag() noexcept { return recallFlag; }
-    std::atomic<float>& interfaceScaleFlag() noexcept { return scale; }
-    std::atomic<bool>& interfaceScaleRestoredFlag() noexcept { return scaleRestored; }
-    std::atomic<bool>& restartRequestFlag() noexcept { return restartRequested; }
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;

@@ -85,10 +85,10 @@ struct ConversationPanelFixture : ::testing::Test
         return find<corvanile::RelationshipEditor> ("inline_relationship_" + juce::String (band));
     }
 
-    void set (const juce::String& id, float value) { processor.set (id, value); }
+    void set (const juce::String& id, float value) { processor.session().set (id, value); }
     void setBand (int band, const juce::String& name, float value)
     {
-        set (CorvanileProcessor::bandId (band, name), value);
+        set (corvanile::bandIdentifier (band, name), value);
     }
 
     // Clears every step of a band's pattern, so it has no notes to take part with.

@@ -35,9 +35,9 @@ struct PresetEditorFixture : ::testing::Test
     void startFrom (int index)
     {
         if (index >= 0)
-            processor.preset (index);
+            processor.session().loadFactoryPreset (index);
         else
-            processor.setPresetMetadata (-1, "My Groove", false);
+            processor.session().setPresetIdentity (-1, "My Groove", false);
         editor->refreshPresets();
     }
 

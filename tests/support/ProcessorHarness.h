@@ -15,7 +15,7 @@ struct ProcessorHarness
         : sampleRate (rate)
         , blockSize (block)
     {
-        processor.setProcessingRevision (revision);
+        processor.session().setProcessingRevision (revision);
         prepare();
     }
 
@@ -25,7 +25,7 @@ struct ProcessorHarness
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
-    void set (const juce::String& id, float value) { processor.set (id, value); }
+    void set (const juce::String& id, float value) { processor.session().set (id, value); }
 
     // Renders input (per channel, equal lengths) through the processor in blocks of blockSize.
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, bool bypassed = false)

@@ -30,21 +30,21 @@ inline StateSnapshot snapshot (CorvanileProcessor& processor)
 {
     StateSnapshot taken;
     processor.getStateInformation (taken.session);
-    taken.title = processor.presetName();
-    taken.index = processor.presetIndex.load();
-    taken.modified = processor.presetModified.load();
-    taken.scale = processor.uiScale.load();
-    taken.scaleRestored = processor.uiScaleRestored.load();
-    taken.restart = processor.restartRequest.load();
-    taken.revision = processor.getProcessingRevision();
+    taken.title = processor.session().presetTitle();
+    taken.index = processor.session().presetIdentity().index;
+    taken.modified = processor.session().presetIdentity().modified;
+    taken.scale = processor.session().interfaceScale();
+    taken.scaleRestored = processor.session().restoredInterfaceScalePending();
+    taken.restart = processor.session().restartRequestPending();
+    taken.revision = processor.session().processingRevision();
     return taken;
 }
 
 // Clears the one-shot flags first, so that a refused load that raises them is caught.
 inline StateSnapshot primedSnapshot (CorvanileProcessor& processor)
 {
-    processor.restartRequest = false;
-    processor.uiScaleRestored = false;
+    processor.session().takeRestartRequest();
+    processor.session().takeRestoredInterfaceScale();
     return snapshot (processor);
 }
 } // namespace soravik::test

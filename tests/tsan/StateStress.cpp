@@ -5,6 +5,7 @@
 // preset title as the preset selector does. Built and run under ThreadSanitizer by
 // scripts/tsan.sh; every loop is bounded, so the run ends by itself.
 #include "PluginProcessor.h"
+#include "state/PresetFiles.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,13 +22,13 @@ constexpr int blockSize = 256;
 juce::MemoryBlock sessionOf (int presetIndex, bool edited)
 {
     CorvanileProcessor source;
-    source.preset (presetIndex);
+    source.session().loadFactoryPreset (presetIndex);
 
     if (edited)
     {
-        source.set ("b2_width", 0.3f);
-        source.setProcessingRevision (1);
-        source.uiScale = 1.5f;
+        source.session().set ("b2_width", 0.3f);
+        source.session().setProcessingRevision (1);
+        source.session().setInterfaceScale (1.5f);
     }
 
     juce::MemoryBlock blob;
@@ -38,8 +39,8 @@ juce::MemoryBlock sessionOf (int presetIndex, bool edited)
 juce::String presetFileOf (int presetIndex)
 {
     CorvanileProcessor source;
-    source.preset (presetIndex);
-    return source.presetXml();
+    source.session().loadFactoryPreset (presetIndex);
+    return corvanile::presetText (source.session());
 }
 
 // The editor's view of the processor, read the way its timer does.
@@ -54,17 +55,18 @@ struct EditorPoll final : juce::Timer
 
     void timerCallback() override
     {
-        checksum += processor.presetName().length() + processor.presetIndex.load() +
-                    processor.recallStatus.load() + (processor.presetModified.load() ? 1 : 0) +
-                    processor.getProcessingRevision() + (int) processor.uiScale.load() +
+        checksum += processor.session().presetTitle().length() + processor.session().presetIdentity().index +
+                    (int) processor.session().recallStatus() +
+                    (processor.session().presetIdentity().modified ? 1 : 0) +
+                    processor.session().processingRevision() + (int) processor.session().interfaceScale() +
                     processor.session().status().currentStep[1] + processor.session().status().phraseBar;
         const auto status = processor.session().status(); // the board the editor reads
         checksum += status.phraseBar + status.currentStep[1] + (int) status.evolvedVelocity[2][3] +
                     (int) status.bandLevel[0] + (int) status.clipCount;
-        processor.uiScaleRestored.exchange (false);
+        processor.session().takeRestoredInterfaceScale();
 
         if (ticks % 10 == 0)
-            processor.uiScale = ticks % 20 == 0 ? 1.25f : 1.0f; // the user zooms
+            processor.session().setInterfaceScale (ticks % 20 == 0 ? 1.25f : 1.0f); // the user zooms
         ++ticks;
     }
 
@@ -136,7 +138,7 @@ int main()
 
             while (!stateDone.load (std::memory_order_relaxed))
             {
-                length += processor.presetName().length();
+                length += processor.session().presetTitle().length();
                 titleReads.fetch_add (1, std::memory_order_relaxed);
             }
 
@@ -149,21 +151,21 @@ int main()
 
     while (!stateDone.load() || round < messageRounds)
     {
-        processor.preset (round % 24);
-        processor.set ("b1_width", 0.2f + 0.01f * (float) (round % 50));
-        processor.set ("mix", (float) (round % 2));
+        processor.session().loadFactoryPreset (round % 24);
+        processor.session().set ("b1_width", 0.2f + 0.01f * (float) (round % 50));
+        processor.session().set ("mix", (float) (round % 2));
 
         if (round % 4 == 0)
         {
             juce::String error;
-            processor.loadPresetXml (presetFile, error, "Imported Stress");
+            corvanile::loadPresetText (processor.session(), presetFile, error, "Imported Stress");
         }
 
         if (round % 6 == 0)
-            checksum += processor.presetXml().length();
+            checksum += corvanile::presetText (processor.session()).length();
 
         if (round % 7 == 0)
-            processor.setProcessingRevision (1 + round % 2);
+            processor.session().setProcessingRevision (1 + round % 2);
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         ++round;

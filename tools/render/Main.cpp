@@ -3,6 +3,7 @@
 #include "Render.h"
 #include "RenderOptions.h"
 #include "Signals.h"
+#include "state/PresetFiles.h"
 
 #include <juce_events/juce_events.h>
 
@@ -86,7 +87,8 @@ int run (const juce::StringArray& arguments)
     {
         juce::String message;
 
-        if (!processor.writePreset (render::resolvePath (options.exportFile), message))
+        if (!corvanile::writePresetFile (processor.session(), render::resolvePath (options.exportFile),
+                                         message))
         {
             const auto reason = message.isNotEmpty() ? message : juce::String ("cannot be written");
             return fail (render::exitInputOutput, options.exportFile + ": " + reason);

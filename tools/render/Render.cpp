@@ -1,4 +1,6 @@
 #include "Render.h"
+#include "presets/FactoryBank.h"
+#include "state/PresetFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -35,7 +37,7 @@ bool resolvePreset (const juce::String& text, int& index)
 
     for (int i = 0; i < factoryPresetCount; ++i)
     {
-        if (CorvanileProcessor::factoryName (i) == text)
+        if (juce::String::fromUTF8 (corvanile::factoryName (i)) == text)
         {
             index = i;
             return true;
@@ -220,14 +222,14 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
             return false;
         }
 
-        processor.preset (index);
+        processor.session().loadFactoryPreset (index);
     }
 
     if (options.stateFile.isNotEmpty())
     {
         juce::String message;
 
-        if (!processor.readPreset (resolvePath (options.stateFile), message))
+        if (!corvanile::readPresetFile (processor.session(), resolvePath (options.stateFile), message))
         {
             const auto reason = message.isNotEmpty() ? message : juce::String ("cannot be loaded");
             error = options.stateFile + ": " + reason;
@@ -237,11 +239,11 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
     }
 
     if (options.processingRevision.has_value())
-        processor.setProcessingRevision (*options.processingRevision);
+        processor.session().setProcessingRevision (*options.processingRevision);
 
     for (const auto& setting : options.settings)
     {
-        auto* parameter = processor.parameters().getParameter (setting.id);
+        auto* parameter = processor.session().tree().getParameter (setting.id);
 
         if (parameter == nullptr)
         {
@@ -255,7 +257,7 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
 
     for (const auto& automation : options.automations)
     {
-        auto* parameter = processor.parameters().getParameter (automation.id);
+        auto* parameter = processor.session().tree().getParameter (automation.id);
 
         if (parameter == nullptr)
         {
@@ -277,7 +279,7 @@ bool configure (CorvanileProcessor& processor, const RenderOptions& options, juc
     }
 
     for (const auto& setting : options.settings)
-        processor.set (setting.id, (float) setting.value);
+        processor.session().set (setting.id, (float) setting.value);
 
     status = exitSuccess;
     return true;
@@ -317,7 +319,7 @@ bool renderToFile (CorvanileProcessor& processor, SignalSource& source, const Re
     std::vector<std::pair<const Automation*, juce::RangedAudioParameter*>> automated;
 
     for (const auto& automation : options.automations)
-        if (auto* parameter = processor.parameters().getParameter (automation.id))
+        if (auto* parameter = processor.session().tree().getParameter (automation.id))
             automated.emplace_back (&automation, parameter);
 
     // As a plug-in wrapper passes host automation on: the value, then the listeners, no gesture.

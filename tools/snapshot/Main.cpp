@@ -188,8 +188,8 @@ int run (juce::StringArray arguments)
     }
 
     // A fresh instance at the chosen scale, as a restored session would open.
-    processor.uiScale.store (zoom);
-    processor.uiScaleRestored.store (true);
+    processor.session().setInterfaceScale (zoom);
+    processor.session().noteRestoredInterfaceScale();
     std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditorIfNeeded());
     auto* editor = dynamic_cast<CorvanileEditor*> (base.get());
     if (editor == nullptr)

@@ -145,7 +145,7 @@ TEST (AnalyzerFeed, ProcessorQueuesConditionedInputAndDropsItAfterARevisionChang
 
     buffer.clear();
     processor.processBlock (buffer, midi);
-    processor.setProcessingRevision (1);
+    processor.session().setProcessingRevision (1);
     processor.processBlock (buffer, midi); // resets the engine first, then queues fresh input
     EXPECT_EQ (processor.readAnalyzer (left.data(), 8192, right.data()), 256) << "only the post-change block";
 }

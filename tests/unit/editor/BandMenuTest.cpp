@@ -1,5 +1,6 @@
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
+#include "editor/ParameterValues.h"
 #include "editor/PluginEditor.h"
 #include "support/EditorAccess.h"
 #include "support/GestureLog.h"
@@ -29,11 +30,11 @@ struct Instance
 
     static juce::String id (int band, const juce::String& name)
     {
-        return CorvanileProcessor::bandId (band, name);
+        return corvanile::bandIdentifier (band, name);
     }
     float read (const juce::String& parameterId) const
     {
-        return processor.parameters().getRawParameterValue (parameterId)->load();
+        return processor.session().tree().getRawParameterValue (parameterId)->load();
     }
     float velocity (int band, int step) const { return read (id (band, "s" + juce::String (step))); }
     bool isProtected (int band, int step) const
@@ -45,16 +46,17 @@ struct Instance
     // A band's pattern, written as a user would but outside the history.
     void setPattern (int band, std::vector<float> velocities, std::vector<int> protect, float beyond = 0.7f)
     {
-        processor.set (id (band, "steps"), (float) velocities.size());
+        processor.session().set (id (band, "steps"), (float) velocities.size());
         for (int j = 0; j < 32; ++j)
         {
             const bool inside = j < (int) velocities.size();
-            processor.set (id (band, "s" + juce::String (j)), inside ? velocities[(size_t) j] : beyond);
-            processor.set (id (band, "lock" + juce::String (j)),
-                           inside && protect[(size_t) j] != 0 ? 1.0f : 0.0f);
+            processor.session().set (id (band, "s" + juce::String (j)),
+                                     inside ? velocities[(size_t) j] : beyond);
+            processor.session().set (id (band, "lock" + juce::String (j)),
+                                     inside && protect[(size_t) j] != 0 ? 1.0f : 0.0f);
         }
         settle();
-        processor.editHistory.clear();
+        processor.session().history().clear();
     }
 
     std::vector<float> state() const
@@ -154,12 +156,12 @@ TEST_F (BandMenuFixture, EachToolRewritesTheSoundingStepsAsOneNamedActionWithOne
         EXPECT_EQ (std::set<juce::String> (touched.begin(), touched.end()),
                    instance.changedBetween (before, after))
             << "only what changed reaches the host";
-        EXPECT_TRUE (processor.presetModified.load());
+        EXPECT_TRUE (processor.session().presetIdentity().modified);
 
-        EXPECT_EQ (processor.editHistory.undoName(), juce::String (c.action) + " PRESENCE");
+        EXPECT_EQ (processor.session().history().undoName(), juce::String (c.action) + " PRESENCE");
         ASSERT_TRUE (editor.undoEdit());
         EXPECT_EQ (instance.state(), before);
-        EXPECT_FALSE (processor.editHistory.canUndo()) << "one tool is one action";
+        EXPECT_FALSE (processor.session().history().canUndo()) << "one tool is one action";
     }
 }
 
@@ -169,7 +171,7 @@ TEST_F (BandMenuFixture, RandomizeFollowsTheSeedKeepsProtectedStepsAndTheDensity
     const auto start = instance.state();
     const auto randomizeWithSeed = [this, &start] (float seed)
     {
-        processor.set ("seed", seed);
+        processor.session().set ("seed", seed);
         Instance::settle();
         EXPECT_TRUE (editor.bandTools().run (presence, corvanile::BandMenu::randomizeItem));
         std::vector<float> velocities;
@@ -279,7 +281,7 @@ TEST_F (BandMenuFixture, CopyInOneInstancePastesInAnotherWithTheCopiedLength)
             << "step " << j << ", exact within one process";
         EXPECT_EQ (other.isProtected (3, j), instance.isProtected (0, j)) << "step " << j;
     }
-    EXPECT_EQ (other.processor.editHistory.undoName(), "Paste pattern AIR");
+    EXPECT_EQ (other.processor.session().history().undoName(), "Paste pattern AIR");
 
     // Text from elsewhere (another process, a text editor) lands in ninths.
     clipboard = "  SORAVIK PATTERN 90509 PROTECT 01001\n";
@@ -320,13 +322,16 @@ TEST_F (BandMenuFixture, RefusedClipboardTextChangesNothing)
         EXPECT_EQ (log.total(), 0);
         Instance::settle();
         EXPECT_EQ (instance.state(), before);
-        EXPECT_FALSE (processor.editHistory.canUndo());
+        EXPECT_FALSE (processor.session().history().canUndo());
     }
 }
 
 TEST_F (BandMenuFixture, RestoreTakesTheCurrentFactoryPatternBackAndIsOffWithoutOne)
 {
-    processor.presetIndex.store (-1);
+    {
+        const auto identity = processor.session().presetIdentity();
+        processor.session().setPresetIdentity (-1, identity.title, identity.modified);
+    }
     const auto offered = entries (editor.bandTools().menu (0));
     EXPECT_FALSE (offered.at (corvanile::BandMenu::restoreItem).enabled);
     EXPECT_EQ (offered.at (corvanile::BandMenu::restoreItem).text, "Restore from the current factory preset");
@@ -343,13 +348,13 @@ TEST_F (BandMenuFixture, RestoreTakesTheCurrentFactoryPatternBackAndIsOffWithout
         EXPECT_TRUE (entries (editor.bandTools().menu (0)).at (corvanile::BandMenu::restoreItem).enabled);
         EXPECT_TRUE (entries (editor.bandTools().menu (0))
                          .at (corvanile::BandMenu::restoreItem)
-                         .text.endsWith ("(" + CorvanileProcessor::factoryName (index) + ")"));
+                         .text.endsWith ("(" + corvanile::presetName (index) + ")"));
 
         for (int band = 0; band < 4; ++band)
         {
             instance.setPattern (band, { .2f, .4f, 0 }, { 0, 1, 1 });
             ASSERT_TRUE (editor.bandTools().run (band, corvanile::BandMenu::restoreItem));
-            EXPECT_EQ (processor.editHistory.undoName(),
+            EXPECT_EQ (processor.session().history().undoName(),
                        juce::String ("Restore ") + corvanile::names[(size_t) band]);
         }
         const auto restored = instance.state();

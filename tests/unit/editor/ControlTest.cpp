@@ -39,7 +39,10 @@ struct ControlFixture : ::testing::Test
         return control;
     }
 
-    float plain (const juce::String& id) { return processor.parameters().getRawParameterValue (id)->load(); }
+    float plain (const juce::String& id)
+    {
+        return processor.session().tree().getRawParameterValue (id)->load();
+    }
 
     // The value box of a control: typing into it goes through the slider's text conversion.
     static juce::Label& valueBox (corvanile::Control& control)
@@ -125,7 +128,7 @@ TEST_F (ControlFixture, TypedValuesReachTheParameterAndShowInFormat)
     EXPECT_FLOAT_EQ (plain ("bpm"), 96.5f);
     EXPECT_EQ (valueBox (*tempo).getText(), "96.5");
 
-    const auto steps = CorvanileProcessor::bandId (1, "steps");
+    const auto steps = corvanile::bandIdentifier (1, "steps");
     auto stepControl = make (steps);
     valueBox (*stepControl).setText ("12", juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plain (steps), 12.0f);
@@ -134,7 +137,7 @@ TEST_F (ControlFixture, TypedValuesReachTheParameterAndShowInFormat)
 
 TEST_F (ControlFixture, NamesTheSliderAndSetsTheLookOfThePart)
 {
-    const auto depth = CorvanileProcessor::bandId (2, "depth");
+    const auto depth = corvanile::bandIdentifier (2, "depth");
     auto control = make (depth, "DEPTH");
     EXPECT_EQ (control->slider.getName(), depth);
     EXPECT_EQ (control->slider.getTitle(), "DEPTH");
@@ -163,10 +166,10 @@ TEST_F (ControlFixture, ChoosesItsGuidanceByTheFirstMatchingRule)
         { "bpm", guidance::text ("bpm") },
         { "makeupMax", guidance::text ("makeupMax") },
         { "evolve", guidance::text ("evolve") },
-        { CorvanileProcessor::bandId (0, "steps"), guidance::text ("_steps") },
-        { CorvanileProcessor::bandId (3, "release"), guidance::text ("_release") },
-        { CorvanileProcessor::bandId (1, "gain"), guidance::text ("_gain") },
-        { CorvanileProcessor::bandId (2, "interaction"), guidance::text ("_interaction") },
+        { corvanile::bandIdentifier (0, "steps"), guidance::text ("_steps") },
+        { corvanile::bandIdentifier (3, "release"), guidance::text ("_release") },
+        { corvanile::bandIdentifier (1, "gain"), guidance::text ("_gain") },
+        { corvanile::bandIdentifier (2, "interaction"), guidance::text ("_interaction") },
         { "cut1",
           juce::String::fromUTF8 ("Adjust CAPTION. Hover other controls for more guidance.\n"
                                   "\xe8\xaa\xbf\xe6\x95\xb4 CAPTION\xef\xbc\x8c\xe6\xbb\x91\xe9\xbc\xa0"
@@ -187,12 +190,12 @@ TEST_F (ControlFixture, DoubleClickAndOptionClickReturnToTheDefaultInOneGesture)
 {
     auto control = make ("swing", "SWING");
     auto& slider = control->slider;
-    auto* parameter = processor.parameters().getParameter ("swing");
+    auto* parameter = processor.session().tree().getParameter ("swing");
     const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
 
     for (const bool optionClick : { false, true })
     {
-        processor.set ("swing", 0.4f);
+        processor.session().set ("swing", 0.4f);
         ASSERT_NE (plain ("swing"), defaultValue);
 
         GestureCounter counter;
@@ -223,9 +226,9 @@ TEST_F (ControlFixture, CtrlShiftClickAlsoReturnsToTheDefaultAndItsDragMovesNoth
     // Window managers that take Alt+click leave Ctrl+Shift+click to the editor.
     auto control = make ("swing", "SWING");
     auto& slider = control->slider;
-    auto* parameter = processor.parameters().getParameter ("swing");
+    auto* parameter = processor.session().tree().getParameter ("swing");
     const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
-    processor.set ("swing", 0.4f);
+    processor.session().set ("swing", 0.4f);
 
     GestureCounter counter;
     parameter->addListener (&counter);
@@ -252,8 +255,8 @@ TEST_F (ControlFixture, ADragIsOneGesture)
 {
     auto control = make ("mix", "MIX");
     auto& slider = control->slider;
-    auto* parameter = processor.parameters().getParameter ("mix");
-    processor.set ("mix", 0.2f);
+    auto* parameter = processor.session().tree().getParameter ("mix");
+    processor.session().set ("mix", 0.2f);
 
     GestureCounter counter;
     parameter->addListener (&counter);

@@ -35,7 +35,7 @@ struct ConversationPanelTest : ConversationPanelFixture
     }
     juce::Slider& priority (int band)
     {
-        return find<juce::Slider> (CorvanileProcessor::bandId (band, "convPriority"));
+        return find<juce::Slider> (corvanile::bandIdentifier (band, "convPriority"));
     }
 
     bool overviewShown()
@@ -64,7 +64,7 @@ struct ConversationPanelTest : ConversationPanelFixture
             setBand (b, "relation", 0.0f);
             setBand (b, "convJoin", 1.0f);
             setBand (b, "convProtect", 0.0f);
-            ASSERT_TRUE (processor.conversationBandEligible (b)) << "band " << b;
+            ASSERT_TRUE (processor.session().conversationBandEligible (b)) << "band " << b;
         }
         panel.refresh();
     }
@@ -360,17 +360,17 @@ TEST_F (ConversationPanelTest, RecipesApplyTheirCombinationAndResetOnlyTheRelati
             setBand (b, "reply", 3.0f);
             setBand (b, "interaction", 0.3f + 0.1f * (float) b);
         }
-        processor.presetModified = false;
+        processor.session().clearModified();
         GestureRecorder recorder (processor);
 
         choose (recipeBox(), index + 1);
 
         EXPECT_EQ (recipeBox().getSelectedId(), 0);
         EXPECT_EQ (recipeBox().getTextWhenNothingSelected(), "TRY A COMBINATION...");
-        EXPECT_TRUE (processor.presetModified.load());
+        EXPECT_TRUE (processor.session().presetIdentity().modified);
         for (const auto& value : corvanile::conversationRecipe (index))
         {
-            auto* parameter = processor.parameters().getParameter (value.id);
+            auto* parameter = processor.session().tree().getParameter (value.id);
             ASSERT_NE (parameter, nullptr) << value.id;
             EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), value.value, 1.0e-4f)
                 << value.id;
@@ -496,18 +496,18 @@ TEST_F (ConversationPanelTest, DiagramClicksChooseOnlyEligibleLeaders)
     };
 
     EXPECT_TRUE (clickBand (2.5f * quarter).empty()); // empty pattern
-    EXPECT_EQ (processor.parameters().getRawParameterValue ("convLeader")->load(), 1.0f);
+    EXPECT_EQ (processor.session().tree().getRawParameterValue ("convLeader")->load(), 1.0f);
 
     const auto touched = clickBand (3.5f * quarter);
     ASSERT_EQ (touched.size(), 1u);
     EXPECT_EQ (touched.begin()->first, "convLeader");
     EXPECT_EQ (touched.begin()->second.begins, 1);
     EXPECT_EQ (touched.begin()->second.ends, 1);
-    EXPECT_EQ (processor.parameters().getRawParameterValue ("convLeader")->load(), 3.0f);
+    EXPECT_EQ (processor.session().tree().getRawParameterValue ("convLeader")->load(), 3.0f);
     EXPECT_EQ (leaderBox().getSelectedId(), 4);
 
     clickBand (-20.0f); // limited to band 0
-    EXPECT_EQ (processor.parameters().getRawParameterValue ("convLeader")->load(), 0.0f);
+    EXPECT_EQ (processor.session().tree().getRawParameterValue ("convLeader")->load(), 0.0f);
     EXPECT_TRUE (panel.isVisible()) << "a click inside the panel keeps it open";
 }
 

@@ -40,7 +40,7 @@ protected:
 
     void set (int band, const char* name, float value)
     {
-        processor.set (CorvanileProcessor::bandId (band, name), value);
+        processor.session().set (corvanile::bandIdentifier (band, name), value);
     }
     float read (int band, const char* name) const
     {
@@ -109,7 +109,7 @@ TEST_F (EnvelopeTest, AnsweringBandShowsItsSoundingSourceTiming)
              Case{ "itself", 1, 2, 0.7f, 1, 0, 0, 0, 1, "Step 125.0 ms" },
          })
     {
-        processor.set ("motion", c.motion);
+        processor.session().set ("motion", c.motion);
         set (1, "relation", c.relation);
         set (1, "interaction", c.interaction);
         set (1, "source", c.source);
@@ -259,7 +259,7 @@ TEST_F (EnvelopeTest, PressGrabsTheNearestHandleWithin28PxAndAWinsTies)
         }
         else
         {
-            const auto id = CorvanileProcessor::bandId (2, c.grabbed);
+            const auto id = corvanile::bandIdentifier (2, c.grabbed);
             EXPECT_EQ (gestures.begins[id], 1) << c.name;
             EXPECT_EQ (gestures.total(), 1) << c.name;
         }
@@ -321,7 +321,7 @@ TEST_F (EnvelopeTest, DragsSetTheirHandlesValueInOneGesture)
             .release();
 
         EXPECT_NEAR (read (2, c.parameter), c.expected, 0.051f) << c.name;
-        const auto id = CorvanileProcessor::bandId (2, c.parameter);
+        const auto id = corvanile::bandIdentifier (2, c.parameter);
         EXPECT_EQ (gestures.begins[id], 1) << c.name;
         EXPECT_EQ (gestures.ends[id], 1) << c.name;
         EXPECT_EQ (gestures.total(), 2) << c.name;
@@ -332,7 +332,7 @@ TEST_F (EnvelopeTest, DragsSetTheirHandlesValueInOneGesture)
 TEST_F (EnvelopeTest, WithoutRunningAudioStepsAreTimedByTheInternalTempo)
 {
     useFixedSixteenths (2);
-    processor.set ("bpm", 60.0f);
+    processor.session().set ("bpm", 60.0f);
     // The tempo published by the last block (120) is stale once the device has stopped.
     soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)
                                   { status.lastBlockMs = juce::Time::getMillisecondCounter() - 500; });

@@ -233,7 +233,7 @@ TEST_F (FaceFixture, WithoutRunningAudioTheTempoFollowsTheInternalTempo)
                                   [&] (corvanile::StatusRecord& status) { status.tempo = 140.0f; });
     soravik::test::publishStatus (processor.session(),
                                   [&] (corvanile::StatusRecord& status) { status.hostSynced = true; });
-    processor.set ("bpm", 90.0f);
+    processor.session().set ("bpm", 90.0f);
     blockJustEnded (true);
     editor->tick();
     EXPECT_EQ (tempoScreen(), "HOSTSYNC/140.0BPM");

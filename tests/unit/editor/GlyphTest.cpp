@@ -135,7 +135,7 @@ TEST_F (GlyphCoverage, EveryTextHeldByTheEditorsComponentsHasRealGlyphs)
     juce::StringArray problems;
     for (const bool motion : { false, true })
     {
-        processor.set ("motion", motion ? 1.0f : 0.0f);
+        processor.session().set ("motion", motion ? 1.0f : 0.0f);
         editor->updateMotionControls();
         collectHeldTexts (*editor, problems);
     }
@@ -149,7 +149,7 @@ TEST_F (GlyphCoverage, EveryPaintedTextHasRealGlyphs)
 
     for (const bool motion : { false, true })
     {
-        processor.set ("motion", motion ? 1.0f : 0.0f);
+        processor.session().set ("motion", motion ? 1.0f : 0.0f);
         for (int band = 0; band < 4; ++band)
         {
             editor->chooseBand (band);

@@ -32,15 +32,15 @@ protected:
     void SetUp() override
     {
         grid.setBounds (corvanile::layout::row::grid);
-        processor.set (id ("steps"), 20.0f);
+        processor.session().set (id ("steps"), 20.0f);
     }
 
-    static juce::String id (const juce::String& name) { return CorvanileProcessor::bandId (band, name); }
+    static juce::String id (const juce::String& name) { return corvanile::bandIdentifier (band, name); }
     static juce::String velocityId (int step) { return id ("s" + juce::String (step)); }
 
     float read (const juce::String& parameterId) const
     {
-        return processor.parameters().getRawParameterValue (parameterId)->load();
+        return processor.session().tree().getRawParameterValue (parameterId)->load();
     }
     float velocity (int step) const { return read (velocityId (step)); }
     bool isProtected (int step) const { return read (id ("lock" + juce::String (step))) > 0.5f; }
@@ -48,7 +48,7 @@ protected:
     void fill (float value)
     {
         for (int step = 0; step < 32; ++step)
-            processor.set (velocityId (step), value);
+            processor.session().set (velocityId (step), value);
     }
 
     // The centre of a step's column at the height that means `level`.
@@ -109,7 +109,7 @@ TEST_F (GridTest, PressSetsTheTargetOfItsButtonAndModifiers)
          { Case{ "height", leftButton, 0.75f, 0.0f, 0.75f }, Case{ "top", leftButton, 1.0f, 0.0f, 1.0f },
            Case{ "Shift", shiftLeft, 0.9f, 0.0f, 0.5f }, Case{ "right", rightButton, 0.9f, 1.0f, 0.0f } })
     {
-        processor.set (velocityId (9), c.before);
+        processor.session().set (velocityId (9), c.before);
         GestureLog gestures (processor);
         hand.press (at (9, c.height), c.mods).release();
         EXPECT_NEAR (velocity (9), c.expected, 0.006f) << c.name;
@@ -128,7 +128,7 @@ TEST_F (GridTest, RightButtonDragClearsEveryCrossedStep)
 
 TEST_F (GridTest, PressesOnTheFrameTheLabelStripOrAnInactiveCellChangeNothing)
 {
-    processor.set (id ("steps"), 16.0f);
+    processor.session().set (id ("steps"), 16.0f);
     fill (0.3f);
     const float height = (float) grid.getHeight(), width = (float) grid.getWidth();
     struct Case
@@ -158,7 +158,7 @@ TEST_F (GridTest, PressesOnTheFrameTheLabelStripOrAnInactiveCellChangeNothing)
 
 TEST_F (GridTest, DragLeavingTheComponentKeepsDrawingClampedToTheEdges)
 {
-    processor.set (id ("steps"), 32.0f);
+    processor.session().set (id ("steps"), 32.0f);
     fill (0.5f);
     const float width = (float) grid.getWidth(), height = (float) grid.getHeight();
 
@@ -173,8 +173,8 @@ TEST_F (GridTest, DragLeavingTheComponentKeepsDrawingClampedToTheEdges)
 TEST_F (GridTest, OptionPressTogglesProtectionAndItsDragDrawsNothing)
 {
     fill (0.4f);
-    processor.set (id ("lock0"), 1.0f);
-    processor.set (id ("lock5"), 0.0f);
+    processor.session().set (id ("lock0"), 1.0f);
+    processor.session().set (id ("lock5"), 0.0f);
 
     GestureLog gestures (processor);
     hand.press (at (0, 0.9f), optionLeft).drag (at (6, 0.1f)).release();
@@ -198,7 +198,7 @@ TEST_F (GridTest, CtrlShiftPressProtectsLikeAltInsteadOfSettingHalfVelocity)
                                             juce::ModifierKeys::ctrlModifier |
                                             juce::ModifierKeys::shiftModifier };
     fill (0.4f);
-    processor.set (id ("lock2"), 0.0f);
+    processor.session().set (id ("lock2"), 0.0f);
     hand.press (at (2, 0.9f), ctrlShiftLeft).drag (at (4, 0.1f)).release();
     EXPECT_TRUE (isProtected (2));
     for (int step = 0; step < 32; ++step)
@@ -216,7 +216,7 @@ TEST_F (GridTest, WheelNotchesStepByTwoPercentWithinZeroToOne)
     for (const auto& c : { Case{ 0.99f, 0.25f, 1.0f }, Case{ 0.01f, -0.25f, 0.0f }, Case{ 0.5f, 1.0f, 0.52f },
                            Case{ 0.5f, -0.1f, 0.48f }, Case{ 1.0f, 0.25f, 1.0f }, Case{ 0.6f, 0.0f, 0.6f } })
     {
-        processor.set (velocityId (4), c.before);
+        processor.session().set (velocityId (4), c.before);
         hand.wheel (at (4, 0.5f), c.delta);
         EXPECT_NEAR (velocity (4), c.expected, 1e-5f) << c.before << " by " << c.delta;
     }
@@ -224,7 +224,7 @@ TEST_F (GridTest, WheelNotchesStepByTwoPercentWithinZeroToOne)
 
 TEST_F (GridTest, TooltipsNameTheStepAndItsVelocity)
 {
-    processor.set (velocityId (3), 0.6f);
+    processor.session().set (velocityId (3), 0.6f);
     hand.move (at (3, 0.0f));
     EXPECT_TRUE (grid.getTooltip().startsWith ("Step velocity: drag vertically or use the wheel."));
     EXPECT_TRUE (grid.getTooltip().endsWith (juce::String::fromUTF8 (
@@ -252,9 +252,9 @@ TEST_F (GridTest, DestroyingTheGridMidDragClosesItsGestures)
 // step and a still editor show the stored velocity.
 TEST_F (GridTest, EvolutionShowsPlayedVelocitiesStoredMarkersAndThePlayhead)
 {
-    processor.set ("motion", 1.0f);
-    processor.set ("evolve", 0.5f);
-    processor.set (velocityId (3), 0.2f);
+    processor.session().set ("motion", 1.0f);
+    processor.session().set ("evolve", 0.5f);
+    processor.session().set (velocityId (3), 0.2f);
     soravik::test::publishStatus (processor.session(),
                                   [] (corvanile::StatusRecord& status)
                                   {
@@ -321,15 +321,15 @@ TEST_F (GridTest, ProtectMarkStandsOutOnEveryBarHeightAndBandColourAtEveryScale)
     {
         corvanile::Grid bandGrid (processor.session(), shell, b);
         bandGrid.setBounds (corvanile::layout::row::grid);
-        const auto step0 = [b] (const char* name) { return CorvanileProcessor::bandId (b, name); };
+        const auto step0 = [b] (const char* name) { return corvanile::bandIdentifier (b, name); };
         // Full and nearly full bars reach under the mark; an empty cell leaves it on the dark fill.
         for (const float velocity : { 1.0f, 0.9f, 0.0f })
             for (const float scale : { 0.75f, 1.0f, 2.0f })
             {
-                processor.set (step0 ("s0"), velocity);
-                processor.set (step0 ("lock0"), 0.0f);
+                processor.session().set (step0 ("s0"), velocity);
+                processor.session().set (step0 ("lock0"), 0.0f);
                 const auto plain = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
-                processor.set (step0 ("lock0"), 1.0f);
+                processor.session().set (step0 ("lock0"), 1.0f);
                 const auto marked = bandGrid.createComponentSnapshot (bandGrid.getLocalBounds(), true, scale);
 
                 // Pixels of step 0's column where the mark clearly stands out against the bar (a

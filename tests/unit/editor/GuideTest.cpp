@@ -8,8 +8,10 @@
 #include "editor/GuideText.h"
 #include "editor/HelpPanel.h"
 #include "editor/Palette.h"
+#include "editor/ParameterValues.h"
 #include "presets/FactoryBank.h"
 #include "rhythm/Evolution.h"
+#include "state/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +76,7 @@ std::vector<double> numbersAfter (const juce::String& text, const juce::String& 
 
 juce::RangedAudioParameter& parameter (CorvanileProcessor& processor, const juce::String& id)
 {
-    auto* found = processor.parameters().getParameter (id);
+    auto* found = processor.session().tree().getParameter (id);
     if (found == nullptr)
         throw std::runtime_error (("no parameter " + id).toStdString());
     return *found;
@@ -307,8 +309,8 @@ TEST (GuideText, RangesAndDefaultsAreTheParameters)
     // Values every band shares: the guide quotes band 0's, so the others must not differ.
     for (const char* name : { "depth", "attack", "release", "width", "gain", "interaction", "convPriority" })
         for (int band = 1; band < 4; ++band)
-            EXPECT_EQ (rangeOf (processor, CorvanileProcessor::bandId (band, name)),
-                       rangeOf (processor, CorvanileProcessor::bandId (0, name)))
+            EXPECT_EQ (rangeOf (processor, corvanile::bandIdentifier (band, name)),
+                       rangeOf (processor, corvanile::bandIdentifier (0, name)))
                 << name << " of band " << band;
 
     const auto& numerator = parameter (processor, "b0_num").getNormalisableRange();
@@ -335,7 +337,7 @@ TEST (GuideText, LatenciesPresetsScaleAndFormatsAreTheProducts)
     const auto [chinese, english] = guideHalves();
 
     const int precision = latencyAt48k (2), legacy = latencyAt48k (1);
-    EXPECT_EQ (CorvanileProcessor().getProcessingRevision(), 2)
+    EXPECT_EQ (CorvanileProcessor().session().processingRevision(), 2)
         << "the guide calls Precision FIR the default";
     const std::vector<double> precisionFacts{ std::round (precision / 48.0), (double) precision, 48.0 };
     const std::vector<double> legacyFacts{ std::round (legacy / 4.8) / 10.0, (double) legacy, 48.0 };
@@ -356,7 +358,7 @@ TEST (GuideText, LatenciesPresetsScaleAndFormatsAreTheProducts)
 
     // The format new files carry, and the formats an import accepts.
     CorvanileProcessor processor;
-    const auto written = processor.presetXml();
+    const auto written = corvanile::presetText (processor.session());
     const auto document = juce::parseXML (written);
     ASSERT_NE (document, nullptr);
     const int format = document->getIntAttribute ("formatVersion");
@@ -366,7 +368,7 @@ TEST (GuideText, LatenciesPresetsScaleAndFormatsAreTheProducts)
         juce::String error;
         const auto text = written.replace ("formatVersion=\"" + juce::String (format) + "\"",
                                            "formatVersion=\"" + juce::String (candidate) + "\"");
-        if (processor.loadPresetXml (text, error, "Format check"))
+        if (corvanile::loadPresetText (processor.session(), text, error, "Format check"))
             accepted.push_back (candidate);
     }
     expectNumbers (english, "written in format", { (double) format });
@@ -488,7 +490,7 @@ TEST (GuideText, NamedPresetsAndCombinationsExist)
 {
     juce::StringArray factoryNames;
     for (int i = 0; i < corvanile::factoryPresetCount; ++i)
-        factoryNames.add (CorvanileProcessor::factoryName (i));
+        factoryNames.add (corvanile::presetName (i));
 
     const auto& english = corvanile::guide::englishSections()[0].body;
     const auto& chinese = corvanile::guide::chineseSections()[1].body;
@@ -666,11 +668,12 @@ TEST_F (GuideEditorTest, QuotedSummaryLineIsWhatTheBandShows)
     ASSERT_TRUE (quoted.startsWith ("Answer / FROM BASS / "));
     EXPECT_TRUE (chinese.contains (utf8 ("「") + quoted + utf8 ("」")));
 
-    processor.set ("motion", 1.0f);
-    processor.set ("b1_relation", 2.0f);
-    processor.set ("b1_source", 0.0f);
-    processor.set ("b1_interaction",
-                   (float) quoted.fromFirstOccurrenceOf ("BASS / ", false, false).getIntValue() / 100.0f);
+    processor.session().set ("motion", 1.0f);
+    processor.session().set ("b1_relation", 2.0f);
+    processor.session().set ("b1_source", 0.0f);
+    processor.session().set ("b1_interaction",
+                             (float) quoted.fromFirstOccurrenceOf ("BASS / ", false, false).getIntValue() /
+                                 100.0f);
     editor.updateMotionControls();
     EXPECT_EQ (find<juce::Label> ("advanced_status_1").getText(), quoted);
 }

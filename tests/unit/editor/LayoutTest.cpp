@@ -102,7 +102,8 @@ struct LayoutFixture : testing::Test
                 click ("advanced_toggle_" + juce::String (band));
                 relationOpen[b] = view.relationOpen[b];
             }
-            processor.set (CorvanileProcessor::bandId (band, "stepMode"), view.fixedNote[b] ? 1.0f : 0.0f);
+            processor.session().set (corvanile::bandIdentifier (band, "stepMode"),
+                                     view.fixedNote[b] ? 1.0f : 0.0f);
         }
         // The host's sync state is known while its audio blocks arrive.
         soravik::test::publishStatus (processor.session(), [&] (corvanile::StatusRecord& status)

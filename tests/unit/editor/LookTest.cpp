@@ -7,6 +7,7 @@
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 
+#include "editor/ParameterValues.h"
 #include "support/EditorAccess.h"
 #include "support/GlyphRecorder.h"
 
@@ -267,7 +268,7 @@ TEST (InstrumentLook, TooltipsKeepEveryLineBreakOfTheirText)
     CorvanileEditor editor (processor);
     std::vector<juce::String> texts = corvanile::guidance::all();
     for (int i = 0; i < 24; ++i)
-        texts.push_back (CorvanileProcessor::factoryDescription (i));
+        texts.push_back (corvanile::presetDescription (i));
     // The preset selector's: the preset's two-language description, a blank line, then its own help.
     const auto selector = soravik::test::named<juce::ComboBox> (editor, "presets").getTooltip();
     ASSERT_GE (juce::StringArray::fromLines (selector).size(), 5);

@@ -2,6 +2,7 @@
 
 #include "editor/ConversationPanel.h"
 #include "editor/Palette.h"
+#include "editor/ParameterValues.h"
 
 #include <tuple>
 
@@ -29,13 +30,13 @@ juce::Component* deliverKey (juce::Component& focused, const juce::KeyPress& key
 
 juce::String englishLine (int preset)
 {
-    return CorvanileProcessor::factoryDescription (preset).upToFirstOccurrenceOf ("\n", false, false);
+    return corvanile::presetDescription (preset).upToFirstOccurrenceOf ("\n", false, false);
 }
 
 TEST_F (PresetBrowserTest, EveryCategoryShowsItsSoundsInRowsAndNeverChangesTheSound)
 {
     startFrom (9);
-    processor.set ("swing", 0.2f);
+    processor.session().set ("swing", 0.2f);
     editor->refreshPresets();
     const auto before = soundOf (processor);
     auto& b = browser();
@@ -95,15 +96,15 @@ TEST_F (PresetBrowserTest, EveryCategoryShowsItsSoundsInRowsAndNeverChangesTheSo
             EXPECT_EQ (sound.getBounds(), juce::Rectangle<int> (236, 46 + 38 * (int) row, 396, 32));
             EXPECT_EQ (sound.getToggleState(), c.sounds[row] == 9);
             EXPECT_EQ (sound.getButtonText(),
-                       CorvanileProcessor::factoryName (c.sounds[row]) + (c.sounds[row] == 9 ? " *" : ""));
-            EXPECT_EQ (sound.getTooltip(), CorvanileProcessor::factoryDescription (c.sounds[row]));
+                       corvanile::presetName (c.sounds[row]) + (c.sounds[row] == 9 ? " *" : ""));
+            EXPECT_EQ (sound.getTooltip(), corvanile::presetDescription (c.sounds[row]));
         }
 
         EXPECT_EQ (soravik::test::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
                    c.description);
         EXPECT_TRUE (soundOf (processor) == before);
-        EXPECT_EQ (processor.presetIndex.load(), 9);
-        EXPECT_TRUE (processor.presetModified.load());
+        EXPECT_EQ (processor.session().presetIdentity().index, 9);
+        EXPECT_TRUE (processor.session().presetIdentity().modified);
     }
 }
 
@@ -168,23 +169,23 @@ TEST_F (PresetBrowserTest, OpeningShowsTheCurrentSoundsCategoryAndHidesTheConver
     EXPECT_EQ (soravik::test::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
                userHint);
     clickOn (custom);
-    EXPECT_EQ (processor.presetIndex.load(), -1);
-    EXPECT_EQ (processor.presetName(), "My Groove");
+    EXPECT_EQ (processor.session().presetIdentity().index, -1);
+    EXPECT_EQ (processor.session().presetTitle(), "My Groove");
 }
 
 TEST_F (PresetBrowserTest, ClickingASoundLoadsItAndTheBrowserStaysOpenOnTheNewState)
 {
     startFrom (2);
-    processor.set ("b1_gain", -4.0f);
+    processor.session().set ("b1_gain", -4.0f);
     browser().open();
     browser().chooseCategory (4);
 
     clickOn (button ("preset_sound_18"));
 
-    EXPECT_EQ (processor.presetIndex.load(), 18);
-    EXPECT_FALSE (processor.presetModified.load());
+    EXPECT_EQ (processor.session().presetIdentity().index, 18);
+    EXPECT_FALSE (processor.session().presetIdentity().modified);
     CorvanileProcessor reference;
-    reference.preset (18);
+    reference.session().loadFactoryPreset (18);
     EXPECT_TRUE (soundOf (processor) == soundOf (reference));
 
     EXPECT_TRUE (browser().isVisible());
@@ -194,7 +195,7 @@ TEST_F (PresetBrowserTest, ClickingASoundLoadsItAndTheBrowserStaysOpenOnTheNewSt
     EXPECT_EQ (soravik::test::named<juce::TextEditor> (*editor, "preset_browser_description").getText(),
                englishLine (18));
     EXPECT_EQ (selector().getSelectedId(), 19);
-    EXPECT_EQ (selector().getText(), CorvanileProcessor::factoryName (18));
+    EXPECT_EQ (selector().getText(), corvanile::presetName (18));
 }
 
 TEST_F (PresetBrowserTest, EveryWayOfClosingHidesItAndAPressInsideKeepsIt)
@@ -274,17 +275,17 @@ TEST_F (PresetBrowserTest, TheSelectorTogglesTheBrowserWithRealClicks)
 
 TEST_F (PresetBrowserTest, EditedMarkAndTooltipFollowTheSound)
 {
-    const auto name = CorvanileProcessor::factoryName (6);
+    const auto name = corvanile::presetName (6);
     startFrom (6);
     EXPECT_EQ (selector().getText(), name);
     EXPECT_FALSE (selector().getTooltip().contains (juce::String::fromUTF8 ("（已修改，*）")));
-    EXPECT_TRUE (selector().getTooltip().startsWith (CorvanileProcessor::factoryDescription (6) + "\n\n"));
+    EXPECT_TRUE (selector().getTooltip().startsWith (corvanile::presetDescription (6) + "\n\n"));
 
-    processor.set ("b3_depth", 0.5f);
+    processor.session().set ("b3_depth", 0.5f);
     editor->refreshPresets();
     EXPECT_EQ (selector().getText(), name + " *");
     EXPECT_EQ (selector().getTooltip(),
-               CorvanileProcessor::factoryDescription (6) +
+               corvanile::presetDescription (6) +
                    "\n\nCurrent preset. An asterisk means edited. Use the arrows to browse or Manage to "
                    "import/export.\n" +
                    juce::String::fromUTF8 ("目前音色：") + name +
@@ -293,7 +294,7 @@ TEST_F (PresetBrowserTest, EditedMarkAndTooltipFollowTheSound)
     EXPECT_EQ (button ("preset_sound_6").getButtonText(), name + " *");
 
     // An open browser follows the edit mark on the next refresh.
-    processor.preset (6);
+    processor.session().loadFactoryPreset (6);
     editor->refreshPresets();
     EXPECT_EQ (selector().getText(), name);
     EXPECT_EQ (button ("preset_sound_6").getButtonText(), name);
@@ -303,7 +304,7 @@ TEST_F (PresetBrowserTest, EditedMarkAndTooltipFollowTheSound)
 TEST_F (PresetBrowserTest, CustomSoundTakesTheUserItemAndFactoryItemsLoadFromTheSelector)
 {
     startFrom (-1);
-    processor.presetModified = true;
+    processor.session().markModified();
     editor->refreshPresets();
     EXPECT_EQ (selector().getSelectedId(), 1001);
     EXPECT_EQ (selector().getText(), "My Groove *");
@@ -312,11 +313,11 @@ TEST_F (PresetBrowserTest, CustomSoundTakesTheUserItemAndFactoryItemsLoadFromThe
 
     // A selection made by the user (keyboard) loads a factory item; the user item loads nothing.
     selector().setSelectedId (8, juce::sendNotificationSync);
-    EXPECT_EQ (processor.presetIndex.load(), 7);
+    EXPECT_EQ (processor.session().presetIdentity().index, 7);
     EXPECT_FALSE (selector().isItemEnabled (1001));
     const auto loaded = soundOf (processor);
     selector().setSelectedId (1001, juce::sendNotificationSync);
-    EXPECT_EQ (processor.presetIndex.load(), 7);
+    EXPECT_EQ (processor.session().presetIdentity().index, 7);
     EXPECT_TRUE (soundOf (processor) == loaded);
 }
 
@@ -337,10 +338,10 @@ TEST_F (PresetBrowserTest, ArrowsWrapAtBothEnds)
     {
         SCOPED_TRACE (juce::String (c.start) + " " + c.arrow);
         startFrom (c.start);
-        processor.set ("mix", 0.4f);
+        processor.session().set ("mix", 0.4f);
         clickOn (button (c.arrow));
-        EXPECT_EQ (processor.presetIndex.load(), c.expected);
-        EXPECT_FALSE (processor.presetModified.load());
+        EXPECT_EQ (processor.session().presetIdentity().index, c.expected);
+        EXPECT_FALSE (processor.session().presetIdentity().modified);
         EXPECT_EQ (selector().getSelectedId(), c.expected + 1);
     }
 
@@ -349,7 +350,7 @@ TEST_F (PresetBrowserTest, ArrowsWrapAtBothEnds)
     {
         startFrom (start);
         editor->navigatePreset (direction);
-        EXPECT_EQ (processor.presetIndex.load(), expected) << start << " " << direction;
+        EXPECT_EQ (processor.session().presetIdentity().index, expected) << start << " " << direction;
     }
 }
 

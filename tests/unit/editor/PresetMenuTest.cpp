@@ -1,7 +1,9 @@
 #include "support/PresetEditorFixture.h"
 
 #include "editor/Palette.h"
+#include "editor/ParameterValues.h"
 #include "editor/PresetMenu.h"
+#include "state/PresetFiles.h"
 
 #include <optional>
 
@@ -76,8 +78,8 @@ struct PresetMenuTest : PresetEditorFixture
                            const std::function<juce::String (juce::String)>& edit = {})
     {
         CorvanileProcessor source;
-        source.preset (preset);
-        auto text = source.presetXml();
+        source.session().loadFactoryPreset (preset);
+        auto text = corvanile::presetText (source.session());
         if (edit)
             text = edit (text);
         const auto file = scratch.file (name);
@@ -106,7 +108,7 @@ TEST_F (PresetMenuTest, EntriesAndTheirStatesFollowTheSound)
     {
         SCOPED_TRACE (c.name);
         startFrom (c.start);
-        processor.setProcessingRevision (c.revision);
+        processor.session().setProcessingRevision (c.revision);
         const std::vector<Entry> expected{
             heading ("PRESET MANAGEMENT"),
             { 1, "Import .corvanile preset...", true, false },
@@ -148,23 +150,23 @@ TEST_F (PresetMenuTest, QualityEntriesSwitchTheCrossoverAndTellTheHostTheLatency
     LatencyWatcher watcher;
     processor.addListener (&watcher);
     const int precisionLatency = processor.precisionLatencySamples();
-    const auto name = CorvanileProcessor::factoryName (3);
+    const auto name = corvanile::presetName (3);
 
     // The ticked entry changes nothing.
     editor->presetMenuChosen (corvanile::presetMenuId::precisionCrossover);
-    EXPECT_EQ (processor.getProcessingRevision(), 2);
-    EXPECT_FALSE (processor.presetModified.load());
+    EXPECT_EQ (processor.session().processingRevision(), 2);
+    EXPECT_FALSE (processor.session().presetIdentity().modified);
     EXPECT_EQ (selector().getText(), name);
 
     editor->presetMenuChosen (corvanile::presetMenuId::legacyCrossover);
-    EXPECT_EQ (processor.getProcessingRevision(), 1);
+    EXPECT_EQ (processor.session().processingRevision(), 1);
     EXPECT_EQ (processor.getLatencySamples(), 256);
-    EXPECT_TRUE (processor.presetModified.load());
+    EXPECT_TRUE (processor.session().presetIdentity().modified);
     EXPECT_EQ (selector().getText(), name + " *");
     EXPECT_TRUE (entriesOf (editor->presetMenu())[6].ticked);
 
     editor->presetMenuChosen (corvanile::presetMenuId::precisionCrossover);
-    EXPECT_EQ (processor.getProcessingRevision(), 2);
+    EXPECT_EQ (processor.session().processingRevision(), 2);
     EXPECT_EQ (processor.getLatencySamples(), precisionLatency);
 
     ASSERT_FALSE (watcher.reported.empty());
@@ -177,23 +179,23 @@ TEST_F (PresetMenuTest, ResetReloadsTheCurrentFactoryPresetOnly)
 {
     startFrom (12);
     const auto factory = soundOf (processor);
-    processor.set ("b0_attack", 40.0f);
-    processor.set ("swing", 0.3f);
+    processor.session().set ("b0_attack", 40.0f);
+    processor.session().set ("swing", 0.3f);
     editor->refreshPresets();
-    ASSERT_EQ (selector().getText(), CorvanileProcessor::factoryName (12) + " *");
+    ASSERT_EQ (selector().getText(), corvanile::presetName (12) + " *");
 
     editor->presetMenuChosen (corvanile::presetMenuId::resetFactory);
     EXPECT_TRUE (soundOf (processor) == factory);
-    EXPECT_FALSE (processor.presetModified.load());
-    EXPECT_EQ (selector().getText(), CorvanileProcessor::factoryName (12));
+    EXPECT_FALSE (processor.session().presetIdentity().modified);
+    EXPECT_EQ (selector().getText(), corvanile::presetName (12));
 
     // With a custom sound the entry (disabled in the menu) does nothing even if it arrives.
     startFrom (-1);
-    processor.set ("swing", 0.3f);
+    processor.session().set ("swing", 0.3f);
     const auto custom = soundOf (processor);
     editor->presetMenuChosen (corvanile::presetMenuId::resetFactory);
     EXPECT_TRUE (soundOf (processor) == custom);
-    EXPECT_EQ (processor.presetIndex.load(), -1);
+    EXPECT_EQ (processor.session().presetIdentity().index, -1);
 }
 
 TEST_F (PresetMenuTest, GuideEntryRunsTheGuideButtonsActionAndDismissalDoesNothing)
@@ -208,24 +210,24 @@ TEST_F (PresetMenuTest, GuideEntryRunsTheGuideButtonsActionAndDismissalDoesNothi
     editor->presetMenuChosen (0);
     EXPECT_EQ (guideClicks, 1);
     EXPECT_TRUE (soundOf (processor) == before);
-    EXPECT_EQ (processor.presetIndex.load(), 8);
+    EXPECT_EQ (processor.session().presetIdentity().index, 8);
     EXPECT_TRUE (alerts.empty());
 }
 
 TEST_F (PresetMenuTest, ExportThenImportReproducesTheSoundUnderTheFilesName)
 {
     startFrom (17);
-    processor.set ("b2_width", 0.37f);
-    processor.set ("seed", 77.0f);
-    processor.setProcessingRevision (1);
+    processor.session().set ("b2_width", 0.37f);
+    processor.session().set ("seed", 77.0f);
+    processor.session().setProcessingRevision (1);
     const auto exported = soundOf (processor);
     const auto file = scratch.file ("My Groove.corvanile");
 
     editor->presetFileChosen (true, file);
     ASSERT_TRUE (alerts.empty());
     ASSERT_TRUE (file.existsAsFile());
-    EXPECT_EQ (processor.presetIndex.load(), 17); // export changes nothing
-    EXPECT_TRUE (processor.presetModified.load());
+    EXPECT_EQ (processor.session().presetIdentity().index, 17); // export changes nothing
+    EXPECT_TRUE (processor.session().presetIdentity().modified);
 
     startFrom (0);
     browser().open();
@@ -233,9 +235,9 @@ TEST_F (PresetMenuTest, ExportThenImportReproducesTheSoundUnderTheFilesName)
     ASSERT_TRUE (alerts.empty());
 
     EXPECT_TRUE (soundOf (processor) == exported);
-    EXPECT_EQ (processor.getProcessingRevision(), 1);
-    EXPECT_EQ (processor.presetIndex.load(), -1);
-    EXPECT_EQ (processor.presetName(), "My Groove");
+    EXPECT_EQ (processor.session().processingRevision(), 1);
+    EXPECT_EQ (processor.session().presetIdentity().index, -1);
+    EXPECT_EQ (processor.session().presetTitle(), "My Groove");
     EXPECT_EQ (selector().getSelectedId(), 1001);
     EXPECT_EQ (selector().getText(), "My Groove");
     EXPECT_TRUE (selector().isItemEnabled (1001));
@@ -319,7 +321,7 @@ TEST_F (PresetMenuTest, RefusedFilesShowTheirMessageAndChangeNothing)
     {
         SCOPED_TRACE (c.name);
         startFrom (21);
-        processor.set ("b1_phase", 0.25f);
+        processor.session().set ("b1_phase", 0.25f);
         editor->refreshPresets();
         const auto before = soundOf (processor);
         alerts.clear();
@@ -335,8 +337,8 @@ TEST_F (PresetMenuTest, RefusedFilesShowTheirMessageAndChangeNothing)
         EXPECT_EQ (alerts[0].getAssociatedComponent(), editor.get());
 
         EXPECT_TRUE (soundOf (processor) == before);
-        EXPECT_EQ (processor.presetIndex.load(), 21);
-        EXPECT_EQ (selector().getText(), CorvanileProcessor::factoryName (21) + " *");
+        EXPECT_EQ (processor.session().presetIdentity().index, 21);
+        EXPECT_EQ (selector().getText(), corvanile::presetName (21) + " *");
     }
 }
 
@@ -356,7 +358,7 @@ TEST_F (PresetMenuTest, FailedExportAlertsAndCancelledDialogsDoNothing)
         editor->presetFileChosen (exporting, juce::File());
     EXPECT_EQ (alerts.size(), 1u);
     EXPECT_TRUE (soundOf (processor) == before);
-    EXPECT_EQ (processor.presetIndex.load(), 2);
+    EXPECT_EQ (processor.session().presetIdentity().index, 2);
 }
 
 TEST (PresetFileDialog, TitlesWildcardsModesAndSuggestedNames)
@@ -435,7 +437,7 @@ TEST_F (PresetMenuTest, JuceDialogExportsAndImportsThroughTheMenu)
     };
 
     startFrom (15);
-    processor.set ("b3_gain", -3.5f);
+    processor.session().set ("b3_gain", -3.5f);
     const auto exported = soundOf (processor);
     const auto file = scratch.file ("Through The Dialog.corvanile");
 
@@ -466,7 +468,7 @@ TEST_F (PresetMenuTest, JuceDialogExportsAndImportsThroughTheMenu)
     ASSERT_NE (findDialog(), nullptr);
     EXPECT_EQ (findDialog()->getName(), "Import SORAVIK preset");
     press (*findDialog(), "Cancel");
-    EXPECT_EQ (processor.presetIndex.load(), 1);
+    EXPECT_EQ (processor.session().presetIdentity().index, 1);
     EXPECT_TRUE (alerts.empty());
 
     editor->presetMenuChosen (corvanile::presetMenuId::importFile);
@@ -476,7 +478,7 @@ TEST_F (PresetMenuTest, JuceDialogExportsAndImportsThroughTheMenu)
     press (*findDialog(), "Open");
     EXPECT_TRUE (alerts.empty());
     EXPECT_TRUE (soundOf (processor) == exported);
-    EXPECT_EQ (processor.presetName(), "Through The Dialog");
+    EXPECT_EQ (processor.session().presetTitle(), "Through The Dialog");
     EXPECT_EQ (selector().getText(), "Through The Dialog");
 
     // A second dialog replaces the first, and the editor closes safely with one open.

@@ -229,7 +229,7 @@ TEST_F (RelationshipEditorTest, EachEditTouchesOnlyItsParameterInOneGesture)
         const auto touched = recorder.touched();
         ASSERT_EQ (touched.size(), 1u);
         const auto& [id, counts] = *touched.begin();
-        EXPECT_EQ (id, CorvanileProcessor::bandId (1, edit.parameter));
+        EXPECT_EQ (id, corvanile::bandIdentifier (1, edit.parameter));
         EXPECT_EQ (counts.begins, 1);
         EXPECT_EQ (counts.ends, 1);
     }

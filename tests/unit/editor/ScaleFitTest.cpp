@@ -123,8 +123,8 @@ TEST (ScaleFit, KeysStepThroughTheFittingLevels)
 TEST (ScaleFit, TheEditorsScaleKeysChooseTheSessionsScaleAsTheBoxDoes)
 {
     CorvanileProcessor processor;
-    processor.uiScale = 1.0f;
-    processor.uiScaleRestored = true;
+    processor.session().setInterfaceScale (1.0f);
+    processor.session().noteRestoredInterfaceScale();
     CorvanileEditor editor (processor);
     auto& box = soravik::test::named<juce::ComboBox> (editor, "ui_scale");
 
@@ -141,7 +141,7 @@ TEST (ScaleFit, TheEditorsScaleKeysChooseTheSessionsScaleAsTheBoxDoes)
     {
         EXPECT_TRUE (editor.keyPressed (step.key));
         EXPECT_FLOAT_EQ (editor.zoom, step.level);
-        EXPECT_FLOAT_EQ (processor.uiScale.load(), step.level) << "the session keeps the choice";
+        EXPECT_FLOAT_EQ (processor.session().interfaceScale(), step.level) << "the session keeps the choice";
         EXPECT_EQ (box.getText(), step.item);
         EXPECT_EQ (editor.getWidth(), juce::roundToInt (1160 * step.level));
     }

@@ -66,7 +66,7 @@ TEST_F (EditorFixture, ZoomSnapsToTheNearestLevelAndSizesTheWindow)
     {
         editor->applyZoom (c.asked);
         EXPECT_FLOAT_EQ (editor->zoom, c.level) << c.asked;
-        EXPECT_FLOAT_EQ (processor.uiScale.load(), c.level) << c.asked;
+        EXPECT_FLOAT_EQ (processor.session().interfaceScale(), c.level) << c.asked;
         EXPECT_EQ (named<juce::ComboBox> (*editor, "ui_scale").getText(), c.item) << c.asked;
         EXPECT_EQ (editor->getWidth(), c.width) << c.asked;
         EXPECT_EQ (editor->getHeight(), c.height) << c.asked;
@@ -76,11 +76,11 @@ TEST_F (EditorFixture, ZoomSnapsToTheNearestLevelAndSizesTheWindow)
 TEST (EditorScale, RestoredScaleWinsAndTheFirstEditorClaimsTheFlag)
 {
     CorvanileProcessor processor;
-    processor.uiScale = 1.5f;
+    processor.session().setInterfaceScale (1.5f);
     {
         CorvanileEditor first (processor);
         EXPECT_FLOAT_EQ (first.zoom, 1.5f);
-        EXPECT_TRUE (processor.uiScaleRestored.load());
+        EXPECT_TRUE (processor.session().restoredInterfaceScalePending());
         first.applyZoom (0.75f);
     }
     CorvanileEditor second (processor);
@@ -89,7 +89,7 @@ TEST (EditorScale, RestoredScaleWinsAndTheFirstEditorClaimsTheFlag)
 
 TEST_F (EditorFixture, HostRestoreOfTheScaleIsFollowedWithinOneTick)
 {
-    processor.uiScale = 1.75f;
+    processor.session().setInterfaceScale (1.75f);
     editor->tick();
     EXPECT_FLOAT_EQ (editor->zoom, 1.75f);
     EXPECT_EQ (editor->getWidth(), 2030);
@@ -116,7 +116,7 @@ TEST_F (EditorFixture, ClicksInABandRowSelectThatBand)
 
 TEST_F (EditorFixture, AKnobOfARowSelectsItsBandAndTheAboutPanelBlocksSelection)
 {
-    auto& gateLength = named<juce::Slider> (*editor, CorvanileProcessor::bandId (2, "width"));
+    auto& gateLength = named<juce::Slider> (*editor, corvanile::bandIdentifier (2, "width"));
     pressAt (gateLength, gateLength.getLocalBounds().getCentre().toFloat());
     EXPECT_EQ (editor->selectedBand(), 2);
 
@@ -149,9 +149,9 @@ TEST_F (EditorFixture, TheNumeratorBoxWritesItsBeatsInOneGesture)
     soravik::test::GestureLog log (processor);
     named<juce::ComboBox> (*editor, "numerator_2").setSelectedId (7, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (
-        processor.parameters().getRawParameterValue (CorvanileProcessor::bandId (2, "num"))->load(), 7.0f);
+        processor.session().tree().getRawParameterValue (corvanile::bandIdentifier (2, "num"))->load(), 7.0f);
     EXPECT_TRUE (log.onePairPerTouchedParameter());
-    EXPECT_EQ (log.touched(), std::vector<juce::String>{ CorvanileProcessor::bandId (2, "num") });
+    EXPECT_EQ (log.touched(), std::vector<juce::String>{ corvanile::bandIdentifier (2, "num") });
 }
 
 TEST_F (EditorFixture, ASourceBoxNeverOffersItsOwnBand)
@@ -166,11 +166,11 @@ TEST_F (EditorFixture, ASourceBoxNeverOffersItsOwnBand)
 
 TEST_F (EditorFixture, RelationSummaryFollowsMotion)
 {
-    processor.set (CorvanileProcessor::bandId (1, "relation"), 2.0f);
-    processor.set (CorvanileProcessor::bandId (1, "source"), 0.0f);
-    processor.set (CorvanileProcessor::bandId (1, "interaction"), 0.5f);
-    processor.set ("motion", 1.0f);
-    ASSERT_FALSE (processor.conversationEnabled());
+    processor.session().set (corvanile::bandIdentifier (1, "relation"), 2.0f);
+    processor.session().set (corvanile::bandIdentifier (1, "source"), 0.0f);
+    processor.session().set (corvanile::bandIdentifier (1, "interaction"), 0.5f);
+    processor.session().set ("motion", 1.0f);
+    ASSERT_FALSE (processor.session().conversationEnabled());
 
     auto& status = named<juce::Label> (*editor, "advanced_status_1");
     auto& motion = named<juce::ToggleButton> (*editor, "motion_enable");
@@ -183,7 +183,7 @@ TEST_F (EditorFixture, RelationSummaryFollowsMotion)
     EXPECT_TRUE (reply.isEnabled());
     EXPECT_EQ (editor->advancedSummary(), "BODY Answer");
 
-    processor.set ("motion", 0.0f);
+    processor.session().set ("motion", 0.0f);
     editor->updateMotionControls();
     EXPECT_EQ (status.getText(), "Answer / FROM BASS / 50% / MOTION OFF");
     EXPECT_EQ (status.findColour (juce::Label::textColourId), corvanile::palette::screenMuted);
@@ -213,19 +213,19 @@ TEST_F (EditorFixture, RelationSummaryShowsAPausedSource)
     };
 
     auto& status = named<juce::Label> (*editor, "advanced_status_1");
-    processor.set ("motion", 1.0f);
-    processor.set (CorvanileProcessor::bandId (1, "relation"), 1.0f);
-    processor.set (CorvanileProcessor::bandId (1, "interaction"), 0.7f);
+    processor.session().set ("motion", 1.0f);
+    processor.session().set (corvanile::bandIdentifier (1, "relation"), 1.0f);
+    processor.session().set (corvanile::bandIdentifier (1, "interaction"), 0.7f);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         for (int band = 0; band < 4; ++band)
-            processor.set (CorvanileProcessor::bandId (band, "solo"), 0.0f);
+            processor.session().set (corvanile::bandIdentifier (band, "solo"), 0.0f);
         if (c.soloed != nullptr)
-            processor.set (c.soloed, 1.0f);
-        processor.set (CorvanileProcessor::bandId (0, "mute"), c.sourceMuted ? 1.0f : 0.0f);
-        processor.set (CorvanileProcessor::bandId (1, "source"), (float) c.source);
+            processor.session().set (c.soloed, 1.0f);
+        processor.session().set (corvanile::bandIdentifier (0, "mute"), c.sourceMuted ? 1.0f : 0.0f);
+        processor.session().set (corvanile::bandIdentifier (1, "source"), (float) c.source);
 
         editor->updateMotionControls();
         const bool enabled = juce::String (c.text).endsWith ("ENABLED");
@@ -266,12 +266,12 @@ TEST_F (EditorFixture, PresetArrowsWrapAroundTheFactoryBank)
            Case{ 23, "preset_next", 0 }, Case{ 5, "preset_next", 6 } })
     {
         if (c.from >= 0)
-            processor.preset (c.from);
+            processor.session().loadFactoryPreset (c.from);
         else
-            processor.setPresetMetadata (-1, "Imported", false);
+            processor.session().setPresetIdentity (-1, "Imported", false);
         named<juce::Button> (*editor, c.button).triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        EXPECT_EQ (processor.presetIndex.load(), c.to) << c.from << " " << c.button;
+        EXPECT_EQ (processor.session().presetIdentity().index, c.to) << c.from << " " << c.button;
     }
 }
 

@@ -25,13 +25,13 @@ struct CrossoverLog : juce::AudioProcessorParameter::Listener
         : processor (processorToWatch)
     {
         for (const auto& id : crossoverIds)
-            processor.parameters().getParameter (id)->addListener (this);
+            processor.session().tree().getParameter (id)->addListener (this);
     }
 
     ~CrossoverLog() override
     {
         for (const auto& id : crossoverIds)
-            processor.parameters().getParameter (id)->removeListener (this);
+            processor.session().tree().getParameter (id)->removeListener (this);
     }
 
     void parameterValueChanged (int index, float) override { changed.add (idOf (index)); }
@@ -53,7 +53,7 @@ struct SpectrumView : ::testing::Test
 {
     float cut (int k) const
     {
-        return harness.processor.parameters().getRawParameterValue (crossoverIds[(size_t) k])->load();
+        return harness.processor.session().tree().getRawParameterValue (crossoverIds[(size_t) k])->load();
     }
 
     void setCuts (float cut1, float cut2, float cut3)

@@ -31,7 +31,7 @@ struct UndoKeysFixture : testing::Test
 
     float read (const juce::String& id) const
     {
-        return processor.parameters().getRawParameterValue (id)->load();
+        return processor.session().tree().getRawParameterValue (id)->load();
     }
 
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); }
@@ -80,9 +80,9 @@ struct UndoKeysFixture : testing::Test
 
 TEST_F (UndoKeysFixture, CtrlZAndCtrlShiftZTakeBackAndRedoGridAndKnobGestures)
 {
-    processor.set ("b1_s4", 0.0f);
+    processor.session().set ("b1_s4", 0.0f);
     settle();
-    processor.editHistory.clear();
+    processor.session().history().clear();
     const auto start = state();
 
     drawOnGrid (1, 4);
@@ -91,7 +91,7 @@ TEST_F (UndoKeysFixture, CtrlZAndCtrlShiftZTakeBackAndRedoGridAndKnobGestures)
     dragKnob ("b1_width");
     const auto end = state();
     ASSERT_NE (end, drawn);
-    EXPECT_EQ (processor.editHistory.undoName(), "Band 2 Gate length");
+    EXPECT_EQ (processor.session().history().undoName(), "Band 2 Gate length");
 
     GestureLog log (processor);
     EXPECT_TRUE (editor->keyPressed (undoKey));
@@ -108,12 +108,12 @@ TEST_F (UndoKeysFixture, CtrlZAndCtrlShiftZTakeBackAndRedoGridAndKnobGestures)
     EXPECT_EQ (state(), drawn);
     EXPECT_TRUE (editor->keyPressed (redoKey));
     EXPECT_EQ (state(), end);
-    EXPECT_FALSE (processor.editHistory.canRedo());
+    EXPECT_FALSE (processor.session().history().canRedo());
 }
 
 TEST_F (UndoKeysFixture, EveryOtherKeyPassesOnAndChangesNothing)
 {
-    processor.set ("mix", 0.4f);
+    processor.session().set ("mix", 0.4f);
     settle();
     const auto before = state();
 
@@ -130,7 +130,7 @@ TEST_F (UndoKeysFixture, EveryOtherKeyPassesOnAndChangesNothing)
         SCOPED_TRACE (key.getTextDescription());
         EXPECT_FALSE (editor->keyPressed (key));
         EXPECT_EQ (state(), before);
-        EXPECT_TRUE (processor.editHistory.canUndo());
+        EXPECT_TRUE (processor.session().history().canUndo());
     }
     EXPECT_TRUE (editor->getWantsKeyboardFocus()) << "a click on the editor gives it the keys";
 }
@@ -154,7 +154,7 @@ TEST_F (UndoKeysFixture, HistorySurvivesClosingAndReopeningTheEditor)
 
 TEST_F (UndoKeysFixture, ManageMenuItemsNameTheActionsAndRunThem)
 {
-    processor.editHistory.clear();
+    processor.session().history().clear();
     EXPECT_EQ (menuTexts(), (std::vector<juce::String>{ "Undo", "Redo", "---" }));
     EXPECT_TRUE (menuTexts (true).empty()) << "both are disabled while the history is empty";
 

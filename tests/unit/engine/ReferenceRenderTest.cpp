@@ -62,8 +62,8 @@ juce::uint64 renderHash (int preset, const std::string& crossover, int blockSize
 {
     auto processor = std::make_unique<CorvanileProcessor>();
     processor->setNonRealtime (true);
-    processor->preset (preset);
-    processor->setProcessingRevision (crossover == "precision" ? 2 : 1);
+    processor->session().loadFactoryPreset (preset);
+    processor->session().setProcessingRevision (crossover == "precision" ? 2 : 1);
     processor->setPlayConfigDetails (2, 2, rate, blockSize);
     processor->prepareToPlay (rate, blockSize);
 

@@ -15,40 +15,40 @@ constexpr double rate = 48000.0;
 // A neutral rhythm on every band: 16 sixteenths, alternating full and empty steps, nothing protected.
 void plainPatterns (CorvanileProcessor& processor)
 {
-    processor.set ("swing", 0.0f);
+    processor.session().set ("swing", 0.0f);
 
     for (int b = 0; b < 4; ++b)
     {
-        processor.set (CorvanileProcessor::bandId (b, "steps"), 16.0f);
-        processor.set (CorvanileProcessor::bandId (b, "stepMode"), 1.0f);
-        processor.set (CorvanileProcessor::bandId (b, "rate"), 2.0f);
-        processor.set (CorvanileProcessor::bandId (b, "depth"), 1.0f);
-        processor.set (CorvanileProcessor::bandId (b, "width"), 0.5f);
+        processor.session().set (corvanile::bandIdentifier (b, "steps"), 16.0f);
+        processor.session().set (corvanile::bandIdentifier (b, "stepMode"), 1.0f);
+        processor.session().set (corvanile::bandIdentifier (b, "rate"), 2.0f);
+        processor.session().set (corvanile::bandIdentifier (b, "depth"), 1.0f);
+        processor.session().set (corvanile::bandIdentifier (b, "width"), 0.5f);
 
         for (int j = 0; j < 32; ++j)
         {
-            processor.set (CorvanileProcessor::bandId (b, "s" + juce::String (j)),
-                           (j + b) % 2 == 0 ? 1.0f : 0.0f);
-            processor.set (CorvanileProcessor::bandId (b, "lock" + juce::String (j)), 0.0f);
+            processor.session().set (corvanile::bandIdentifier (b, "s" + juce::String (j)),
+                                     (j + b) % 2 == 0 ? 1.0f : 0.0f);
+            processor.session().set (corvanile::bandIdentifier (b, "lock" + juce::String (j)), 0.0f);
         }
     }
 }
 
 void everyMotionLayer (CorvanileProcessor& processor)
 {
-    processor.set ("evolve", 1.0f);
-    processor.set ("returnBars", 0.0f);
+    processor.session().set ("evolve", 1.0f);
+    processor.session().set ("returnBars", 0.0f);
 
     for (int b = 0; b < 4; ++b)
     {
-        processor.set (CorvanileProcessor::bandId (b, "relation"), (float) (1 + b % 3));
-        processor.set (CorvanileProcessor::bandId (b, "interaction"), 0.9f);
+        processor.session().set (corvanile::bandIdentifier (b, "relation"), (float) (1 + b % 3));
+        processor.session().set (corvanile::bandIdentifier (b, "interaction"), 0.9f);
     }
 
     for (const char* section : { "Relay", "Pocket", "Phrase", "Handoff", "Ensemble" })
     {
-        processor.set (juce::String ("conv") + section + "On", 1.0f);
-        processor.set (juce::String ("conv") + section + "Amount", 1.0f);
+        processor.session().set (juce::String ("conv") + section + "On", 1.0f);
+        processor.session().set (juce::String ("conv") + section + "Amount", 1.0f);
     }
 }
 
@@ -61,7 +61,7 @@ juce::AudioBuffer<float> renderWith (int block, bool motion, bool layers, int sa
     if (layers)
         everyMotionLayer (harness.processor);
 
-    harness.processor.restartRequest = true;
+    harness.processor.session().requestRestart();
     return harness.render (testSignal (samples, rate));
 }
 
@@ -111,11 +111,11 @@ TEST (MotionThroughTheProcessor, ControlPointsTrackTheExactGates)
 
         for (int b = 0; b < 4; ++b)
             for (int j = 0; j < 32; ++j)
-                harness.set (CorvanileProcessor::bandId (b, "lock" + juce::String (j)), 1.0f);
+                harness.set (corvanile::bandIdentifier (b, "lock" + juce::String (j)), 1.0f);
 
         harness.set ("evolve", 1.0f);
         harness.set ("motion", motion ? 1.0f : 0.0f);
-        harness.processor.restartRequest = true;
+        harness.processor.session().requestRestart();
         return harness.render (testSignal (48000, rate));
     };
 
@@ -145,7 +145,7 @@ TEST (MotionThroughTheProcessor, SwitchingMotionOffGlidesBackToTheBasicGates)
         harness->set ("convPocketOn", 1.0f);
         harness->set ("convPocketAmount", 1.0f);
         harness->set ("convCapacity", 0.0f);
-        harness->processor.restartRequest = true;
+        harness->processor.session().requestRestart();
     }
 
     moving.render (first);
@@ -176,10 +176,10 @@ protected:
     void SetUp() override
     {
         plainPatterns (processor);
-        processor.set ("motion", 1.0f);
-        processor.set ("b1_relation", 1.0f); // BODY yields to
-        processor.set ("b1_source", 0.0f);   // BASS
-        processor.set ("b1_interaction", 1.0f);
+        processor.session().set ("motion", 1.0f);
+        processor.session().set ("b1_relation", 1.0f); // BODY yields to
+        processor.session().set ("b1_source", 0.0f);   // BASS
+        processor.session().set ("b1_interaction", 1.0f);
     }
 
     CorvanileProcessor processor;
@@ -188,7 +188,7 @@ protected:
 TEST_F (RelationWiring, YieldDucksUnderAnOpenSource)
 {
     // Step 2: BASS plays its even steps; give BODY a hit there too.
-    processor.set ("b1_s2", 1.0f);
+    processor.session().set ("b1_s2", 1.0f);
     const auto settings = Access::settings (processor);
     ASSERT_TRUE (settings.bands[1].relationActive);
     const auto gates = Access::gates (processor, settings, 2 * 0.25 + 0.05);
@@ -205,11 +205,11 @@ TEST_F (RelationWiring, ConditionsThatRemoveARelation)
     };
 
     const Case cases[]{
-        { "motion off", [] (CorvanileProcessor& p) { p.set ("motion", 0.0f); } },
-        { "source is itself", [] (CorvanileProcessor& p) { p.set ("b1_source", 1.0f); } },
-        { "source muted", [] (CorvanileProcessor& p) { p.set ("b0_mute", 1.0f); } },
-        { "source excluded by a solo", [] (CorvanileProcessor& p) { p.set ("b1_solo", 1.0f); } },
-        { "amount 0", [] (CorvanileProcessor& p) { p.set ("b1_interaction", 0.0f); } },
+        { "motion off", [] (CorvanileProcessor& p) { p.session().set ("motion", 0.0f); } },
+        { "source is itself", [] (CorvanileProcessor& p) { p.session().set ("b1_source", 1.0f); } },
+        { "source muted", [] (CorvanileProcessor& p) { p.session().set ("b0_mute", 1.0f); } },
+        { "source excluded by a solo", [] (CorvanileProcessor& p) { p.session().set ("b1_solo", 1.0f); } },
+        { "amount 0", [] (CorvanileProcessor& p) { p.session().set ("b1_interaction", 0.0f); } },
     };
 
     for (const auto& row : cases)
@@ -224,9 +224,9 @@ TEST_F (RelationWiring, ConditionsThatRemoveARelation)
 TEST_F (RelationWiring, RelationsReadOnlyFirstPassValues)
 {
     // BASS answers BODY while BODY yields to BASS: neither sees the other's result.
-    processor.set ("b0_relation", 2.0f);
-    processor.set ("b0_source", 1.0f);
-    processor.set ("b0_interaction", 1.0f);
+    processor.session().set ("b0_relation", 2.0f);
+    processor.session().set ("b0_source", 1.0f);
+    processor.session().set ("b0_interaction", 1.0f);
     const auto settings = Access::settings (processor);
 
     for (double position : { 0.03, 0.3, 0.55, 1.1, 2.71 })
@@ -242,10 +242,10 @@ TEST_F (RelationWiring, RelationsReadOnlyFirstPassValues)
 TEST_F (RelationWiring, AnswerLocatesTheSourceHalfAStepLaterWithItsSwing)
 {
     // BODY answers BASS half a step late, BASS swung; BODY's own shape applies to the reply.
-    processor.set ("b1_relation", 2.0f);
-    processor.set ("b1_reply", 0.0f);
-    processor.set ("swing", 0.8f);
-    processor.set ("b0_depth", 1.0f);
+    processor.session().set ("b1_relation", 2.0f);
+    processor.session().set ("b1_reply", 0.0f);
+    processor.session().set ("swing", 0.8f);
+    processor.session().set ("b0_depth", 1.0f);
     const auto settings = Access::settings (processor);
     const auto& body = settings.bands[1];
     const auto& bass = settings.bands[0];
@@ -268,50 +268,51 @@ TEST (ConversationControls, EnabledAndEligibleReadTheRawParameters)
 {
     CorvanileProcessor processor;
     plainPatterns (processor);
-    EXPECT_FALSE (processor.conversationEnabled());
+    EXPECT_FALSE (processor.session().conversationEnabled());
 
-    processor.set ("convRelayOn", 1.0f);
-    EXPECT_FALSE (processor.conversationEnabled()) << "motion is off";
-    processor.set ("motion", 1.0f);
-    EXPECT_TRUE (processor.conversationEnabled());
-    processor.set ("convRelayAmount", 0.0f);
-    EXPECT_FALSE (processor.conversationEnabled());
+    processor.session().set ("convRelayOn", 1.0f);
+    EXPECT_FALSE (processor.session().conversationEnabled()) << "motion is off";
+    processor.session().set ("motion", 1.0f);
+    EXPECT_TRUE (processor.session().conversationEnabled());
+    processor.session().set ("convRelayAmount", 0.0f);
+    EXPECT_FALSE (processor.session().conversationEnabled());
 
     for (int b = 0; b < 4; ++b)
-        EXPECT_TRUE (processor.conversationBandEligible (b)) << b;
+        EXPECT_TRUE (processor.session().conversationBandEligible (b)) << b;
 
-    processor.set ("b0_mute", 1.0f);
-    processor.set ("b1_convProtect", 1.0f);
-    processor.set ("b2_convJoin", 0.0f);
-    EXPECT_FALSE (processor.conversationBandEligible (0)) << "muted";
-    EXPECT_FALSE (processor.conversationBandEligible (1)) << "keeps its rhythm";
-    EXPECT_FALSE (processor.conversationBandEligible (2)) << "not joined";
-    EXPECT_TRUE (processor.conversationBandEligible (3));
-    EXPECT_TRUE (processor.conversationBandEligible (99)) << "clamped to AIR";
+    processor.session().set ("b0_mute", 1.0f);
+    processor.session().set ("b1_convProtect", 1.0f);
+    processor.session().set ("b2_convJoin", 0.0f);
+    EXPECT_FALSE (processor.session().conversationBandEligible (0)) << "muted";
+    EXPECT_FALSE (processor.session().conversationBandEligible (1)) << "keeps its rhythm";
+    EXPECT_FALSE (processor.session().conversationBandEligible (2)) << "not joined";
+    EXPECT_TRUE (processor.session().conversationBandEligible (3));
+    EXPECT_TRUE (processor.session().conversationBandEligible (99)) << "clamped to AIR";
 
-    processor.set ("b0_solo", 1.0f);
-    EXPECT_FALSE (processor.conversationBandEligible (3)) << "excluded by a solo";
+    processor.session().set ("b0_solo", 1.0f);
+    EXPECT_FALSE (processor.session().conversationBandEligible (3)) << "excluded by a solo";
 
-    processor.set ("b0_solo", 0.0f);
+    processor.session().set ("b0_solo", 0.0f);
 
     for (int j = 0; j < 16; ++j)
-        processor.set ("b3_lock" + juce::String (j), 1.0f);
+        processor.session().set ("b3_lock" + juce::String (j), 1.0f);
 
-    EXPECT_FALSE (processor.conversationBandEligible (3)) << "every step protected";
+    EXPECT_FALSE (processor.session().conversationBandEligible (3)) << "every step protected";
 }
 
 TEST (ConversationControls, RecipesSetTheSectionsAndReleaseTheRelations)
 {
     CorvanileProcessor processor;
-    processor.set ("b2_relation", 2.0f);
-    processor.set ("b2_source", 0.0f);
-    processor.set ("b2_interaction", 0.42f);
-    processor.presetModified = false;
+    processor.session().set ("b2_relation", 2.0f);
+    processor.session().set ("b2_source", 0.0f);
+    processor.session().set ("b2_interaction", 0.42f);
+    processor.session().clearModified();
 
     processor.session().applyConversationRecipe (5);
 
-    auto value = [&] (const char* id) { return processor.parameters().getRawParameterValue (id)->load(); };
-    EXPECT_TRUE (processor.presetModified.load());
+    auto value = [&] (const char* id)
+    { return processor.session().tree().getRawParameterValue (id)->load(); };
+    EXPECT_TRUE (processor.session().presetIdentity().modified);
     EXPECT_EQ (value ("b2_relation"), 0.0f);
     EXPECT_EQ (value ("b2_source"), 0.0f) << "source kept";
     EXPECT_NEAR (value ("b2_interaction"), 0.42f, 1.0e-6f) << "amount kept";
@@ -326,10 +327,10 @@ TEST (ConversationThroughTheProcessor, PublishesTurnsWhileAudioPlaysAndIdlesOthe
     ProcessorHarness harness (rate, 512, 2);
     auto& processor = harness.processor;
     plainPatterns (processor);
-    processor.set ("motion", 1.0f);
-    processor.set ("convRelayOn", 1.0f);
-    processor.set ("convRelayAmount", 1.0f);
-    processor.restartRequest = true;
+    processor.session().set ("motion", 1.0f);
+    processor.session().set ("convRelayOn", 1.0f);
+    processor.session().set ("convRelayAmount", 1.0f);
+    processor.session().requestRestart();
 
     harness.render (testSignal (48000, rate));
     EXPECT_GE (processor.session().status().conversationSpeaker, 0);

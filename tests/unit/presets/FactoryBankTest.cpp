@@ -1,5 +1,6 @@
 #include "presets/FactoryBank.h"
 #include "../state/StateTestSupport.h"
+#include "editor/ParameterValues.h"
 
 #include <algorithm>
 #include <numeric>
@@ -31,7 +32,7 @@ int bandNumber (const juce::String& name)
 
 float choiceIndex (CorvanileProcessor& processor, const juce::String& id, const juce::String& text)
 {
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters().getParameter (id));
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.session().tree().getParameter (id));
     EXPECT_NE (choice, nullptr) << id;
     const int index = choice == nullptr ? -1 : choice->choices.indexOf (text);
     EXPECT_GE (index, 0) << id << " has no choice " << text;
@@ -64,7 +65,7 @@ ParameterValues expectedValues (CorvanileProcessor& processor, const Bank& bank,
                                 float bpm)
 {
     auto expected = defaultValues (processor);
-    const auto band = [] (int b, const juce::String& name) { return CorvanileProcessor::bandId (b, name); };
+    const auto band = [] (int b, const juce::String& name) { return corvanile::bandIdentifier (b, name); };
 
     expected["sync"] = sync;
     expected["bpm"] = bpm;
@@ -173,7 +174,7 @@ void disturb (CorvanileProcessor& processor)
                                                                { "b2_convPriority", 0.9f },
                                                                { "b1_s31", 0.5f },
                                                                { "b0_phase", 0.5f } })
-        processor.set (id, value);
+        processor.session().set (id, value);
 }
 
 TEST (FactoryBank, EveryPresetLoadsExactlyAsTabled)
@@ -192,18 +193,18 @@ TEST (FactoryBank, EveryPresetLoadsExactlyAsTabled)
         ASSERT_EQ (global[0].getIntValue(), index);
 
         disturb (processor);
-        processor.recallStatus = 2;
-        processor.restartRequest = false;
+        processor.session().setRecallStatus (corvanile::RecallStatus::refused);
+        processor.session().takeRestartRequest();
 
-        processor.preset (index);
+        processor.session().loadFactoryPreset (index);
 
-        EXPECT_EQ (processor.presetIndex.load(), index);
-        EXPECT_EQ (processor.presetName(), global[1]);
-        EXPECT_EQ (CorvanileProcessor::factoryName (index), global[1]);
-        EXPECT_EQ (CorvanileProcessor::factoryCategory (index), global[2]);
-        EXPECT_FALSE (processor.presetModified.load());
-        EXPECT_EQ (processor.recallStatus.load(), 0);
-        EXPECT_TRUE (processor.restartRequest.load());
+        EXPECT_EQ (processor.session().presetIdentity().index, index);
+        EXPECT_EQ (processor.session().presetTitle(), global[1]);
+        EXPECT_EQ (corvanile::presetName (index), global[1]);
+        EXPECT_EQ (corvanile::presetCategory (index), global[2]);
+        EXPECT_FALSE (processor.session().presetIdentity().modified);
+        EXPECT_EQ (processor.session().recallStatus(), corvanile::RecallStatus::recalled);
+        EXPECT_TRUE (processor.session().restartRequestPending());
 
         const auto expected = expectedValues (processor, bank, index, 0.0f, 97.5f);
         const auto actual = parameterValues (processor);
@@ -212,7 +213,7 @@ TEST (FactoryBank, EveryPresetLoadsExactlyAsTabled)
         // Compared as the parameter stores them: a digit velocity of 6/9 lives on the 0.01 grid.
         for (const auto& [id, value] : expected)
         {
-            auto* parameter = processor.parameters().getParameter (id);
+            auto* parameter = processor.session().tree().getParameter (id);
             EXPECT_FLOAT_EQ (parameter->getValue(), parameter->convertTo0to1 (value))
                 << id << " is " << actual.at (id) << ", expected " << value;
         }
@@ -241,12 +242,12 @@ TEST (FactoryBank, ProtectionFollowsTheStepCounts)
 
     for (const auto& c : cases)
     {
-        processor.preset (c.preset);
+        processor.session().loadFactoryPreset (c.preset);
 
         for (int step = 0; step < corvanile::maxSteps; ++step)
         {
             const bool locked = std::find (c.locked.begin(), c.locked.end(), step) != c.locked.end();
-            EXPECT_EQ (valueOf (processor, CorvanileProcessor::bandId (c.band, "lock" + juce::String (step))),
+            EXPECT_EQ (valueOf (processor, corvanile::bandIdentifier (c.band, "lock" + juce::String (step))),
                        locked ? 1.0f : 0.0f)
                 << "preset " << c.preset << " band " << c.band << " step " << step;
         }
@@ -256,7 +257,7 @@ TEST (FactoryBank, ProtectionFollowsTheStepCounts)
 TEST (FactoryBank, PatternsBecomeVelocities)
 {
     CorvanileProcessor processor;
-    processor.preset (12);
+    processor.session().loadFactoryPreset (12);
 
     for (int step = 0; step < corvanile::maxSteps; ++step)
         EXPECT_EQ (valueOf (processor, "b0_s" + juce::String (step)), step < 16 ? 1.0f : 0.0f) << step;
@@ -264,15 +265,15 @@ TEST (FactoryBank, PatternsBecomeVelocities)
     EXPECT_EQ (valueOf (processor, "b1_s1"), 0.0f);
     EXPECT_NEAR (valueOf (processor, "b1_s4"), 6.0f / 9.0f, 0.005f);
 
-    processor.preset (18);
+    processor.session().loadFactoryPreset (18);
     EXPECT_EQ (valueOf (processor, "b3_steps"), 7.0f);
     EXPECT_NEAR (valueOf (processor, "b3_s0"), 6.0f / 9.0f, 0.005f);
     EXPECT_EQ (valueOf (processor, "b3_s4"), 1.0f);
     EXPECT_EQ (valueOf (processor, "b3_s7"), 0.0f);
 
-    processor.preset (0);
+    processor.session().loadFactoryPreset (0);
     EXPECT_EQ (valueOf (processor, "motion"), 0.0f);
-    processor.preset (21);
+    processor.session().loadFactoryPreset (21);
     EXPECT_EQ (valueOf (processor, "motion"), 1.0f);
     EXPECT_EQ (valueOf (processor, "b1_relation"), 0.0f);
 }
@@ -281,26 +282,26 @@ TEST (FactoryBank, IndicesClampAndTextsMatch)
 {
     CorvanileProcessor processor;
 
-    processor.preset (-3);
-    EXPECT_EQ (processor.presetIndex.load(), 0);
-    EXPECT_EQ (processor.presetName(), "Clean Sixteenths");
+    processor.session().loadFactoryPreset (-3);
+    EXPECT_EQ (processor.session().presetIdentity().index, 0);
+    EXPECT_EQ (processor.session().presetTitle(), "Clean Sixteenths");
 
-    processor.preset (99);
-    EXPECT_EQ (processor.presetIndex.load(), 23);
-    EXPECT_EQ (processor.presetName(), "Restless Machinery");
+    processor.session().loadFactoryPreset (99);
+    EXPECT_EQ (processor.session().presetIdentity().index, 23);
+    EXPECT_EQ (processor.session().presetTitle(), "Restless Machinery");
 
-    EXPECT_EQ (CorvanileProcessor::factoryName (9), "Soft Replies");
-    EXPECT_EQ (CorvanileProcessor::factoryName (-1), "Clean Sixteenths");
-    EXPECT_EQ (CorvanileProcessor::factoryCategory (23), "EVOLVING TEXTURES");
-    EXPECT_EQ (CorvanileProcessor::factoryCategory (40), "EVOLVING TEXTURES");
-    EXPECT_EQ (CorvanileProcessor::factoryDescription (4),
+    EXPECT_EQ (corvanile::presetName (9), "Soft Replies");
+    EXPECT_EQ (corvanile::presetName (-1), "Clean Sixteenths");
+    EXPECT_EQ (corvanile::presetCategory (23), "EVOLVING TEXTURES");
+    EXPECT_EQ (corvanile::presetCategory (40), "EVOLVING TEXTURES");
+    EXPECT_EQ (corvanile::presetDescription (4),
                "Dry, bright sixteenth ticks with short answers between the beat positions.\n" +
                    juce::String (juce::CharPointer_UTF8 (
                        "乾脆明亮的十六分短點，在拍點之間以短音接話；不加入音場移動。")));
 
     for (int index = 0; index < corvanile::factoryPresetCount; ++index)
     {
-        const auto lines = juce::StringArray::fromLines (CorvanileProcessor::factoryDescription (index));
+        const auto lines = juce::StringArray::fromLines (corvanile::presetDescription (index));
         ASSERT_EQ (lines.size(), 2) << index;
         EXPECT_TRUE (
             lines[0].containsOnly (" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.;'-/&"))
@@ -312,27 +313,27 @@ TEST (FactoryBank, IndicesClampAndTextsMatch)
 TEST (FactoryBank, LoadingMarksTheSoundUneditedAndFreshInstancesStartOnPresetZero)
 {
     CorvanileProcessor fresh;
-    EXPECT_EQ (fresh.presetIndex.load(), 0);
-    EXPECT_EQ (fresh.presetName(), "Clean Sixteenths");
-    EXPECT_FALSE (fresh.presetModified.load());
-    EXPECT_EQ (fresh.recallStatus.load(), 0);
+    EXPECT_EQ (fresh.session().presetIdentity().index, 0);
+    EXPECT_EQ (fresh.session().presetTitle(), "Clean Sixteenths");
+    EXPECT_FALSE (fresh.session().presetIdentity().modified);
+    EXPECT_EQ (fresh.session().recallStatus(), corvanile::RecallStatus::recalled);
 
     CorvanileProcessor processor;
-    processor.preset (5);
+    processor.session().loadFactoryPreset (5);
     const auto loaded = parameterValues (processor);
 
-    processor.set ("b1_width", 0.3f);
-    EXPECT_TRUE (processor.presetModified.load());
+    processor.session().set ("b1_width", 0.3f);
+    EXPECT_TRUE (processor.session().presetIdentity().modified);
 
-    processor.preset (5);
-    EXPECT_FALSE (processor.presetModified.load());
+    processor.session().loadFactoryPreset (5);
+    EXPECT_FALSE (processor.session().presetIdentity().modified);
     EXPECT_TRUE (parameterValues (processor) == loaded);
 
     // A failed recall is reported until the next good load.
     processor.setStateInformation ("garbage!!", 9);
-    EXPECT_EQ (processor.recallStatus.load(), 2);
-    processor.preset (1);
-    EXPECT_EQ (processor.recallStatus.load(), 0);
+    EXPECT_EQ (processor.session().recallStatus(), corvanile::RecallStatus::refused);
+    processor.session().loadFactoryPreset (1);
+    EXPECT_EQ (processor.session().recallStatus(), corvanile::RecallStatus::recalled);
 }
 
 TEST (FactoryBank, ReloadingWritesNothingToTheHost)
@@ -345,15 +346,15 @@ TEST (FactoryBank, ReloadingWritesNothingToTheHost)
     };
 
     CorvanileProcessor processor;
-    processor.preset (6);
+    processor.session().loadFactoryPreset (6);
 
     CountingListener listener;
     processor.addListener (&listener);
 
-    processor.preset (6);
+    processor.session().loadFactoryPreset (6);
     EXPECT_EQ (listener.changes, 0);
 
-    processor.preset (7);
+    processor.session().loadFactoryPreset (7);
     EXPECT_GT (listener.changes, 0);
 
     processor.removeListener (&listener);

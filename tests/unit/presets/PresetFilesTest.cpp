@@ -1,3 +1,4 @@
+#include "state/PresetFiles.h"
 #include "../state/StateTestSupport.h"
 
 #include <functional>
@@ -27,8 +28,8 @@ struct ScratchFolder
 juce::String exportedText (int presetIndex)
 {
     CorvanileProcessor source;
-    source.preset (presetIndex);
-    return source.presetXml();
+    source.session().loadFactoryPreset (presetIndex);
+    return corvanile::presetText (source.session());
 }
 
 // Rewrites the exported file's state element through `edit` and returns the new text.
@@ -51,36 +52,36 @@ TEST (PresetFiles, ExportThenImportReproducesTheSound)
     const auto file = scratch.file ("Night Walk.corvanile");
 
     CorvanileProcessor source;
-    source.preset (10);
-    source.set ("b2_release", 123.4f);
-    source.set ("swing", 0.31f);
-    source.set ("convHandoffOn", 1.0f);
-    source.setProcessingRevision (1);
-    source.uiScale = 1.75f;
-    const auto sourceName = source.presetName();
+    source.session().loadFactoryPreset (10);
+    source.session().set ("b2_release", 123.4f);
+    source.session().set ("swing", 0.31f);
+    source.session().set ("convHandoffOn", 1.0f);
+    source.session().setProcessingRevision (1);
+    source.session().setInterfaceScale (1.75f);
+    const auto sourceName = source.session().presetTitle();
 
     juce::String error = "stale";
-    ASSERT_TRUE (source.writePreset (file, error));
+    ASSERT_TRUE (corvanile::writePresetFile (source.session(), file, error));
     EXPECT_TRUE (error.isEmpty());
 
     // Export leaves the exporting instance as it was.
-    EXPECT_EQ (source.presetName(), sourceName);
-    EXPECT_EQ (source.presetIndex.load(), 10);
-    EXPECT_TRUE (source.presetModified.load());
+    EXPECT_EQ (source.session().presetTitle(), sourceName);
+    EXPECT_EQ (source.session().presetIdentity().index, 10);
+    EXPECT_TRUE (source.session().presetIdentity().modified);
 
     CorvanileProcessor target;
-    target.uiScale = 1.25f;
-    target.recallStatus = 2;
-    ASSERT_TRUE (target.readPreset (file, error)) << error;
+    target.session().setInterfaceScale (1.25f);
+    target.session().setRecallStatus (corvanile::RecallStatus::refused);
+    ASSERT_TRUE (corvanile::readPresetFile (target.session(), file, error)) << error;
     EXPECT_TRUE (error.isEmpty());
 
     EXPECT_TRUE (parameterValues (target) == parameterValues (source));
-    EXPECT_EQ (target.presetName(), "Night Walk");
-    EXPECT_EQ (target.presetIndex.load(), -1);
-    EXPECT_FALSE (target.presetModified.load());
-    EXPECT_EQ (target.recallStatus.load(), 0);
-    EXPECT_EQ (target.getProcessingRevision(), 1);
-    EXPECT_FLOAT_EQ (target.uiScale.load(), 1.25f);
+    EXPECT_EQ (target.session().presetTitle(), "Night Walk");
+    EXPECT_EQ (target.session().presetIdentity().index, -1);
+    EXPECT_FALSE (target.session().presetIdentity().modified);
+    EXPECT_EQ (target.session().recallStatus(), corvanile::RecallStatus::recalled);
+    EXPECT_EQ (target.session().processingRevision(), 1);
+    EXPECT_FLOAT_EQ (target.session().interfaceScale(), 1.25f);
 }
 
 TEST (PresetFiles, ExportedFileIsPlainCrLfXmlWithTheSoundOnly)
@@ -90,9 +91,9 @@ TEST (PresetFiles, ExportedFileIsPlainCrLfXmlWithTheSoundOnly)
     ASSERT_TRUE (file.replaceWithText ("an older file"));
 
     CorvanileProcessor processor;
-    processor.preset (20);
+    processor.session().loadFactoryPreset (20);
     juce::String error;
-    ASSERT_TRUE (processor.writePreset (file, error));
+    ASSERT_TRUE (corvanile::writePresetFile (processor.session(), file, error));
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
@@ -125,7 +126,7 @@ TEST (PresetFiles, ExportedFileIsPlainCrLfXmlWithTheSoundOnly)
     // Also after a session recall, whose metadata lives on the same tree.
     const auto blob = sessionBlob (processor);
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    const auto recalled = juce::parseXML (processor.presetXml());
+    const auto recalled = juce::parseXML (corvanile::presetText (processor.session()));
     EXPECT_EQ (recalled->getChildByName ("CorvanileState")->getNumAttributes(), 5);
 }
 
@@ -141,7 +142,8 @@ TEST (PresetFiles, ExportIntoAnUnwritableLocationFails)
     {
         CorvanileProcessor processor;
         juce::String error;
-        EXPECT_FALSE (processor.writePreset (target, error)) << target.getFullPathName();
+        EXPECT_FALSE (corvanile::writePresetFile (processor.session(), target, error))
+            << target.getFullPathName();
         EXPECT_EQ (error, cannotSave);
         EXPECT_FALSE (target.exists());
     }
@@ -166,15 +168,18 @@ TEST (PresetFiles, ReadingEnforcesTheSizeLimit)
     CorvanileProcessor processor;
     juce::String error;
 
-    EXPECT_TRUE (processor.readPreset (fileOfSize ("largest.corvanile", 2097152), error)) << error;
-    EXPECT_EQ (processor.presetName(), "largest");
+    EXPECT_TRUE (
+        corvanile::readPresetFile (processor.session(), fileOfSize ("largest.corvanile", 2097152), error))
+        << error;
+    EXPECT_EQ (processor.session().presetTitle(), "largest");
 
     const auto before = primedSnapshot (processor);
-    EXPECT_FALSE (processor.readPreset (fileOfSize ("too large.corvanile", 2097153), error));
+    EXPECT_FALSE (
+        corvanile::readPresetFile (processor.session(), fileOfSize ("too large.corvanile", 2097153), error));
     EXPECT_EQ (error, missingOrTooLarge);
-    EXPECT_FALSE (processor.readPreset (scratch.file ("absent.corvanile"), error));
+    EXPECT_FALSE (corvanile::readPresetFile (processor.session(), scratch.file ("absent.corvanile"), error));
     EXPECT_EQ (error, missingOrTooLarge);
-    EXPECT_FALSE (processor.readPreset (scratch.folder, error));
+    EXPECT_FALSE (corvanile::readPresetFile (processor.session(), scratch.folder, error));
     EXPECT_EQ (error, missingOrTooLarge);
     EXPECT_TRUE (snapshot (processor) == before);
 }
@@ -196,7 +201,7 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
         { "exported file", exportedText (13), "",
           [] (CorvanileProcessor& p)
           {
-              EXPECT_EQ (p.presetName(), "Pocket Skip");
+              EXPECT_EQ (p.session().presetTitle(), "Pocket Skip");
               EXPECT_FLOAT_EQ (valueOf (p, "swing"), 0.16f);
           } },
         { "formatVersion 1", edited ([] (auto& root, auto&) { root.setAttribute ("formatVersion", 1); }),
@@ -233,13 +238,14 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
           "Unsupported factory bank." },
         { "factoryBank 6 is recovered",
           edited ([] (auto&, auto& state) { state.setAttribute ("factoryBank", 6); }), "",
-          [] (CorvanileProcessor& p) { EXPECT_EQ (p.recallStatus.load(), 1); } },
+          [] (CorvanileProcessor& p)
+          { EXPECT_EQ (p.session().recallStatus(), corvanile::RecallStatus::repaired); } },
         { "a stored preset index is ignored",
           edited ([] (auto&, auto& state) { state.setAttribute ("presetIndex", 3); }), "",
-          [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetIndex.load(), -1); } },
+          [] (CorvanileProcessor& p) { EXPECT_EQ (p.session().presetIdentity().index, -1); } },
         { "a stored zoom is ignored",
           edited ([] (auto&, auto& state) { state.setAttribute ("uiScale", 2.0); }), "",
-          [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.uiScale.load(), 1.5f); } },
+          [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.session().interfaceScale(), 1.5f); } },
         { "a stored title and edited mark are ignored",
           edited (
               [] (auto&, auto& state)
@@ -250,8 +256,8 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
           "",
           [] (CorvanileProcessor& p)
           {
-              EXPECT_EQ (p.presetName(), "Pocket Skip");
-              EXPECT_FALSE (p.presetModified.load());
+              EXPECT_EQ (p.session().presetTitle(), "Pocket Skip");
+              EXPECT_FALSE (p.session().presetIdentity().modified);
           } },
         { "unknown ids are ignored and missing parameters take defaults",
           edited (
@@ -265,21 +271,21 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
           "", [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (valueOf (p, "b3_depth"), 1.0f); } },
         { "a title attribute names the sound",
           edited ([] (auto& root, auto&) { root.setAttribute ("title", "From Title"); }), "",
-          [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), "From Title"); } },
+          [] (CorvanileProcessor& p) { EXPECT_EQ (p.session().presetTitle(), "From Title"); } },
         { "no title at all", edited ([] (auto& root, auto&) { root.removeAttribute ("title"); }), "",
-          [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), "Imported"); } },
+          [] (CorvanileProcessor& p) { EXPECT_EQ (p.session().presetTitle(), "Imported"); } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         CorvanileProcessor processor;
-        processor.preset (2);
-        processor.uiScale = 1.5f;
+        processor.session().loadFactoryPreset (2);
+        processor.session().setInterfaceScale (1.5f);
         const auto before = primedSnapshot (processor);
 
         juce::String error = "stale";
-        const bool accepted = processor.loadPresetXml (c.text, error, {});
+        const bool accepted = corvanile::loadPresetText (processor.session(), c.text, error, {});
 
         if (juce::String (c.message).isNotEmpty())
         {
@@ -291,9 +297,9 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
 
         ASSERT_TRUE (accepted) << error;
         EXPECT_TRUE (error.isEmpty());
-        EXPECT_EQ (processor.presetIndex.load(), -1);
-        EXPECT_FALSE (processor.presetModified.load());
-        EXPECT_FLOAT_EQ (processor.uiScale.load(), 1.5f);
+        EXPECT_EQ (processor.session().presetIdentity().index, -1);
+        EXPECT_FALSE (processor.session().presetIdentity().modified);
+        EXPECT_FLOAT_EQ (processor.session().interfaceScale(), 1.5f);
 
         if (c.check != nullptr)
             c.check (processor);
@@ -301,8 +307,8 @@ TEST (PresetFiles, ImportIsStrictAndAllOrNothing)
 
     CorvanileProcessor processor;
     juce::String error;
-    ASSERT_TRUE (processor.loadPresetXml (exportedText (13), error, "Given Name"));
-    EXPECT_EQ (processor.presetName(), "Given Name");
+    ASSERT_TRUE (corvanile::loadPresetText (processor.session(), exportedText (13), error, "Given Name"));
+    EXPECT_EQ (processor.session().presetTitle(), "Given Name");
 }
 } // namespace
 
@@ -316,14 +322,15 @@ TEST (PresetFiles, StoredPresetFilesStillImport)
     {
         SCOPED_TRACE (name);
         CorvanileProcessor factory;
-        factory.preset (factoryIndex);
+        factory.session().loadFactoryPreset (factoryIndex);
 
         CorvanileProcessor processor;
         juce::String error;
-        ASSERT_TRUE (processor.readPreset (folder.getChildFile (juce::String (name) + ".corvanile"), error))
+        ASSERT_TRUE (corvanile::readPresetFile (
+            processor.session(), folder.getChildFile (juce::String (name) + ".corvanile"), error))
             << error;
         EXPECT_TRUE (parameterValues (processor) == withoutStageDepth (parameterValues (factory)));
-        EXPECT_EQ (processor.presetName(), name);
-        EXPECT_EQ (processor.presetIndex.load(), -1);
+        EXPECT_EQ (processor.session().presetTitle(), name);
+        EXPECT_EQ (processor.session().presetIdentity().index, -1);
     }
 }

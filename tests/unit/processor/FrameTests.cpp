@@ -81,21 +81,22 @@ TEST (ProcessorFrame, RevisionSwitchReportsLatencyAtOnceAndMarksTheSoundEdited)
 {
     ProcessorHarness harness;
     auto& processor = harness.processor;
-    processor.presetModified = false;
+    processor.session().clearModified();
 
-    processor.setProcessingRevision (1);
+    processor.session().setProcessingRevision (1);
     EXPECT_EQ (processor.getLatencySamples(), 256);
-    EXPECT_TRUE (processor.presetModified.load());
+    EXPECT_TRUE (processor.session().presetIdentity().modified);
 
-    processor.presetModified = false;
-    processor.setProcessingRevision (1);
-    EXPECT_FALSE (processor.presetModified.load()) << "selecting the same revision changes nothing";
+    processor.session().clearModified();
+    processor.session().setProcessingRevision (1);
+    EXPECT_FALSE (processor.session().presetIdentity().modified)
+        << "selecting the same revision changes nothing";
 
-    processor.setProcessingRevision (7);
-    EXPECT_EQ (processor.getProcessingRevision(), 2);
+    processor.session().setProcessingRevision (7);
+    EXPECT_EQ (processor.session().processingRevision(), 2);
     EXPECT_EQ (processor.getLatencySamples(), 1088);
-    processor.setProcessingRevision (-4);
-    EXPECT_EQ (processor.getProcessingRevision(), 1);
+    processor.session().setProcessingRevision (-4);
+    EXPECT_EQ (processor.session().processingRevision(), 1);
 }
 
 TEST (ProcessorFrame, SampleRatesAreSettledAndClamped)
@@ -129,16 +130,16 @@ TEST (ProcessorFrame, SetIgnoresNonFiniteValuesAndUnknownIdentifiers)
     CountingListener listener;
     processor.addListener (&listener);
 
-    const float before = processor.parameters().getRawParameterValue ("bpm")->load();
-    processor.set ("bpm", std::numeric_limits<float>::quiet_NaN());
-    processor.set ("bpm", std::numeric_limits<float>::infinity());
-    processor.set ("noSuchParameter", 1.0f);
-    EXPECT_EQ (processor.parameters().getRawParameterValue ("bpm")->load(), before);
+    const float before = processor.session().tree().getRawParameterValue ("bpm")->load();
+    processor.session().set ("bpm", std::numeric_limits<float>::quiet_NaN());
+    processor.session().set ("bpm", std::numeric_limits<float>::infinity());
+    processor.session().set ("noSuchParameter", 1.0f);
+    EXPECT_EQ (processor.session().tree().getRawParameterValue ("bpm")->load(), before);
     EXPECT_EQ (listener.changes, 0);
     EXPECT_EQ (listener.gestures, 0);
 
-    processor.set ("bpm", 90.0f);
-    EXPECT_NEAR (processor.parameters().getRawParameterValue ("bpm")->load(), 90.0f, 1.0e-3f);
+    processor.session().set ("bpm", 90.0f);
+    EXPECT_NEAR (processor.session().tree().getRawParameterValue ("bpm")->load(), 90.0f, 1.0e-3f);
     EXPECT_EQ (listener.changes, 1);
     EXPECT_EQ (listener.gestures, 1);
     processor.removeListener (&listener);
@@ -148,13 +149,14 @@ TEST (ProcessorFrame, ZeroSampleBlockTouchesNothing)
 {
     ProcessorHarness harness;
     auto& processor = harness.processor;
-    processor.restartRequest = true;
+    processor.session().requestRestart();
 
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     processor.processBlock (empty, midi);
 
-    EXPECT_TRUE (processor.restartRequest.load()) << "an empty block must not take the restart request";
+    EXPECT_TRUE (processor.session().restartRequestPending())
+        << "an empty block must not take the restart request";
     EXPECT_EQ (processor.session().status().lastBlockMs, 0u);
 }
 

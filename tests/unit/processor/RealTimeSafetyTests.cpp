@@ -16,7 +16,7 @@ size_t allocationsWhileRendering (CorvanileProcessor& processor, double rate, in
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     const int blocks = std::max (4, (int) (seconds * rate / block));
-    auto* cut2 = processor.parameters().getParameter ("cut2");
+    auto* cut2 = processor.session().tree().getParameter ("cut2");
     size_t allocations = 0;
 
     for (int i = 0; i < blocks; ++i)
@@ -61,7 +61,8 @@ TEST (RealTimeSafety, BypassRevisionChangesAndCrossoverGlidesDoNotAllocate)
 
     for (int i = 0; i < 20; ++i)
     {
-        processor.setProcessingRevision (i % 2 == 0 ? 1 : 2); // message thread; the block resets the engine
+        processor.session().setProcessingRevision (
+            i % 2 == 0 ? 1 : 2); // message thread; the block resets the engine
         buffer.clear();
         ScopedAllocationCount count;
 
@@ -78,29 +79,29 @@ TEST (RealTimeSafety, MotionRelationsAndEveryConversationSectionDoNotAllocate)
 {
     ProcessorHarness harness;
     auto& processor = harness.processor;
-    processor.set ("motion", 1.0f);
-    processor.set ("evolve", 1.0f);
+    processor.session().set ("motion", 1.0f);
+    processor.session().set ("evolve", 1.0f);
 
     const int relations[]{ 0, 1, 2, 3 };
 
     for (int b = 0; b < 4; ++b)
     {
-        processor.set (CorvanileProcessor::bandId (b, "relation"), (float) relations[(b + 1) % 4]);
-        processor.set (CorvanileProcessor::bandId (b, "interaction"), 1.0f);
+        processor.session().set (corvanile::bandIdentifier (b, "relation"), (float) relations[(b + 1) % 4]);
+        processor.session().set (corvanile::bandIdentifier (b, "interaction"), 1.0f);
     }
 
     for (const char* section : { "Relay", "Pocket", "Phrase", "Handoff", "Ensemble" })
     {
-        processor.set (juce::String ("conv") + section + "On", 1.0f);
-        processor.set (juce::String ("conv") + section + "Amount", 1.0f);
+        processor.session().set (juce::String ("conv") + section + "On", 1.0f);
+        processor.session().set (juce::String ("conv") + section + "Amount", 1.0f);
     }
 
     for (int style = 0; style < 3; ++style)
     {
-        processor.set ("convStyle", (float) style);
-        processor.set ("convForm", (float) style);
-        processor.set ("convPath", (float) style);
-        processor.set ("convTogether", (float) style);
+        processor.session().set ("convStyle", (float) style);
+        processor.session().set ("convForm", (float) style);
+        processor.session().set ("convPath", (float) style);
+        processor.session().set ("convTogether", (float) style);
         EXPECT_EQ (allocationsWhileRendering (processor, 48000.0, 512, 0.5), 0u) << "style " << style;
         EXPECT_EQ (allocationsWhileRendering (processor, 48000.0, 7, 0.05), 0u) << "style " << style;
     }
@@ -110,28 +111,30 @@ TEST (RealTimeSafety, EveryStageRendererRuleAndSwitchDoesNotAllocate)
 {
     ProcessorHarness harness;
     auto& processor = harness.processor;
-    processor.set ("stageMaster", 1.0f);
+    processor.session().set ("stageMaster", 1.0f);
 
     for (int b = 0; b < 4; ++b)
     {
-        processor.set (CorvanileProcessor::bandId (b, "heightEnable"), 1.0f);
-        processor.set (CorvanileProcessor::bandId (b, "depth"),
-                       b % 2 == 0 ? 1.0f : 0.4f); // closed and open moves
+        processor.session().set (corvanile::bandIdentifier (b, "heightEnable"), 1.0f);
+        processor.session().set (corvanile::bandIdentifier (b, "depth"),
+                                 b % 2 == 0 ? 1.0f : 0.4f); // closed and open moves
         for (int j = 0; j < 32; ++j)
-            processor.set (CorvanileProcessor::bandId (b, "x" + juce::String (j)), j % 2 == 0 ? -0.8f : 0.9f);
+            processor.session().set (corvanile::bandIdentifier (b, "x" + juce::String (j)),
+                                     j % 2 == 0 ? -0.8f : 0.9f);
     }
 
     for (int round = 0; round < 5; ++round)
     {
-        processor.set ("spaceMode", (float) (round % 2));
-        processor.set ("panOnly", round == 4 ? 1.0f : 0.0f);
+        processor.session().set ("spaceMode", (float) (round % 2));
+        processor.session().set ("panOnly", round == 4 ? 1.0f : 0.0f);
 
         for (int b = 0; b < 4; ++b)
         {
-            processor.set (CorvanileProcessor::bandId (b, "renderer"), (float) ((b + round) % 4));
-            processor.set (CorvanileProcessor::bandId (b, "spaceRule"), (float) ((b + round) % 5));
-            processor.set (CorvanileProcessor::bandId (b, "spaceRandom"), round % 2 == 1 ? 1.0f : 0.0f);
-            processor.set (CorvanileProcessor::bandId (b, "space"), 2.0f + 7.0f * (float) round);
+            processor.session().set (corvanile::bandIdentifier (b, "renderer"), (float) ((b + round) % 4));
+            processor.session().set (corvanile::bandIdentifier (b, "spaceRule"), (float) ((b + round) % 5));
+            processor.session().set (corvanile::bandIdentifier (b, "spaceRandom"),
+                                     round % 2 == 1 ? 1.0f : 0.0f);
+            processor.session().set (corvanile::bandIdentifier (b, "space"), 2.0f + 7.0f * (float) round);
         }
 
         EXPECT_EQ (allocationsWhileRendering (processor, 48000.0, 512, 0.5), 0u) << "round " << round;
@@ -145,7 +148,7 @@ TEST (RealTimeSafety, EveryFactoryPresetRendersWithoutAllocating)
 
     for (int index = 0; index < 24; ++index)
     {
-        harness.processor.preset (index);
+        harness.processor.session().loadFactoryPreset (index);
         EXPECT_EQ (allocationsWhileRendering (harness.processor, 48000.0, 512, 0.25), 0u)
             << "preset " << index;
     }

@@ -26,7 +26,7 @@ TEST_P (SignalPath, MutedAndSoloedBands)
         ProcessorHarness harness (rate, 512, revision());
 
         for (int b = 0; b < 4; ++b)
-            harness.set (CorvanileProcessor::bandId (b, "mute"), 1.0f);
+            harness.set (corvanile::bandIdentifier (b, "mute"), 1.0f);
 
         EXPECT_EQ (harness.render (input).getMagnitude (0, 12000), 0.0f) << "every band muted";
     }
@@ -117,12 +117,12 @@ TEST (OutputStage, LevelCompensationBounds)
 
         for (int b = 0; b < 4; ++b)
         {
-            harness.set (CorvanileProcessor::bandId (b, "width"), width);
-            harness.set (CorvanileProcessor::bandId (b, "attack"), 0.5f);
-            harness.set (CorvanileProcessor::bandId (b, "release"), 0.5f);
+            harness.set (corvanile::bandIdentifier (b, "width"), width);
+            harness.set (corvanile::bandIdentifier (b, "attack"), 0.5f);
+            harness.set (corvanile::bandIdentifier (b, "release"), 0.5f);
 
             for (int j = 0; j < 32; ++j)
-                harness.set (CorvanileProcessor::bandId (b, "s" + juce::String (j)), velocity);
+                harness.set (corvanile::bandIdentifier (b, "s" + juce::String (j)), velocity);
         }
 
         harness.render (input);
@@ -158,7 +158,7 @@ TEST (OutputStage, GateTimingAtTheOutput)
 
     harness.prepare();
 
-    harness.processor.restartRequest = true;
+    harness.processor.session().requestRestart();
 
     // A fast sine in the AIR band: its envelope follows the gate.
     juce::AudioBuffer<float> input (2, 12000);

@@ -1,6 +1,7 @@
 // Runs the built soravik-render tool as a user would and checks what it writes, prints and returns.
 
 #include "PluginProcessor.h"
+#include "editor/ParameterValues.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -623,7 +624,7 @@ TEST_F (RenderTool, PresetsStateFilesAndExportReproduceTheSameSound)
     EXPECT_EQ (maxDifference (fromOptions, fromState), 0.0f);
     EXPECT_GT (maxDifference (fromOptions, with ({}, "default.wav")), 0.01f);
 
-    const auto name = CorvanileProcessor::factoryName (5);
+    const auto name = corvanile::presetName (5);
     const auto byName = with ({ "--preset", name, "--set", "mix=0.8" }, "name.wav");
     EXPECT_EQ (maxDifference (fromOptions, byName), 0.0f);
 

@@ -165,9 +165,9 @@ TEST (StepClock, ProcessorFollowsHostJumpsAndFreeRunsWhileStopped)
     auto& processor = harness.processor;
     FakePlayHead playHead;
     processor.setPlayHead (&playHead);
-    processor.set ("b2_steps", 16.0f);
-    processor.set ("b2_num", 4.0f);
-    processor.set ("b2_den", 0.0f);
+    processor.session().set ("b2_steps", 16.0f);
+    processor.session().set ("b2_num", 4.0f);
+    processor.session().set ("b2_den", 0.0f);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -200,11 +200,11 @@ TEST (StepClock, FirstLegacyStepBoundaryFallsAfterTheLatency)
     // 120 bpm, 48 kHz, 16 steps of 4/4: 6000-sample steps; the gates lag the block by 256 samples.
     soravik::test::ProcessorHarness harness (48000.0, 1, 1);
     auto& processor = harness.processor;
-    processor.set ("sync", 0.0f);
-    processor.set ("b2_steps", 16.0f);
-    processor.set ("b2_num", 4.0f);
-    processor.set ("b2_den", 0.0f);
-    processor.restartRequest = true;
+    processor.session().set ("sync", 0.0f);
+    processor.session().set ("b2_steps", 16.0f);
+    processor.session().set ("b2_num", 4.0f);
+    processor.session().set ("b2_den", 0.0f);
+    processor.session().requestRestart();
 
     juce::AudioBuffer<float> sample (2, 1);
     juce::MidiBuffer midi;

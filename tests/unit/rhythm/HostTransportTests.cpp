@@ -170,7 +170,7 @@ juce::AudioBuffer<float> play (HostPlayHead& playHead, juce::int64 from, int num
 {
     soravik::test::ProcessorHarness harness (rate, 512, 2);
     harness.processor.setPlayHead (&playHead);
-    harness.processor.preset (4);
+    harness.processor.session().loadFactoryPreset (4);
 
     auto audio = soravik::test::testSignal (numSamples, rate);
     playHead.locate (from, true);
@@ -267,11 +267,11 @@ TEST (HostTransport, LatencyIsSubtractedOnlyForHostsThatDoNotCompensate)
         CorvanileProcessorTestAccess::setHostCompensatesLatency (processor, c.compensates);
         HostPlayHead playHead;
         processor.setPlayHead (&playHead);
-        processor.set ("sync", c.sync ? 1.0f : 0.0f);
-        processor.set ("b2_steps", 16.0f);
-        processor.set ("b2_num", 4.0f);
-        processor.set ("b2_den", 0.0f);
-        processor.restartRequest = true;
+        processor.session().set ("sync", c.sync ? 1.0f : 0.0f);
+        processor.session().set ("b2_steps", 16.0f);
+        processor.session().set ("b2_num", 4.0f);
+        processor.session().set ("b2_den", 0.0f);
+        processor.session().requestRestart();
         playHead.locate (0, true);
 
         juce::AudioBuffer<float> sample (2, 1);

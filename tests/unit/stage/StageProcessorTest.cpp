@@ -25,15 +25,15 @@ void spreadOverTheStage (ProcessorHarness& h, bool headphones)
     h.set ("spaceMode", headphones ? 1.0f : 0.0f);
     for (int b = 0; b < 4; ++b)
     {
-        h.set (CorvanileProcessor::bandId (b, "renderer"), (float) (1 + b % 3));
-        h.set (CorvanileProcessor::bandId (b, "spaceRule"), (float) (b + 1));
-        h.set (CorvanileProcessor::bandId (b, "heightEnable"), 1.0f);
-        h.set (CorvanileProcessor::bandId (b, "spaceRandom"), b == 1 ? 1.0f : 0.0f);
+        h.set (corvanile::bandIdentifier (b, "renderer"), (float) (1 + b % 3));
+        h.set (corvanile::bandIdentifier (b, "spaceRule"), (float) (b + 1));
+        h.set (corvanile::bandIdentifier (b, "heightEnable"), 1.0f);
+        h.set (corvanile::bandIdentifier (b, "spaceRandom"), b == 1 ? 1.0f : 0.0f);
         for (int j = 0; j < 32; ++j)
         {
-            h.set (CorvanileProcessor::bandId (b, "x" + juce::String (j)), std::sin (0.9f * (float) (j + b)));
-            h.set (CorvanileProcessor::bandId (b, "y" + juce::String (j)), 0.5f * std::cos ((float) j));
-            h.set (CorvanileProcessor::bandId (b, "z" + juce::String (j)), (float) (j % 4) / 3.0f);
+            h.set (corvanile::bandIdentifier (b, "x" + juce::String (j)), std::sin (0.9f * (float) (j + b)));
+            h.set (corvanile::bandIdentifier (b, "y" + juce::String (j)), 0.5f * std::cos ((float) j));
+            h.set (corvanile::bandIdentifier (b, "z" + juce::String (j)), (float) (j % 4) / 3.0f);
         }
     }
 }
@@ -47,7 +47,7 @@ TEST (StageProcessor, EveryGateAtTheCentreSoundsAsWithTheStageOff)
     // Depth, height and the far edge count for nothing at the centre; every rule but Spread and
     // Orbit keeps the stored (centred) places.
     for (int b = 0; b < 4; ++b)
-        centred.set (CorvanileProcessor::bandId (b, "spaceRule"), (float) (b % 3));
+        centred.set (corvanile::bandIdentifier (b, "spaceRule"), (float) (b % 3));
 
     EXPECT_LE (largestDifference (off.render (input), centred.render (input)), minus120dB);
 }
@@ -124,7 +124,7 @@ TEST (StageProcessor, SwitchingTheStageBackOnPlaysNothingItHeldBefore)
     ProcessorHarness h;
     h.set ("stageMaster", 1.0f);
     for (int b = 0; b < 4; ++b)
-        h.set (CorvanileProcessor::bandId (b, "renderer"), 2.0f); // Room
+        h.set (corvanile::bandIdentifier (b, "renderer"), 2.0f); // Room
     h.render (testSignal (48000, 48000.0));
 
     // Off while the rooms still ring, then back on over silence.
@@ -171,12 +171,12 @@ TEST (StageProcessor, DistanceDarkensTheAirBandMoreThanTheBassAsTonePreserveAllo
         h.set ("stageMaster", 1.0f);
         for (int b = 0; b < 4; ++b)
         {
-            h.set (CorvanileProcessor::bandId (b, "depth"), 0.0f);
-            h.set (CorvanileProcessor::bandId (b, "spaceRule"), 0.0f);
-            h.set (CorvanileProcessor::bandId (b, "nearRange"), 1.0f);
-            h.set (CorvanileProcessor::bandId (b, "tonePreserve"), tonePreserve);
-            h.set (CorvanileProcessor::bandId (b, "z0"), z);
-            h.set (CorvanileProcessor::bandId (b, "s0"), 1.0f);
+            h.set (corvanile::bandIdentifier (b, "depth"), 0.0f);
+            h.set (corvanile::bandIdentifier (b, "spaceRule"), 0.0f);
+            h.set (corvanile::bandIdentifier (b, "nearRange"), 1.0f);
+            h.set (corvanile::bandIdentifier (b, "tonePreserve"), tonePreserve);
+            h.set (corvanile::bandIdentifier (b, "z0"), z);
+            h.set (corvanile::bandIdentifier (b, "s0"), 1.0f);
         }
         return h.render (input);
     };

@@ -1,3 +1,4 @@
+#include "state/PresetFiles.h"
 #include "unit/state/StateTestSupport.h"
 
 using namespace soravik::test;
@@ -19,7 +20,7 @@ void restore (CorvanileProcessor& target, const juce::ValueTree& state)
 {
     const auto blob = blobFor (state.createXml()->toString());
     target.setStateInformation (blob.getData(), (int) blob.getSize());
-    ASSERT_NE (target.recallStatus.load(), 2);
+    ASSERT_NE (target.session().recallStatus(), corvanile::RecallStatus::refused);
 }
 
 juce::File goldenFile (const juce::String& name)
@@ -37,18 +38,18 @@ TEST (StageState, StageValuesRoundTripThroughSessionsAndPresetFiles)
                                                { "b0_orbitTilt", -33.3f }, { "b3_spaceSeed", 421.0f } };
     CorvanileProcessor source;
     for (const auto& [id, value] : edits)
-        source.set (id, value);
+        source.session().set (id, value);
 
     CorvanileProcessor viaSession;
     const auto blob = sessionBlob (source);
     viaSession.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (viaSession.recallStatus.load(), 0);
+    EXPECT_EQ (viaSession.session().recallStatus(), corvanile::RecallStatus::recalled);
 
     const juce::TemporaryFile file (".corvanile");
     juce::String error;
-    ASSERT_TRUE (source.writePreset (file.getFile(), error)) << error;
+    ASSERT_TRUE (corvanile::writePresetFile (source.session(), file.getFile(), error)) << error;
     CorvanileProcessor viaPreset;
-    ASSERT_TRUE (viaPreset.readPreset (file.getFile(), error)) << error;
+    ASSERT_TRUE (corvanile::readPresetFile (viaPreset.session(), file.getFile(), error)) << error;
 
     for (const auto& [id, value] : edits)
     {
@@ -70,7 +71,7 @@ TEST (StageState, DocumentsFromBeforeTheStageLoadWithTheStageOff)
             goldenFile ("before-stage").getChildFile (juce::String (name) + ".session").loadFileAsData (old));
         CorvanileProcessor fromOld;
         fromOld.setStateInformation (old.getData(), (int) old.getSize());
-        ASSERT_EQ (fromOld.recallStatus.load(), 0);
+        ASSERT_EQ (fromOld.session().recallStatus(), corvanile::RecallStatus::recalled);
 
         juce::MemoryBlock current;
         ASSERT_TRUE (goldenFile (juce::String (name) + ".session").loadFileAsData (current));
@@ -83,7 +84,8 @@ TEST (StageState, DocumentsFromBeforeTheStageLoadWithTheStageOff)
 
         juce::String error;
         CorvanileProcessor fromOldPreset;
-        ASSERT_TRUE (fromOldPreset.readPreset (
+        ASSERT_TRUE (corvanile::readPresetFile (
+            fromOldPreset.session(),
             goldenFile ("before-stage").getChildFile (juce::String (name) + ".corvanile"), error))
             << error;
         EXPECT_EQ (valueOf (fromOldPreset, "stageMaster"), 0.0f);

@@ -1,4 +1,6 @@
 #include "PluginProcessor.h"
+#include "editor/ParameterValues.h"
+#include "state/PresetFiles.h"
 #include "support/GestureLog.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@ namespace
 struct HistoryFixture : testing::Test
 {
     CorvanileProcessor processor;
-    corvanile::EditHistory& history = processor.editHistory;
+    corvanile::EditHistory& history = processor.session().history();
 
     std::vector<float> state() const
     {
@@ -29,18 +31,18 @@ TEST_F (HistoryFixture, AMixedSequenceUndoneToTheStartGivesBackTheExactState)
 {
     const auto start = state();
 
-    processor.set ("b1_width", 0.3f); // a knob gesture
+    processor.session().set ("b1_width", 0.3f); // a knob gesture
     settle();
     history.beginAction ("Rotate BODY left"); // a tool writing many steps at once
     for (int j = 0; j < 8; ++j)
-        processor.set (CorvanileProcessor::bandId (1, "s" + juce::String (j)), (float) j / 8.0f);
+        processor.session().set (corvanile::bandIdentifier (1, "s" + juce::String (j)), (float) j / 8.0f);
     history.endAction();
     history.beginAction ("Load preset");
-    processor.preset (5);
+    processor.session().loadFactoryPreset (5);
     history.endAction();
-    processor.set ("cut1", 300.0f); // three crossovers reset by one double-click: one action
-    processor.set ("cut2", 2000.0f);
-    processor.set ("cut3", 9000.0f);
+    processor.session().set ("cut1", 300.0f); // three crossovers reset by one double-click: one action
+    processor.session().set ("cut2", 2000.0f);
+    processor.session().set ("cut3", 9000.0f);
     settle();
     const auto end = state();
 
@@ -60,16 +62,16 @@ TEST_F (HistoryFixture, AMixedSequenceUndoneToTheStartGivesBackTheExactState)
 
 TEST_F (HistoryFixture, ANewGestureEmptiesRedoAndUnchangedGesturesAreNotActions)
 {
-    processor.set ("mix", 0.5f);
+    processor.session().set ("mix", 0.5f);
     settle();
     ASSERT_TRUE (history.undo());
     ASSERT_TRUE (history.canRedo());
-    processor.set ("swing", 0.2f);
+    processor.session().set ("swing", 0.2f);
     settle();
     EXPECT_FALSE (history.canRedo());
 
     const auto before = history.undoName();
-    processor.set ("swing", 0.2f); // the same value again changes nothing
+    processor.session().set ("swing", 0.2f); // the same value again changes nothing
     settle();
     EXPECT_EQ (history.undoName(), before);
 }
@@ -78,21 +80,22 @@ TEST_F (HistoryFixture, UndoReachesTheHostAsOneGesturePerTouchedParameter)
 {
     history.beginAction ("Clear BASS");
     for (int j = 0; j < 4; ++j)
-        processor.set (CorvanileProcessor::bandId (0, "s" + juce::String (j)), 0.0f);
+        processor.session().set (corvanile::bandIdentifier (0, "s" + juce::String (j)), 0.0f);
     history.endAction();
 
     soravik::test::GestureLog log (processor);
     ASSERT_TRUE (history.undo());
     EXPECT_TRUE (log.onePairPerTouchedParameter());
     EXPECT_LE (log.touched().size(), 4u);
-    EXPECT_TRUE (processor.presetModified.load()) << "an undo edits the sound as any change does";
+    EXPECT_TRUE (processor.session().presetIdentity().modified)
+        << "an undo edits the sound as any change does";
 }
 
 TEST_F (HistoryFixture, HoldsAtLeastAHundredStepsAndASessionRestoreClearsIt)
 {
     for (int i = 0; i < 150; ++i)
     {
-        processor.set ("mix", (float) (i % 2));
+        processor.session().set ("mix", (float) (i % 2));
         settle();
     }
     int undone = 0;
@@ -101,7 +104,7 @@ TEST_F (HistoryFixture, HoldsAtLeastAHundredStepsAndASessionRestoreClearsIt)
     EXPECT_GE (undone, 100);
     EXPECT_LE ((size_t) undone, corvanile::EditHistory::capacity);
 
-    processor.set ("mix", 0.25f);
+    processor.session().set ("mix", 0.25f);
     settle();
     juce::MemoryBlock session;
     CorvanileProcessor other;
@@ -111,7 +114,7 @@ TEST_F (HistoryFixture, HoldsAtLeastAHundredStepsAndASessionRestoreClearsIt)
     EXPECT_FALSE (history.canRedo());
 
     processor.setStateInformation ("junk", 4); // a refused restore keeps the sound and the history
-    processor.set ("mix", 0.75f);
+    processor.session().set ("mix", 0.75f);
     settle();
     processor.setStateInformation ("junk", 4);
     EXPECT_TRUE (history.canUndo());
@@ -119,13 +122,13 @@ TEST_F (HistoryFixture, HoldsAtLeastAHundredStepsAndASessionRestoreClearsIt)
 
 TEST_F (HistoryFixture, UndoAndRedoLeaveParametersTheActionDidNotChange)
 {
-    auto* depth = processor.parameters().getRawParameterValue ("b2_depth");
+    auto* depth = processor.session().tree().getRawParameterValue ("b2_depth");
     const float depthBefore = depth->load();
-    processor.set ("b2_depth", 0.4f);
+    processor.session().set ("b2_depth", 0.4f);
     settle();
 
     // Host automation arrives without gestures and is no action of the editor's.
-    auto* automated = processor.parameters().getParameter ("mix");
+    auto* automated = processor.session().tree().getParameter ("mix");
     automated->setValueNotifyingHost (0.3f);
     const float automatedValue = automated->getValue();
 
@@ -145,10 +148,10 @@ TEST_F (HistoryFixture, UndoAndRedoOfALoadOrImportCarryThePresetIdentity)
     const juce::TemporaryFile presetFile ("Night Walk.corvanile");
     {
         CorvanileProcessor exporter;
-        exporter.preset (14);
-        exporter.set ("swing", 0.31f);
+        exporter.session().loadFactoryPreset (14);
+        exporter.session().set ("swing", 0.31f);
         juce::String error;
-        ASSERT_TRUE (exporter.writePreset (presetFile.getFile(), error)) << error;
+        ASSERT_TRUE (corvanile::writePresetFile (exporter.session(), presetFile.getFile(), error)) << error;
     }
     const auto importedName = presetFile.getFile().getFileNameWithoutExtension();
 
@@ -161,46 +164,47 @@ TEST_F (HistoryFixture, UndoAndRedoOfALoadOrImportCarryThePresetIdentity)
     };
 
     const std::vector<Step> steps{
-        { "load", [this] { return processor.preset (5), true; }, 5, CorvanileProcessor::factoryName (5) },
+        { "load", [this] { return processor.session().loadFactoryPreset (5), true; }, 5,
+          corvanile::presetName (5) },
         { "import",
           [&]
           {
               juce::String error;
-              return processor.readPreset (presetFile.getFile(), error);
+              return corvanile::readPresetFile (processor.session(), presetFile.getFile(), error);
           },
           -1, importedName },
     };
 
-    processor.preset (3);
-    processor.set ("b1_gain", -3.0f); // an edit before, which the actions must not wipe out
+    processor.session().loadFactoryPreset (3);
+    processor.session().set ("b1_gain", -3.0f); // an edit before, which the actions must not wipe out
     settle();
 
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.name);
         const auto before = state();
-        const auto titleBefore = processor.presetName();
-        const int indexBefore = processor.presetIndex.load();
-        const bool modifiedBefore = processor.presetModified.load();
+        const auto titleBefore = processor.session().presetTitle();
+        const int indexBefore = processor.session().presetIdentity().index;
+        const bool modifiedBefore = processor.session().presetIdentity().modified;
 
         history.beginAction (step.name);
         ASSERT_TRUE (step.act());
         history.endAction();
         const auto after = state();
-        ASSERT_EQ (processor.presetName(), step.title);
-        ASSERT_EQ (processor.presetIndex.load(), step.index);
+        ASSERT_EQ (processor.session().presetTitle(), step.title);
+        ASSERT_EQ (processor.session().presetIdentity().index, step.index);
 
         ASSERT_TRUE (history.undo());
         EXPECT_TRUE (state() == before);
-        EXPECT_EQ (processor.presetName(), titleBefore);
-        EXPECT_EQ (processor.presetIndex.load(), indexBefore);
-        EXPECT_EQ (processor.presetModified.load(), modifiedBefore);
+        EXPECT_EQ (processor.session().presetTitle(), titleBefore);
+        EXPECT_EQ (processor.session().presetIdentity().index, indexBefore);
+        EXPECT_EQ (processor.session().presetIdentity().modified, modifiedBefore);
 
         ASSERT_TRUE (history.redo());
         EXPECT_TRUE (state() == after);
-        EXPECT_EQ (processor.presetName(), step.title);
-        EXPECT_EQ (processor.presetIndex.load(), step.index);
-        EXPECT_FALSE (processor.presetModified.load())
+        EXPECT_EQ (processor.session().presetTitle(), step.title);
+        EXPECT_EQ (processor.session().presetIdentity().index, step.index);
+        EXPECT_FALSE (processor.session().presetIdentity().modified)
             << "the redone load shows the preset as loaded, unedited";
     }
 
@@ -208,16 +212,16 @@ TEST_F (HistoryFixture, UndoAndRedoOfALoadOrImportCarryThePresetIdentity)
     ASSERT_TRUE (history.undo());
     ASSERT_TRUE (history.undo());
     EXPECT_EQ (history.undoName(), "Band 2 Gain dB");
-    EXPECT_EQ (processor.presetName(), CorvanileProcessor::factoryName (3));
-    EXPECT_EQ (processor.presetIndex.load(), 3);
+    EXPECT_EQ (processor.session().presetTitle(), corvanile::presetName (3));
+    EXPECT_EQ (processor.session().presetIdentity().index, 3);
 
     // Undoing a load over an unedited preset shows that preset unedited, without "*".
-    processor.preset (7);
+    processor.session().loadFactoryPreset (7);
     settle();
     history.beginAction ("load");
-    processor.preset (9);
+    processor.session().loadFactoryPreset (9);
     history.endAction();
     ASSERT_TRUE (history.undo());
-    EXPECT_EQ (processor.presetIndex.load(), 7);
-    EXPECT_FALSE (processor.presetModified.load());
+    EXPECT_EQ (processor.session().presetIdentity().index, 7);
+    EXPECT_FALSE (processor.session().presetIdentity().modified);
 }

@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "state/PresetFiles.h"
 
 #include <functional>
 
@@ -21,19 +22,19 @@ const Sound sounds[]{
     { "edited-soft-replies",
       [] (CorvanileProcessor& processor)
       {
-          processor.preset (9);
-          processor.set ("b2_gain", -6.0f);
-          processor.set ("b1_steps", 11.0f);
-          processor.set ("b3_relation", 2.0f);
-          processor.set ("convRelayOn", 1.0f);
-          processor.set ("swing", 0.123456f);
-          processor.uiScale = 1.25f;
+          processor.session().loadFactoryPreset (9);
+          processor.session().set ("b2_gain", -6.0f);
+          processor.session().set ("b1_steps", 11.0f);
+          processor.session().set ("b3_relation", 2.0f);
+          processor.session().set ("convRelayOn", 1.0f);
+          processor.session().set ("swing", 0.123456f);
+          processor.session().setInterfaceScale (1.25f);
       } },
     { "legacy-crossover-bypassed",
       [] (CorvanileProcessor& processor)
       {
-          processor.preset (20);
-          processor.setProcessingRevision (1);
+          processor.session().loadFactoryPreset (20);
+          processor.session().setProcessingRevision (1);
           processor.session().setLegacyHeight (true);
           processor.getBypassParameter()->setValueNotifyingHost (1.0f);
       } },
@@ -71,7 +72,7 @@ TEST (GoldenDocuments, SessionDocumentsAndPresetFilesKeepTheirBytes)
 
         const juce::TemporaryFile preset (".corvanile");
         juce::String error;
-        ASSERT_TRUE (processor.writePreset (preset.getFile(), error)) << error;
+        ASSERT_TRUE (corvanile::writePresetFile (processor.session(), preset.getFile(), error)) << error;
         juce::MemoryBlock presetBytes;
         ASSERT_TRUE (preset.getFile().loadFileAsData (presetBytes));
         expectSameBytes (presetBytes, juce::String (sound.name) + ".corvanile");

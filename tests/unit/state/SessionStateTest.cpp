@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "state/PresetFiles.h"
 #include "state/SessionDocument.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ Check expectValue (const char* id, float expected)
 juce::ValueTree sourceDocument()
 {
     CorvanileProcessor source;
-    source.preset (sourcePreset);
+    source.session().loadFactoryPreset (sourcePreset);
     return sessionState (source);
 }
 
@@ -133,8 +134,8 @@ void runCase (const juce::ValueTree& document, const ValidatorCase& c, bool from
     c.edit (edited);
 
     CorvanileProcessor target;
-    target.uiScale = targetScale;
-    target.recallStatus = 2;
+    target.session().setInterfaceScale (targetScale);
+    target.session().setRecallStatus (corvanile::RecallStatus::refused);
     const auto before = primedSnapshot (target);
 
     const auto origin =
@@ -151,13 +152,13 @@ void runCase (const juce::ValueTree& document, const ValidatorCase& c, bool from
     {
         EXPECT_EQ (error, juce::String (expected.message));
         EXPECT_TRUE (snapshot (target) == before) << "a refused document changed the processor";
-        EXPECT_EQ (target.recallStatus.load(), 2);
+        EXPECT_EQ (target.session().recallStatus(), corvanile::RecallStatus::refused);
         return;
     }
 
-    EXPECT_EQ (target.recallStatus.load(), expected.status);
-    EXPECT_EQ (target.presetIndex.load(), expected.index);
-    EXPECT_TRUE (target.restartRequest.load());
+    EXPECT_EQ ((int) target.session().recallStatus(), expected.status);
+    EXPECT_EQ (target.session().presetIdentity().index, expected.index);
+    EXPECT_TRUE (target.session().restartRequestPending());
 
     if (c.check != nullptr)
         c.check (target);
@@ -174,8 +175,8 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "untouched document", [] (juce::ValueTree&) {}, applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p)
           {
-              EXPECT_EQ (p.presetName(), "Soft Sixteenth Ripple");
-              EXPECT_FALSE (p.presetModified.load());
+              EXPECT_EQ (p.session().presetTitle(), "Soft Sixteenth Ripple");
+              EXPECT_FALSE (p.session().presetIdentity().modified);
           } },
         { "wrong root type",
           [] (juce::ValueTree& state)
@@ -216,11 +217,11 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "processingRevision 1", setAttribute ("processingRevision", "1"), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p)
           {
-              EXPECT_EQ (p.getProcessingRevision(), 1);
+              EXPECT_EQ (p.session().processingRevision(), 1);
               EXPECT_EQ (p.getLatencySamples(), 256);
           } },
         { "processingRevision 3 folds to 2", setAttribute ("processingRevision", "3"), applied (0, 3),
-          applied (0, 3), [] (CorvanileProcessor& p) { EXPECT_EQ (p.getProcessingRevision(), 2); } },
+          applied (0, 3), [] (CorvanileProcessor& p) { EXPECT_EQ (p.session().processingRevision(), 2); } },
 
         { "factoryBank 0", setAttribute ("factoryBank", "0"), refused (bankMessage), refused (bankMessage) },
         { "factoryBank 5.5", setAttribute ("factoryBank", "5.5"), refused (bankMessage),
@@ -321,20 +322,20 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "uiScale 5", setAttribute ("uiScale", "5"), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p)
           {
-              EXPECT_FLOAT_EQ (p.uiScale.load(), 2.0f);
-              EXPECT_TRUE (p.uiScaleRestored.load());
+              EXPECT_FLOAT_EQ (p.session().interfaceScale(), 2.0f);
+              EXPECT_TRUE (p.session().restoredInterfaceScalePending());
           } },
         { "uiScale 0.1", setAttribute ("uiScale", "0.1"), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.uiScale.load(), 0.75f); } },
+          [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.session().interfaceScale(), 0.75f); } },
         { "uiScale 1.25", setAttribute ("uiScale", "1.25"), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.uiScale.load(), 1.25f); } },
+          [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.session().interfaceScale(), 1.25f); } },
         { "uiScale text reads as 0", setAttribute ("uiScale", "large"), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.uiScale.load(), 0.75f); } },
+          [] (CorvanileProcessor& p) { EXPECT_FLOAT_EQ (p.session().interfaceScale(), 0.75f); } },
         { "uiScale absent keeps the zoom", removeAttributes ({ "uiScale" }), applied (0, 3), applied (0, 3),
           [] (CorvanileProcessor& p)
           {
-              EXPECT_FLOAT_EQ (p.uiScale.load(), targetScale);
-              EXPECT_FALSE (p.uiScaleRestored.load());
+              EXPECT_FLOAT_EQ (p.session().interfaceScale(), targetScale);
+              EXPECT_FALSE (p.session().restoredInterfaceScalePending());
           } },
         { "uiScale infinite", setAttribute ("uiScale", "inf"), refused (scaleMessage),
           refused (scaleMessage) },
@@ -343,16 +344,16 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
         { "uiScale nan", setAttribute ("uiScale", "nan"), refused (scaleMessage), refused (scaleMessage) },
 
         { "empty title", setAttribute ("presetTitle", ""), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), "Custom"); } },
+          [] (CorvanileProcessor& p) { EXPECT_EQ (p.session().presetTitle(), "Custom"); } },
         { "300-character title", setAttribute ("presetTitle", titleOf300), applied (0, 3), applied (0, 3),
           [titleOf300] (CorvanileProcessor& p)
-          { EXPECT_EQ (p.presetName(), titleOf300.substring (0, 128)); } },
+          { EXPECT_EQ (p.session().presetTitle(), titleOf300.substring (0, 128)); } },
         { "no title", removeAttributes ({ "presetTitle" }), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_EQ (p.presetName(), "Custom / Legacy"); } },
+          [] (CorvanileProcessor& p) { EXPECT_EQ (p.session().presetTitle(), "Custom / Legacy"); } },
         { "edited mark", setAttribute ("presetModified", "1"), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_TRUE (p.presetModified.load()); } },
+          [] (CorvanileProcessor& p) { EXPECT_TRUE (p.session().presetIdentity().modified); } },
         { "no edited mark", removeAttributes ({ "presetModified" }), applied (0, 3), applied (0, 3),
-          [] (CorvanileProcessor& p) { EXPECT_FALSE (p.presetModified.load()); } },
+          [] (CorvanileProcessor& p) { EXPECT_FALSE (p.session().presetIdentity().modified); } },
     };
 
     for (const auto& c : cases)
@@ -365,9 +366,9 @@ TEST (SessionState, ValidatorChecksTheWholeDocumentBeforeApplying)
 TEST (SessionState, WritesTheDocumentAndItsBlob)
 {
     CorvanileProcessor processor;
-    processor.preset (9);
-    processor.set ("b2_gain", -6.0f);
-    processor.uiScale = 1.25f;
+    processor.session().loadFactoryPreset (9);
+    processor.session().set ("b2_gain", -6.0f);
+    processor.session().setInterfaceScale (1.25f);
 
     const auto blob = sessionBlob (processor);
     const auto* bytes = static_cast<const juce::uint8*> (blob.getData());
@@ -413,18 +414,18 @@ TEST (SessionState, SessionRoundTripReproducesTheSound)
         SCOPED_TRACE (edited ? "edited sound" : "factory sound");
 
         CorvanileProcessor source;
-        source.set ("bpm", 133.7f);
-        source.set ("sync", 0.0f);
-        source.preset (16);
+        source.session().set ("bpm", 133.7f);
+        source.session().set ("sync", 0.0f);
+        source.session().loadFactoryPreset (16);
 
         if (edited)
         {
-            source.set ("swing", 0.123456f);
-            source.set ("b2_s5", 0.37f);
-            source.set ("convRelayOn", 1.0f);
-            source.set ("b3_relation", 2.0f);
-            source.setProcessingRevision (1);
-            source.uiScale = 1.75f;
+            source.session().set ("swing", 0.123456f);
+            source.session().set ("b2_s5", 0.37f);
+            source.session().set ("convRelayOn", 1.0f);
+            source.session().set ("b3_relation", 2.0f);
+            source.session().setProcessingRevision (1);
+            source.session().setInterfaceScale (1.75f);
             source.session().setLegacyHeight (true);
         }
 
@@ -432,15 +433,15 @@ TEST (SessionState, SessionRoundTripReproducesTheSound)
         CorvanileProcessor target;
         target.setStateInformation (saved.getData(), (int) saved.getSize());
 
-        EXPECT_EQ (target.recallStatus.load(), 0);
+        EXPECT_EQ (target.session().recallStatus(), corvanile::RecallStatus::recalled);
         EXPECT_TRUE (parameterValues (target) == parameterValues (source));
-        EXPECT_EQ (target.presetName(), "Stutter Sparks");
-        EXPECT_EQ (target.presetIndex.load(), 16);
-        EXPECT_EQ (target.presetModified.load(), edited);
-        EXPECT_EQ (target.getProcessingRevision(), source.getProcessingRevision());
-        EXPECT_EQ (target.uiScale.load(), source.uiScale.load());
+        EXPECT_EQ (target.session().presetTitle(), "Stutter Sparks");
+        EXPECT_EQ (target.session().presetIdentity().index, 16);
+        EXPECT_EQ (target.session().presetIdentity().modified, edited);
+        EXPECT_EQ (target.session().processingRevision(), source.session().processingRevision());
+        EXPECT_EQ (target.session().interfaceScale(), source.session().interfaceScale());
         EXPECT_EQ (target.session().legacyHeight(), source.session().legacyHeight());
-        EXPECT_TRUE (target.uiScaleRestored.load());
+        EXPECT_TRUE (target.session().restoredInterfaceScalePending());
 
         // Saving the recalled sound again gives the same document.
         EXPECT_TRUE (sessionState (target).isEquivalentTo (sessionState (source)));
@@ -459,27 +460,27 @@ TEST (SessionState, StoredSessionsStillRecall)
     };
 
     CorvanileProcessor fresh, clean;
-    clean.preset (9);
+    clean.session().loadFactoryPreset (9);
     recall (clean, "factory-clean-sixteenths.bin");
-    EXPECT_EQ (clean.recallStatus.load(), 0);
-    EXPECT_EQ (clean.presetIndex.load(), 0);
-    EXPECT_EQ (clean.presetName(), "Clean Sixteenths");
+    EXPECT_EQ (clean.session().recallStatus(), corvanile::RecallStatus::recalled);
+    EXPECT_EQ (clean.session().presetIdentity().index, 0);
+    EXPECT_EQ (clean.session().presetTitle(), "Clean Sixteenths");
     EXPECT_TRUE (parameterValues (clean) == withoutStageDepth (parameterValues (fresh)));
 
     CorvanileProcessor edited;
     recall (edited, "edited-stutter-sparks.bin");
-    EXPECT_EQ (edited.recallStatus.load(), 0);
-    EXPECT_EQ (edited.presetIndex.load(), 16);
-    EXPECT_TRUE (edited.presetModified.load());
-    EXPECT_EQ (edited.getProcessingRevision(), 1);
-    EXPECT_FLOAT_EQ (edited.uiScale.load(), 1.75f);
+    EXPECT_EQ (edited.session().recallStatus(), corvanile::RecallStatus::recalled);
+    EXPECT_EQ (edited.session().presetIdentity().index, 16);
+    EXPECT_TRUE (edited.session().presetIdentity().modified);
+    EXPECT_EQ (edited.session().processingRevision(), 1);
+    EXPECT_FLOAT_EQ (edited.session().interfaceScale(), 1.75f);
     EXPECT_FLOAT_EQ (valueOf (edited, "b2_s5"), 0.37f);
     EXPECT_FLOAT_EQ (valueOf (edited, "convRelayOn"), 1.0f);
 
     CorvanileProcessor legacy;
     recall (legacy, "legacy-without-versions.bin");
-    EXPECT_EQ (legacy.recallStatus.load(), 0);
-    EXPECT_EQ (legacy.presetIndex.load(), -1);
+    EXPECT_EQ (legacy.session().recallStatus(), corvanile::RecallStatus::recalled);
+    EXPECT_EQ (legacy.session().presetIdentity().index, -1);
     EXPECT_TRUE (legacy.session().legacyHeight());
     EXPECT_FLOAT_EQ (valueOf (legacy, "motion"), 1.0f);
     EXPECT_FLOAT_EQ (valueOf (legacy, "autoLevel"), 0.0f);
@@ -488,7 +489,7 @@ TEST (SessionState, StoredSessionsStillRecall)
 TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
 {
     CorvanileProcessor source;
-    source.preset (11);
+    source.session().loadFactoryPreset (11);
     const auto validText = sessionState (source).toXmlString();
 
     const auto withLength = [] (juce::MemoryBlock blob, juce::uint32 length)
@@ -545,52 +546,52 @@ TEST (SessionState, RefusedBlobsLeaveTheSoundAndReportFailure)
     {
         SCOPED_TRACE (c.name);
         CorvanileProcessor target;
-        target.preset (2);
+        target.session().loadFactoryPreset (2);
         const auto before = primedSnapshot (target);
 
         target.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
 
-        EXPECT_EQ (target.recallStatus.load(), 2);
+        EXPECT_EQ (target.session().recallStatus(), corvanile::RecallStatus::refused);
         EXPECT_TRUE (snapshot (target) == before);
     }
 
     CorvanileProcessor target;
     target.setStateInformation (nullptr, 100);
-    EXPECT_EQ (target.recallStatus.load(), 2);
+    EXPECT_EQ (target.session().recallStatus(), corvanile::RecallStatus::refused);
 
     // The largest blob a host may hand over is still read.
     const auto largest =
         blobFor (validText + juce::String::repeatedString (" ", 2097152 - (int) valid.getSize()));
     ASSERT_EQ (largest.getSize(), 2097152u);
     target.setStateInformation (largest.getData(), (int) largest.getSize());
-    EXPECT_EQ (target.recallStatus.load(), 0);
-    EXPECT_EQ (target.presetName(), "Swelling Chorus");
+    EXPECT_EQ (target.session().recallStatus(), corvanile::RecallStatus::recalled);
+    EXPECT_EQ (target.session().presetTitle(), "Swelling Chorus");
 
     // A comment and an XML declaration are part of ordinary documents.
     CorvanileProcessor commented;
     const auto commentedBlob =
         blobFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- host note -->\n" + validText);
     commented.setStateInformation (commentedBlob.getData(), (int) commentedBlob.getSize());
-    EXPECT_EQ (commented.recallStatus.load(), 0);
-    EXPECT_EQ (commented.presetIndex.load(), 11);
+    EXPECT_EQ (commented.session().recallStatus(), corvanile::RecallStatus::recalled);
+    EXPECT_EQ (commented.session().presetIdentity().index, 11);
 }
 
 TEST (SessionState, EditsOutsideARestoreMarkTheSound)
 {
     CorvanileProcessor processor;
-    ASSERT_FALSE (processor.presetModified.load());
+    ASSERT_FALSE (processor.session().presetIdentity().modified);
 
-    processor.set ("b1_depth", 0.5f);
-    EXPECT_TRUE (processor.presetModified.load());
+    processor.session().set ("b1_depth", 0.5f);
+    EXPECT_TRUE (processor.session().presetIdentity().modified);
 
-    processor.setPresetMetadata (30, "", false);
-    EXPECT_EQ (processor.presetIndex.load(), -1);
-    EXPECT_EQ (processor.presetName(), "Custom");
-    EXPECT_FALSE (processor.presetModified.load());
+    processor.session().setPresetIdentity (30, "", false);
+    EXPECT_EQ (processor.session().presetIdentity().index, -1);
+    EXPECT_EQ (processor.session().presetTitle(), "Custom");
+    EXPECT_FALSE (processor.session().presetIdentity().modified);
 
     // A host automating a parameter goes through the same listener.
-    processor.parameters().getParameter ("mix")->setValueNotifyingHost (0.25f);
-    EXPECT_TRUE (processor.presetModified.load());
+    processor.session().tree().getParameter ("mix")->setValueNotifyingHost (0.25f);
+    EXPECT_TRUE (processor.session().presetIdentity().modified);
 }
 } // namespace
 
@@ -602,7 +603,7 @@ TEST (SessionState, HostBypassTravelsWithTheSessionOnly)
     { return processor.getBypassParameter()->getValue() >= 0.5f; };
 
     CorvanileProcessor source;
-    source.preset (7);
+    source.session().loadFactoryPreset (7);
     const auto activeState = sessionState (source);
     EXPECT_FALSE (activeState.hasProperty ("hostBypass")) << "an active instance writes what it always wrote";
 
@@ -613,29 +614,31 @@ TEST (SessionState, HostBypassTravelsWithTheSessionOnly)
     CorvanileProcessor restored;
     const auto blob = sessionBlob (source);
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (restored.recallStatus.load(), 0);
+    EXPECT_EQ (restored.session().recallStatus(), corvanile::RecallStatus::recalled);
     EXPECT_TRUE (bypassOf (restored));
     EXPECT_TRUE (parameterValues (restored) == parameterValues (source));
 
-    const auto preset = juce::parseXML (restored.presetXml());
+    const auto preset = juce::parseXML (corvanile::presetText (restored.session()));
     ASSERT_NE (preset, nullptr);
     EXPECT_FALSE (preset->getChildByName ("CorvanileState")->hasAttribute ("hostBypass"));
 
     juce::String error;
     CorvanileProcessor other;
-    other.preset (2);
-    ASSERT_TRUE (restored.loadPresetXml (other.presetXml(), error, "Other")) << error;
+    other.session().loadFactoryPreset (2);
+    ASSERT_TRUE (corvanile::loadPresetText (restored.session(), corvanile::presetText (other.session()),
+                                            error, "Other"))
+        << error;
     EXPECT_TRUE (bypassOf (restored)) << "a preset load keeps the host's bypass";
 
     // A document from before the attribute existed is an active instance's document.
     const auto oldBlob = blobFor (activeState.toXmlString());
     restored.setStateInformation (oldBlob.getData(), (int) oldBlob.getSize());
-    EXPECT_EQ (restored.recallStatus.load(), 0);
+    EXPECT_EQ (restored.session().recallStatus(), corvanile::RecallStatus::recalled);
     EXPECT_FALSE (bypassOf (restored));
 
     // A value other than 0 or 1 fails the whole recall, as any other damaged attribute.
     restored.getBypassParameter()->setValueNotifyingHost (1.0f);
-    restored.preset (5);
+    restored.session().loadFactoryPreset (5);
     const auto before = parameterValues (restored);
 
     for (const char* damaged : { "2", "yes", "0.5", "" })
@@ -645,7 +648,7 @@ TEST (SessionState, HostBypassTravelsWithTheSessionOnly)
         state.setProperty ("hostBypass", damaged, nullptr);
         const auto damagedBlob = blobFor (state.toXmlString());
         restored.setStateInformation (damagedBlob.getData(), (int) damagedBlob.getSize());
-        EXPECT_EQ (restored.recallStatus.load(), 2);
+        EXPECT_EQ (restored.session().recallStatus(), corvanile::RecallStatus::refused);
         EXPECT_TRUE (bypassOf (restored));
         EXPECT_TRUE (parameterValues (restored) == before);
     }

@@ -28,14 +28,14 @@ inline ParameterValues parameterValues (CorvanileProcessor& processor)
 inline ParameterValues withoutStageDepth (ParameterValues values)
 {
     for (int b = 0; b < corvanile::numBands; ++b)
-        values[CorvanileProcessor::bandId (b, "nearRange")] = 0.0f;
+        values[corvanile::bandIdentifier (b, "nearRange")] = 0.0f;
 
     return values;
 }
 
 inline float valueOf (CorvanileProcessor& processor, const juce::String& id)
 {
-    auto* parameter = processor.parameters().getParameter (id);
+    auto* parameter = processor.session().tree().getParameter (id);
     EXPECT_NE (parameter, nullptr) << id;
     return parameter == nullptr ? 0.0f : parameter->convertFrom0to1 (parameter->getValue());
 }

@@ -246,9 +246,9 @@ void multiplyAccumulateChannels (float* const* const* sums, const SpectrumKernel
 // Lanes: Vector, Mask, width, all(), tail (count), zero, broadcast (const double*),
 // load<masked> (p, mask), add, multiplyAdd, store<masked> (p, v, mask).
 
-template <typename Lanes, bool moving, int registers>
+template <typename Lanes, bool moving, int registers, typename Value>
 inline void accumulateTap (typename Lanes::Vector* sums, typename Lanes::Vector* deltaSums,
-                           const double* coefficient, const double* delta,
+                           const Value* coefficient, const Value* delta,
                            const typename Lanes::Vector* folded) noexcept
 {
     const auto c = Lanes::broadcast (coefficient);
@@ -374,6 +374,87 @@ void foldedConvolutionBlock (const double* window, int count, const double* cons
 
     if (n < count)
         foldedBlockGroup<Lanes, movingMask, 1, true> (window, coefficients, deltas, progress, lowpass, n,
+                                                      Lanes::tail (count - n));
+}
+
+//==============================================================================
+// Legacy split, the written-out first taps: Lanes as for the folded block form. Each tap loads one
+// register of window samples per group register and feeds every set's sums from it.
+
+template <typename Lanes, int movingMask, int registers, bool masked>
+inline void directBlockGroup (const float* window, const float* const* coefficients,
+                              const float* const* deltas, const float* progress, float* const* lowpass,
+                              int first, typename Lanes::Mask lanes) noexcept
+{
+    using Vector = typename Lanes::Vector;
+    constexpr int width = Lanes::width;
+    constexpr bool moving0 = (movingMask & 1) != 0;
+    constexpr bool moving1 = (movingMask & 2) != 0;
+    constexpr bool moving2 = (movingMask & 4) != 0;
+
+    const float* w = window + first + directTaps - 1;
+    const float* c0 = coefficients[0];
+    const float* c1 = coefficients[1];
+    const float* c2 = coefficients[2];
+    const float* d0 = moving0 ? deltas[0] : c0;
+    const float* d1 = moving1 ? deltas[1] : c1;
+    const float* d2 = moving2 ? deltas[2] : c2;
+
+    Vector sums[3][registers], deltaSums[3][registers];
+
+    for (int set = 0; set < 3; ++set)
+        for (int r = 0; r < registers; ++r)
+            sums[set][r] = deltaSums[set][r] = Lanes::zero();
+
+    for (int k = 0; k < directTaps; ++k)
+    {
+        Vector samples[registers];
+
+        for (int r = 0; r < registers; ++r)
+            samples[r] = Lanes::template load<masked> (w + width * r - k, lanes);
+
+        accumulateTap<Lanes, moving0, registers> (sums[0], deltaSums[0], c0 + k, d0 + k, samples);
+        accumulateTap<Lanes, moving1, registers> (sums[1], deltaSums[1], c1 + k, d1 + k, samples);
+        accumulateTap<Lanes, moving2, registers> (sums[2], deltaSums[2], c2 + k, d2 + k, samples);
+    }
+
+    for (int set = 0; set < 3; ++set)
+    {
+        const bool moving = ((movingMask >> set) & 1) != 0;
+
+        for (int r = 0; r < registers; ++r)
+        {
+            const int n = first + width * r;
+            Vector result = sums[set][r];
+
+            if (moving)
+                result = Lanes::multiplyAdd (Lanes::template load<masked> (progress + n, lanes),
+                                             deltaSums[set][r], result);
+
+            Lanes::template store<masked> (lowpass[set] + n, result, lanes);
+        }
+    }
+}
+
+template <typename Lanes, int movingMask>
+void directConvolutionBlock (const float* window, int count, const float* const* coefficients,
+                             const float* const* deltas, const float* progress, float* const* lowpass)
+{
+    constexpr int registers = Lanes::registersFor (movingMask);
+    constexpr int width = Lanes::width;
+    const auto all = Lanes::all();
+    int n = 0;
+
+    for (; n + width * registers <= count; n += width * registers)
+        directBlockGroup<Lanes, movingMask, registers, false> (window, coefficients, deltas, progress,
+                                                               lowpass, n, all);
+
+    for (; n + width <= count; n += width)
+        directBlockGroup<Lanes, movingMask, 1, false> (window, coefficients, deltas, progress, lowpass, n,
+                                                       all);
+
+    if (n < count)
+        directBlockGroup<Lanes, movingMask, 1, true> (window, coefficients, deltas, progress, lowpass, n,
                                                       Lanes::tail (count - n));
 }
 } // namespace

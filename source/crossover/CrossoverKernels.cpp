@@ -216,6 +216,43 @@ void multiplyAccumulateBaseline (float* const* sums, const SpectrumKernel* kerne
     }
 }
 
+template <int movingMask>
+void directConvolutionBlockBaseline (const float* window, int count, const float* const* coefficients,
+                                     const float* const* deltas, const float* progress, float* const* lowpass)
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const float* newestFirst = window + n + directTaps - 1;
+
+        for (int set = 0; set < 3; ++set)
+        {
+            const float* c = coefficients[set];
+            float sum = 0.0f;
+
+            if (((movingMask >> set) & 1) != 0)
+            {
+                const float* d = deltas[set];
+                float deltaSum = 0.0f;
+
+                for (int k = 0; k < directTaps; ++k)
+                {
+                    sum += c[k] * newestFirst[-k];
+                    deltaSum += d[k] * newestFirst[-k];
+                }
+
+                sum += progress[n] * deltaSum;
+            }
+            else
+            {
+                for (int k = 0; k < directTaps; ++k)
+                    sum += c[k] * newestFirst[-k];
+            }
+
+            lowpass[set][n] = sum;
+        }
+    }
+}
+
 void interpolateBaseline (float* destination, const float* a, const float* b, float fraction, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -231,7 +268,10 @@ constexpr Kernels baselineKernels{
     { foldedConvolutionBlockBaseline<0>, foldedConvolutionBlockBaseline<1>, foldedConvolutionBlockBaseline<2>,
       foldedConvolutionBlockBaseline<3>, foldedConvolutionBlockBaseline<4>, foldedConvolutionBlockBaseline<5>,
       foldedConvolutionBlockBaseline<6>, foldedConvolutionBlockBaseline<7> },
-    multiplyAccumulateEachChannel<multiplyAccumulateBaseline>
+    multiplyAccumulateEachChannel<multiplyAccumulateBaseline>,
+    { directConvolutionBlockBaseline<0>, directConvolutionBlockBaseline<1>, directConvolutionBlockBaseline<2>,
+      directConvolutionBlockBaseline<3>, directConvolutionBlockBaseline<4>, directConvolutionBlockBaseline<5>,
+      directConvolutionBlockBaseline<6>, directConvolutionBlockBaseline<7> }
 };
 
 bool detectAvx2() noexcept

@@ -1,14 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the render references of the reference-render test, from a given soravik-render.
+"""Writes the stored excerpts of the reference-render test from a given soravik-render: every
+factory preset through a crossover at each rate (block 512; the output does not depend on the block
+size), EXCERPT_FRAMES stereo frames from each of EXCERPT_STARTS seconds, which the test compares with
+its own renders within -120 dBFS. Render them with the build whose sound is the reference.
 
-usage: reference-renders.py RENDER_TOOL OUTPUT_TSV
-    bit-identity references: every factory preset through the precision crossover at several
-    block sizes and rates, each output reduced to a 64-bit FNV-1a hash of its interleaved 32-bit
-    float samples.
-usage: reference-renders.py --excerpts RENDER_TOOL CROSSOVER OUTPUT_TSV
-    stored excerpts for a crossover whose faster form rounds differently: every factory preset at
-    each rate (block 512; the output does not depend on the block size), EXCERPT_FRAMES stereo frames
-    from each of EXCERPT_STARTS seconds, compared by the test within -120 dBFS.
+usage: reference-renders.py RENDER_TOOL CROSSOVER OUTPUT_TSV   (CROSSOVER: precision or legacy)
 """
 import concurrent.futures
 import os
@@ -18,20 +14,10 @@ import sys
 import tempfile
 
 PRESETS = range(24)
-CROSSOVERS = ("precision",)
 EXCERPT_STARTS = (0.2, 0.45)
 EXCERPT_FRAMES = 64
-BLOCKS = (1, 64, 512, 4096)
 RATES = (44100, 48000, 96000)
 SECONDS = "0.5"
-
-
-def fnv1a64(data):
-    value = 0xCBF29CE484222325
-    for byte in data:
-        value ^= byte
-        value = (value * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return value
 
 
 def wav_samples(path):
@@ -44,16 +30,6 @@ def wav_samples(path):
             return data[position + 8 : position + 8 + size]
         position += 8 + size + (size & 1)
     raise ValueError(path + ": no data chunk")
-
-
-def render(tool, folder, preset, crossover, block, rate):
-    output = os.path.join(folder, f"{preset}-{crossover}-{block}-{rate}.wav")
-    subprocess.run([tool, "noise", output, "--quiet", "--preset", str(preset), "--crossover", crossover,
-                    "--block", str(block), "--rate", str(rate), "--seconds", SECONDS],
-                   check=True, stdout=subprocess.DEVNULL)
-    digest = fnv1a64(wav_samples(output))
-    os.remove(output)
-    return f"{preset}\t{crossover}\t{block}\t{rate}\t{digest:016x}"
 
 
 def excerpt(tool, folder, preset, crossover, rate):
@@ -83,17 +59,7 @@ def main_excerpts(tool, crossover, table):
 
 
 def main():
-    if sys.argv[1] == "--excerpts":
-        main_excerpts(sys.argv[2], sys.argv[3], sys.argv[4])
-        return
-    tool, table = sys.argv[1], sys.argv[2]
-    cases = [(p, c, b, r) for p in PRESETS for c in CROSSOVERS for b in BLOCKS for r in RATES]
-    with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(6) as pool:
-        lines = list(pool.map(lambda case: render(tool, folder, *case), cases))
-    with open(table, "w") as f:
-        f.write("# preset\tcrossover\tblock\trate\tfnv1a64 of the interleaved float output (noise, "
-                + SECONDS + " s, no host)\n")
-        f.write("\n".join(lines) + "\n")
+    main_excerpts(sys.argv[1], sys.argv[2], sys.argv[3])
 
 
 if __name__ == "__main__":

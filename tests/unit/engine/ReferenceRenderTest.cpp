@@ -14,56 +14,17 @@
 #include <vector>
 
 // Every factory preset through both crossovers at several block sizes and rates, rendered as
-// soravik-render renders a built-in noise without a host. The precision crossover must give exactly
-// the output recorded in the reference table (hashes of the interleaved float output). The legacy
-// crossover's FFT form rounds differently from the direct form the references were rendered with, so
-// it is held to stored excerpts of those renders within -120 dBFS.
+// soravik-render renders a built-in noise without a host, must stay within -120 dBFS of stored
+// excerpts of the reference renders. The references were rendered before the crossovers' faster
+// forms (partitioned transforms), which round differently, so bit identity no longer holds; the
+// excerpts keep the sound itself pinned.
 namespace
 {
 constexpr double renderSeconds = 0.5;
 constexpr int presetCount = 24;
 constexpr int blockSizes[]{ 1, 64, 512, 4096 };
 constexpr double sampleRates[]{ 44100.0, 48000.0, 96000.0 };
-constexpr const char* hashedCrossovers[]{ "precision" };
 constexpr float excerptTolerance = 1.0e-6f; // -120 dBFS
-
-using CaseKey = std::tuple<int, std::string, int, int>; // preset, crossover, block, rate
-
-struct Fnv1a
-{
-    juce::uint64 value = 0xcbf29ce484222325ull;
-
-    void add (float sample) noexcept
-    {
-        unsigned char bytes[sizeof (float)];
-        std::memcpy (bytes, &sample, sizeof (float));
-
-        for (const auto byte : bytes)
-            value = (value ^ byte) * 0x100000001b3ull;
-    }
-};
-
-std::map<CaseKey, juce::uint64> loadReferences()
-{
-    const auto text = juce::File (SORAVIK_FIXTURES_DIR "/renders/reference-hashes.tsv").loadFileAsString();
-    std::map<CaseKey, juce::uint64> references;
-    std::istringstream lines (text.toStdString());
-    std::string line;
-
-    while (std::getline (lines, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-
-        std::istringstream fields (line);
-        int preset = 0, block = 0, rate = 0;
-        std::string crossover, hash;
-        fields >> preset >> crossover >> block >> rate >> hash;
-        references[{ preset, crossover, block, rate }] = std::stoull (hash, nullptr, 16);
-    }
-
-    return references;
-}
 
 struct Excerpt
 {
@@ -134,70 +95,50 @@ std::vector<float> render (int preset, const std::string& crossover, int blockSi
     return interleaved;
 }
 
-juce::uint64 hashOf (const std::vector<float>& samples)
-{
-    Fnv1a hash;
-
-    for (const float sample : samples)
-        hash.add (sample);
-
-    return hash.value;
-}
-
 class ReferenceRender : public testing::TestWithParam<int>
 {
 };
 
-TEST_P (ReferenceRender, EveryCrossoverBlockSizeAndRateMatchesTheReference)
+TEST_P (ReferenceRender, EveryCrossoverBlockSizeAndRateStaysWithinMinus120DbfsOfTheStoredExcerpts)
 {
-    static const auto references = loadReferences();
+    static const std::map<std::string, std::map<ExcerptKey, std::vector<Excerpt>>> excerptsOf{
+        { "precision", loadExcerpts ("precision-excerpts.tsv") },
+        { "legacy", loadExcerpts ("legacy-excerpts.tsv") }
+    };
     const int preset = GetParam();
 
-    for (const std::string crossover : hashedCrossovers)
+    for (const auto& [crossover, excerpts] : excerptsOf)
+    {
+        SCOPED_TRACE (crossover);
+        float largest = 0.0f;
+
         for (const int blockSize : blockSizes)
             for (const double rate : sampleRates)
             {
-                const CaseKey key{ preset, crossover, blockSize, (int) rate };
-                const auto reference = references.find (key);
-                ASSERT_NE (reference, references.end())
-                    << "no reference for " << crossover << " " << blockSize << " " << rate;
-                EXPECT_EQ (hashOf (render (preset, crossover, blockSize, rate)), reference->second)
-                    << "preset " << preset << ", " << crossover << ", block " << blockSize << ", " << rate
-                    << " Hz";
-            }
-}
+                const auto stored = excerpts.find ({ preset, (int) rate });
+                ASSERT_NE (stored, excerpts.end()) << "no excerpts for " << rate;
+                ASSERT_EQ (stored->second.size(), 2u);
+                const auto output = render (preset, crossover, blockSize, rate);
 
-TEST_P (ReferenceRender, LegacyCrossoverStaysWithinMinus120DbfsOfTheStoredExcerpts)
-{
-    static const auto excerpts = loadExcerpts ("legacy-excerpts.tsv");
-    const int preset = GetParam();
-    float largest = 0.0f;
-
-    for (const int blockSize : blockSizes)
-        for (const double rate : sampleRates)
-        {
-            const auto stored = excerpts.find ({ preset, (int) rate });
-            ASSERT_NE (stored, excerpts.end()) << "no excerpts for " << rate;
-            ASSERT_EQ (stored->second.size(), 2u);
-            const auto output = render (preset, "legacy", blockSize, rate);
-
-            for (const auto& excerpt : stored->second)
-            {
-                ASSERT_FALSE (excerpt.interleaved.empty());
-                ASSERT_LE ((size_t) (2 * excerpt.first) + excerpt.interleaved.size(), output.size());
-
-                for (size_t i = 0; i < excerpt.interleaved.size(); ++i)
+                for (const auto& excerpt : stored->second)
                 {
-                    const float difference =
-                        std::abs (output[(size_t) (2 * excerpt.first) + i] - excerpt.interleaved[i]);
-                    largest = std::max (largest, difference);
-                    ASSERT_LE (difference, excerptTolerance) << "block " << blockSize << ", " << rate
-                                                             << " Hz, frame " << excerpt.first + (int) i / 2;
+                    ASSERT_FALSE (excerpt.interleaved.empty());
+                    ASSERT_LE ((size_t) (2 * excerpt.first) + excerpt.interleaved.size(), output.size());
+
+                    for (size_t i = 0; i < excerpt.interleaved.size(); ++i)
+                    {
+                        const float difference =
+                            std::abs (output[(size_t) (2 * excerpt.first) + i] - excerpt.interleaved[i]);
+                        largest = std::max (largest, difference);
+                        ASSERT_LE (difference, excerptTolerance)
+                            << "block " << blockSize << ", " << rate << " Hz, frame "
+                            << excerpt.first + (int) i / 2;
+                    }
                 }
             }
-        }
 
-    RecordProperty ("largestDifference", juce::String (largest, 12).toStdString());
+        RecordProperty (crossover + "LargestDifference", juce::String (largest, 12).toStdString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryPresets, ReferenceRender, testing::Range (0, presetCount));

@@ -436,6 +436,57 @@ inline void directBlockGroup (const float* window, const float* const* coefficie
     }
 }
 
+inline float horizontalSum (__m256 v) noexcept
+{
+    const __m128 pair = _mm_add_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+    const __m128 two = _mm_add_ps (pair, _mm_movehl_ps (pair, pair));
+    return _mm_cvtss_f32 (_mm_add_ss (two, _mm_movehdup_ps (two)));
+}
+
+// One output of the written-out taps: window[0 .. 63] oldest first, tap k times window[63 - k].
+template <int movingMask>
+inline void directOutputAcrossTaps (const float* window, const float* const* coefficients,
+                                    const float* const* deltas, float progress, float* const* lowpass,
+                                    int n) noexcept
+{
+    const __m256i reverse = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
+    __m256 samples[directTaps / 8];
+
+    // Register q holds taps 8q .. 8q + 7, paired with window[63 - 8q] down to window[56 - 8q].
+    for (int q = 0; q < directTaps / 8; ++q)
+        samples[q] = _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + directTaps - 8 - 8 * q), reverse);
+
+    for (int set = 0; set < 3; ++set)
+    {
+        const float* c = coefficients[set];
+        __m256 even = _mm256_setzero_ps(), odd = _mm256_setzero_ps();
+
+        for (int q = 0; q < directTaps / 8; q += 2)
+        {
+            even = _mm256_fmadd_ps (_mm256_loadu_ps (c + 8 * q), samples[q], even);
+            odd = _mm256_fmadd_ps (_mm256_loadu_ps (c + 8 * q + 8), samples[q + 1], odd);
+        }
+
+        float sum = horizontalSum (_mm256_add_ps (even, odd));
+
+        if (((movingMask >> set) & 1) != 0)
+        {
+            const float* d = deltas[set];
+            __m256 deltaEven = _mm256_setzero_ps(), deltaOdd = _mm256_setzero_ps();
+
+            for (int q = 0; q < directTaps / 8; q += 2)
+            {
+                deltaEven = _mm256_fmadd_ps (_mm256_loadu_ps (d + 8 * q), samples[q], deltaEven);
+                deltaOdd = _mm256_fmadd_ps (_mm256_loadu_ps (d + 8 * q + 8), samples[q + 1], deltaOdd);
+            }
+
+            sum += progress * horizontalSum (_mm256_add_ps (deltaEven, deltaOdd));
+        }
+
+        lowpass[set][n] = sum;
+    }
+}
+
 template <typename Lanes, int movingMask>
 void directConvolutionBlock (const float* window, int count, const float* const* coefficients,
                              const float* const* deltas, const float* progress, float* const* lowpass)
@@ -453,9 +504,11 @@ void directConvolutionBlock (const float* window, int count, const float* const*
         directBlockGroup<Lanes, movingMask, 1, false> (window, coefficients, deltas, progress, lowpass, n,
                                                        all);
 
-    if (n < count)
-        directBlockGroup<Lanes, movingMask, 1, true> (window, coefficients, deltas, progress, lowpass, n,
-                                                      Lanes::tail (count - n));
+    // The last outputs (all of them in the per-sample split) one at a time across the taps: in a
+    // register of outputs each sum would be one chain of 64 dependent multiply-adds.
+    for (; n < count; ++n)
+        directOutputAcrossTaps<movingMask> (window + n, coefficients, deltas,
+                                            movingMask != 0 ? progress[n] : 0.0f, lowpass, n);
 }
 } // namespace
 } // namespace corvanile::simd

@@ -80,7 +80,10 @@ Splitter::Kernel Splitter::designBand (double rate, double cutoffHz)
 
 void Splitter::prepare (double rate, const std::array<double, 3>& cutoffsHz)
 {
-    sampleRate = rate > 0.0 ? rate : 48000.0;
+    const double newRate = rate > 0.0 ? rate : 48000.0;
+    // A repeated preparation for the same rate and cutoffs keeps the designs and their spectra.
+    const bool designsHold = fft.isPlanned() && newRate == sampleRate && cutoffsHz == designedCutoffs;
+    sampleRate = newRate;
     glideIncrement = glideIncrementFor (sampleRate);
     designedCutoffs = cutoffsHz;
 
@@ -89,6 +92,12 @@ void Splitter::prepare (double rate, const std::array<double, 3>& cutoffsHz)
 
     for (size_t set = 0; set < 3; ++set)
     {
+        if (designsHold && !moving[set])
+        {
+            current[set] = target[set];
+            continue;
+        }
+
         target[set] = designBand (sampleRate, cutoffsHz[set]);
         current[set] = target[set];
         delta[set].fill (0.0);

@@ -321,7 +321,6 @@ void PrecisionSplitter::reset() noexcept
     settledLower = { -1, -1, -1 };
     choiceAtRest.fill (std::numeric_limits<float>::quiet_NaN());
     uniformBlocksLeft = 0;
-    cutoffsMoving = false;
 
     if (bank != nullptr)
         for (int j = 0; j < 3; ++j)
@@ -579,8 +578,6 @@ void PrecisionSplitter::advanceCutoffs() noexcept
 
     constexpr int longBlocksToSettle = 2;
 
-    cutoffsMoving = anyMoved;
-
     if (anyMoved)
         uniformBlocksLeft = longBlocksToSettle * bank->tailBlockSize / bank->blockSize;
     else if (uniformBlocksLeft > 0)
@@ -639,13 +636,8 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
     collectTail (channel);
 
     if (channel.tailPhase == 0 && bank->tailPartitions > 0)
-        transformTail (channel);
-
-    // The long slices' products wait while a cutoff moves and the uniform slices carry its tail: the
-    // two long blocks before they take over again are formed at rest. The first moving block still
-    // uses them, so they are formed then.
-    if (channel.tailPhase == 0 && bank->tailPartitions > 0 && !(cutoffsMoving && channel.uniformCarried))
     {
+        transformTail (channel);
         std::array<float*, 3> tailSums;
 
         for (size_t j = 0; j < 3; ++j)
@@ -657,6 +649,8 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
         inverseTail (channel, tailSums.data());
     }
 
+    // The long slices run on while the uniform ones stand in for them, so their history and the part
+    // they carry are whole when they take over again.
     if (uniformBlocksLeft > 0 && !channel.uniformHistory.empty())
     {
         std::array<float*, 3> uniformSums;
@@ -811,10 +805,6 @@ void PrecisionSplitter::calculatePair() noexcept
     {
         transformTail (first);
         transformTail (second);
-    }
-
-    if (first.tailPhase == 0 && bank->tailPartitions > 0 && !(cutoffsMoving && first.uniformCarried))
-    {
         std::array<float*, 3> firstTail, secondTail;
 
         for (size_t j = 0; j < 3; ++j)

@@ -176,6 +176,5 @@ private:
     // the part carried from the previous long block come from the resting kernel. Set by channel 0's
     // block, read by channel 1's in the same sample.
     int uniformBlocksLeft = 0;
-    bool cutoffsMoving = false; // some cutoff moved in this block
 };
 } // namespace corvanile

@@ -105,8 +105,7 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
     // block completes, because the long slices start three blocks (four minus the one of latency) in.
     constexpr int shortSlices = 3;
     constexpr int blocksPerLongSlice = shortSlices + 1;
-    bank->uniformPartitions = (blockSize + 2 * half) / blockSize;
-    bank->partitions = std::min (shortSlices, bank->uniformPartitions);
+    bank->partitions = std::min (shortSlices, (blockSize + 2 * half) / blockSize);
     bank->tailBlockSize = blocksPerLongSlice * blockSize;
     bank->tailFftSize = 2 * bank->tailBlockSize;
     bank->tailFftOrder = juce::roundToInt (std::log2 ((double) bank->tailFftSize));
@@ -164,9 +163,9 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
                 sum += tap;
 
             auto& spectra = bank->spectra[j][g];
-            spectra.resize ((size_t) (bank->longSliceOffset() + bank->tailPartitions * tailFloats));
+            spectra.resize ((size_t) (bank->partitions * floats + bank->tailPartitions * tailFloats));
 
-            for (int p = 0; p < bank->uniformPartitions; ++p)
+            for (int p = 0; p < bank->partitions; ++p)
             {
                 // The last slice is zero past the kernel's end.
                 for (int i = 0; i < blockSize; ++i)
@@ -189,7 +188,7 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
 
                 tailFft.forward (tailSlice.data(), tailSpectrum.data());
                 std::copy (tailSpectrum.begin(), tailSpectrum.end(),
-                           spectra.begin() + bank->longSliceOffset() + q * tailFloats);
+                           spectra.begin() + bank->headFloats() + q * tailFloats);
             }
         }
     }
@@ -247,9 +246,7 @@ void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>&
     const auto spectrumFloats = (size_t) bank->partitions * floats;
     const auto tailFftSize = (size_t) bank->tailFftSize;
     const auto tailFloats = tailFftSize + 2;
-    const auto kernelFloats =
-        (size_t) bank->uniformPartitions * floats + (size_t) bank->tailPartitions * tailFloats;
-    const auto uniformTailFloats = (size_t) (bank->uniformPartitions - bank->partitions) * floats;
+    const auto kernelFloats = spectrumFloats + (size_t) bank->tailPartitions * tailFloats;
     constexpr size_t alignmentFloats = fftAlignment / sizeof (float);
     sumStride = (floats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
     tailSumStride = (tailFloats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
@@ -258,11 +255,6 @@ void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>&
     {
         channel.inputBlock.assign (fftSize, 0.0f);
         channel.spectrumHistory.assign (spectrumFloats, 0.0f);
-        channel.uniformHistory.assign (uniformTailFloats, 0.0f);
-        channel.uniformAccumulator.assign (3 * sumStride, 0.0f);
-
-        for (auto& carry : channel.uniformCarry)
-            carry.assign ((size_t) bank->blockSize, 0.0f);
         channel.work.assign (floats, 0.0f);
         channel.accumulator.assign (3 * sumStride, 0.0f);
         channel.delayLine.assign ((size_t) latency() + 1, 0.0f);
@@ -291,11 +283,9 @@ void PrecisionSplitter::reset() noexcept
     {
         channel.position = 0;
         channel.historySlot = 0;
-        channel.uniformSlot = 0;
-        channel.uniformCarried = false;
 
-        for (auto* buffer : { &channel.inputBlock, &channel.spectrumHistory, &channel.uniformHistory,
-                              &channel.uniformAccumulator, &channel.work, &channel.accumulator })
+        for (auto* buffer :
+             { &channel.inputBlock, &channel.spectrumHistory, &channel.work, &channel.accumulator })
             std::fill (buffer->begin(), buffer->end(), 0.0f);
 
         for (auto* buffer :
@@ -311,16 +301,12 @@ void PrecisionSplitter::reset() noexcept
 
         for (auto& output : channel.tailOutputs)
             std::fill (output.begin(), output.end(), 0.0f);
-
-        for (auto& carry : channel.uniformCarry)
-            std::fill (carry.begin(), carry.end(), 0.0f);
     }
 
     smoothedCutoffs = targetCutoffs;
     delayWritePosition = { 0, 0 };
     settledLower = { -1, -1, -1 };
     choiceAtRest.fill (std::numeric_limits<float>::quiet_NaN());
-    uniformBlocksLeft = 0;
 
     if (bank != nullptr)
         for (int j = 0; j < 3; ++j)
@@ -506,8 +492,7 @@ void PrecisionSplitter::processPair (const float* left, const float* right, int 
 
     // Channels out of step (only after one-channel calls of different lengths) run one after the other.
     if (bank == nullptr || first.position != second.position || first.historySlot != second.historySlot ||
-        first.tailPhase != second.tailPhase || first.tailSlot != second.tailSlot ||
-        first.uniformSlot != second.uniformSlot || first.uniformCarried != second.uniformCarried)
+        first.tailPhase != second.tailPhase || first.tailSlot != second.tailSlot)
     {
         process (0, left, numSamples, leftOutput, leftDelayed);
         process (1, right, numSamples, rightOutput, rightDelayed);
@@ -547,41 +532,19 @@ void PrecisionSplitter::transformInput (Channel& channel) noexcept
 
     // The input block's upper half is the zero padding: the forward transform leaves it as it is.
     fft.forward (channel.inputBlock.data(), channel.work.data());
-    float* newest = channel.spectrumHistory.data() + (size_t) channel.historySlot * (size_t) floats;
-
-    // The slot about to be overwritten holds the spectrum from partitions blocks ago: the newest one
-    // the uniform slices after the short ones take.
-    if (!channel.uniformHistory.empty())
-    {
-        const int slots = bank->uniformPartitions - bank->partitions;
-        channel.uniformSlot = channel.uniformSlot + 1 == slots ? 0 : channel.uniformSlot + 1;
-        std::copy_n (newest, floats,
-                     channel.uniformHistory.data() + (size_t) channel.uniformSlot * (size_t) floats);
-    }
-
-    std::copy_n (channel.work.data(), floats, newest);
+    std::copy_n (channel.work.data(), floats,
+                 channel.spectrumHistory.data() + (size_t) channel.historySlot * (size_t) floats);
 }
 
 void PrecisionSplitter::advanceCutoffs() noexcept
 {
     // Once per block, before either channel's products; both channels then use the same kernels.
-    bool anyMoved = false;
-
     for (size_t j = 0; j < 3; ++j)
     {
         const float previous = smoothedCutoffs[j];
         smoothedCutoffs[j] += (targetCutoffs[j] - smoothedCutoffs[j]) * smoothingCoefficient;
-        const bool moved = smoothedCutoffs[j] != previous;
-        chooseKernel ((int) j, moved);
-        anyMoved = anyMoved || moved;
+        chooseKernel ((int) j, smoothedCutoffs[j] != previous);
     }
-
-    constexpr int longBlocksToSettle = 2;
-
-    if (anyMoved)
-        uniformBlocksLeft = longBlocksToSettle * bank->tailBlockSize / bank->blockSize;
-    else if (uniformBlocksLeft > 0)
-        --uniformBlocksLeft;
 }
 
 float* const* PrecisionSplitter::sumsOf (Channel& channel, std::array<float*, 3>& sums) const noexcept
@@ -649,76 +612,12 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
         inverseTail (channel, tailSums.data());
     }
 
-    // The long slices run on while the uniform ones stand in for them, so their history and the part
-    // they carry are whole when they take over again.
-    if (uniformBlocksLeft > 0 && !channel.uniformHistory.empty())
-    {
-        std::array<float*, 3> uniformSums;
-        simd::activeKernels().multiplyAccumulate (
-            uniformSumsOf (channel, uniformSums), uniformTailKernels(), 3, channel.uniformHistory.data(),
-            channel.uniformSlot, bank->uniformPartitions - bank->partitions, floatsPerSlot (*bank));
-        addUniformTail (channel, uniformSums.data());
-    }
-    else
-    {
-        channel.uniformCarried = false;
-        addTail (channel);
-    }
-}
-
-float* const* PrecisionSplitter::uniformSumsOf (Channel& channel, std::array<float*, 3>& sums) const noexcept
-{
-    for (size_t j = 0; j < 3; ++j)
-        sums[j] = channel.uniformAccumulator.data() + j * sumStride;
-
-    return sums.data();
-}
-
-const simd::SpectrumKernel* PrecisionSplitter::uniformTailKernels() noexcept
-{
-    const auto offset = (size_t) (bank->partitions * floatsPerSlot (*bank));
-
-    for (size_t j = 0; j < 3; ++j)
-    {
-        const auto& choice = kernelChoices[j];
-        uniformChoices[j] = { choice.lower + offset,
-                              choice.upper != nullptr ? choice.upper + offset : nullptr, choice.fraction };
-    }
-
-    return uniformChoices.data();
-}
-
-void PrecisionSplitter::addUniformTail (Channel& channel, float* const* sums) noexcept
-{
-    const int blockSize = bank->blockSize;
-    const float scale = fft.inverseScale();
-    float* work = channel.work.data();
-
-    // The first block after rest has no carry from the uniform slices: the long slices' share, still
-    // made from the resting kernel, stands in for it once.
-    if (!channel.uniformCarried)
-        addTail (channel);
-
-    for (size_t j = 0; j < 3; ++j)
-    {
-        fft.inverse (sums[j], work);
-        float* output = channel.outputs[j].data();
-        float* carry = channel.uniformCarry[j].data();
-
-        if (channel.uniformCarried)
-            for (int i = 0; i < blockSize; ++i)
-                output[i] += work[i] * scale + carry[i];
-
-        for (int i = 0; i < blockSize; ++i)
-            carry[i] = work[blockSize + i] * scale;
-    }
-
-    channel.uniformCarried = true;
+    addTail (channel);
 }
 
 const simd::SpectrumKernel* PrecisionSplitter::tailKernels() noexcept
 {
-    const auto offset = (size_t) bank->longSliceOffset();
+    const auto offset = (size_t) bank->headFloats();
 
     for (size_t j = 0; j < 3; ++j)
     {
@@ -820,22 +719,7 @@ void PrecisionSplitter::calculatePair() noexcept
         inverseTail (second, secondTail.data());
     }
 
-    if (uniformBlocksLeft > 0 && !first.uniformHistory.empty())
-    {
-        std::array<float*, 3> firstUniform, secondUniform;
-        simd::activeKernels().multiplyAccumulatePair (
-            uniformSumsOf (first, firstUniform), uniformSumsOf (second, secondUniform), uniformTailKernels(),
-            3, first.uniformHistory.data(), second.uniformHistory.data(), first.uniformSlot,
-            bank->uniformPartitions - bank->partitions, floatsPerSlot (*bank));
-        addUniformTail (first, firstUniform.data());
-        addUniformTail (second, secondUniform.data());
-    }
-    else
-    {
-        first.uniformCarried = false;
-        second.uniformCarried = false;
-        addTail (first);
-        addTail (second);
-    }
+    addTail (first);
+    addTail (second);
 }
 } // namespace corvanile

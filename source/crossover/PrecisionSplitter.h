@@ -14,10 +14,7 @@ namespace corvanile
 // partitioned FFT convolution from a process-wide bank of precomputed kernel spectra: the kernels'
 // first three block-size slices on block-size transforms every block (this sets the latency), the rest
 // in slices of four blocks on four-times-longer transforms every fourth block, which costs a third of
-// the products. A long slice would take a moving cutoff's kernel only every fourth block, so while a
-// cutoff moves (and until the long slices' output again stems from the resting kernel alone) the whole
-// kernel runs as uniform block-size slices instead, following the cutoff every block. Audio thread,
-// except prepare and prepareBank.
+// the products. Audio thread, except prepare and prepareBank.
 class PrecisionSplitter
 {
 public:
@@ -28,9 +25,6 @@ public:
         int fftOrder = 0;
         int taps = 0;
         int partitions = 0; // block-size slices: taps 0 .. partitions × blockSize − 1
-        // The whole kernel in block-size slices, (blockSize + taps − 1) / blockSize of them, the
-        // first `partitions` of which are the short slices above: the form a moving cutoff uses.
-        int uniformPartitions = 0;
         // The long slices: tailBlockSize taps each from partitions × blockSize on, on transforms of
         // tailFftSize; tailBlockSize − blockSize = partitions × blockSize, so a long slice's products
         // are due exactly when its input block completes.
@@ -39,12 +33,12 @@ public:
         int tailFftOrder = 0;
         int tailPartitions = 0;
         std::array<std::vector<float>, 3> grid;
-        // spectra[j][g], grid point g of crossover j: uniformPartitions × (fftSize + 2) floats of the
-        // block-size slices, then tailPartitions × (tailFftSize + 2) floats of the long ones.
+        // spectra[j][g], grid point g of crossover j: partitions × (fftSize + 2) floats of the short
+        // slices, then tailPartitions × (tailFftSize + 2) floats of the long ones.
         std::array<std::vector<std::vector<float>>, 3> spectra;
 
         int latency() const noexcept { return taps / 2 + blockSize; }
-        int longSliceOffset() const noexcept { return uniformPartitions * (fftSize + 2); }
+        int headFloats() const noexcept { return partitions * (fftSize + 2); }
         size_t bytes() const noexcept;
     };
 
@@ -55,18 +49,7 @@ public:
         // fftSize: the block being collected, then blockSize zeros that are never written, so the
         // forward transform reads its zero-padded input straight from here.
         FftAlignedFloats inputBlock;
-        FftAlignedFloats spectrumHistory; // partitions × (fftSize + 2): one input spectrum per slot
-
-        // The uniform stand-in for the long slices, block-size slices partitions .. uniformPartitions − 1:
-        // the input spectra from partitions blocks ago on (uniformPartitions − partitions slots, kept
-        // every block so a cutoff that starts to move needs no history), the products (3 × sumStride),
-        // and per crossover the overlap carried into the next block (blockSize), valid while
-        // uniformCarried (the previous block formed it).
-        int uniformSlot = 0;
-        bool uniformCarried = false;
-        FftAlignedFloats uniformHistory;
-        FftAlignedFloats uniformAccumulator;
-        std::array<std::vector<float>, 3> uniformCarry;
+        FftAlignedFloats spectrumHistory;          // partitions × (fftSize + 2): one input spectrum per slot
         FftAlignedFloats work;                     // fftSize + 2: the newest input spectrum, then each
                                                    // crossover's inverse transform in turn
         FftAlignedFloats accumulator;              // 3 × sumStride: per crossover the sum of products, which
@@ -138,11 +121,6 @@ private:
     void transformTail (Channel& channel) noexcept;
     void inverseTail (Channel& channel, float* const* sums) noexcept;
     void addTail (Channel& channel) noexcept;
-    // While the uniform slices stand in for the long ones: their inverse transforms and overlap-add
-    // into the block's outputs (the long slices' share instead on the first block, which has no carry).
-    void addUniformTail (Channel& channel, float* const* sums) noexcept;
-    float* const* uniformSumsOf (Channel& channel, std::array<float*, 3>& sums) const noexcept;
-    const simd::SpectrumKernel* uniformTailKernels() noexcept;
     const simd::SpectrumKernel* tailKernels() noexcept;
     void chooseKernel (int crossover, bool cutoffMoved) noexcept;
 
@@ -161,8 +139,7 @@ private:
     // kernel or the settled interpolation), or two grid kernels interpolated on the fly while the
     // cutoff moves. Chosen by channel 0's block, reused by channel 1's in the same sample.
     std::array<simd::SpectrumKernel, 3> kernelChoices{};
-    std::array<simd::SpectrumKernel, 3> tailChoices{};    // the same kernels' long slices
-    std::array<simd::SpectrumKernel, 3> uniformChoices{}; // and their block-size slices after the short ones
+    std::array<simd::SpectrumKernel, 3> tailChoices{}; // the same kernels' long slices
     // Per crossover, the interpolated kernel of a settled cutoff between two grid points, and the
     // lower grid index and fraction it was built for (-1: none).
     std::array<std::vector<float>, 3> settledKernels;
@@ -171,10 +148,5 @@ private:
     // Per crossover, the cutoff (Hz) the current choice was made for while at rest, so a resting cutoff
     // keeps its choice without searching the grid each block; NaN while none is.
     std::array<float, 3> choiceAtRest{};
-    // Blocks still to run on the uniform slices: set while any cutoff moves, counted down at rest.
-    // Two long blocks (eight blocks) after the last movement, both the long slices' fresh products and
-    // the part carried from the previous long block come from the resting kernel. Set by channel 0's
-    // block, read by channel 1's in the same sample.
-    int uniformBlocksLeft = 0;
 };
 } // namespace corvanile

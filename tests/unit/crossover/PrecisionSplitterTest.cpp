@@ -22,7 +22,7 @@ using testing_support::bandSum;
 using testing_support::noise;
 
 // The time-domain kernel of one grid point, recovered from its short and long slices' spectra
-// through the splitter's own transform pairs; its uniform block-size slices must give the same taps.
+// through the splitter's own transform pairs.
 std::vector<float> gridKernel (const PrecisionSplitter::Bank& bank, int crossover, float cutoffHz)
 {
     const auto& grid = bank.grid[(size_t) crossover];
@@ -30,10 +30,9 @@ std::vector<float> gridKernel (const PrecisionSplitter::Bank& bank, int crossove
     EXPECT_LT (g, grid.size()) << cutoffHz << " is not a grid value";
 
     const auto& spectra = bank.spectra[(size_t) crossover][g];
-    std::vector<float> kernel, uniformKernel;
+    std::vector<float> kernel;
 
-    const auto appendSlices =
-        [&] (std::vector<float>& taps, int order, int sliceLength, int count, size_t first)
+    const auto appendSlices = [&] (int order, int sliceLength, int count, size_t first)
     {
         const corvanile::RealFft fft (order);
         const int size = 1 << order;
@@ -46,7 +45,7 @@ std::vector<float> gridKernel (const PrecisionSplitter::Bank& bank, int crossove
             fft.inverse (spectrum.data(), slice.data());
 
             for (int i = 0; i < sliceLength; ++i)
-                taps.push_back (slice[(size_t) i] * fft.inverseScale());
+                kernel.push_back (slice[(size_t) i] * fft.inverseScale());
 
             // Each slice is zero-padded to twice its length: nothing may spill into the padding.
             for (int i = sliceLength; i < size; ++i)
@@ -54,20 +53,11 @@ std::vector<float> gridKernel (const PrecisionSplitter::Bank& bank, int crossove
         }
     };
 
-    appendSlices (kernel, bank.fftOrder, bank.blockSize, bank.partitions, 0);
-    appendSlices (kernel, bank.tailFftOrder, bank.tailBlockSize, bank.tailPartitions,
-                  (size_t) bank.longSliceOffset());
-    appendSlices (uniformKernel, bank.fftOrder, bank.blockSize, bank.uniformPartitions, 0);
+    appendSlices (bank.fftOrder, bank.blockSize, bank.partitions, 0);
+    appendSlices (bank.tailFftOrder, bank.tailBlockSize, bank.tailPartitions, (size_t) bank.headFloats());
     EXPECT_EQ (spectra.size(),
-               (size_t) bank.longSliceOffset() + (size_t) bank.tailPartitions * (bank.tailFftSize + 2));
-    EXPECT_EQ ((size_t) bank.longSliceOffset(),
-               (size_t) bank.uniformPartitions * (size_t) (bank.fftSize + 2));
+               (size_t) bank.headFloats() + (size_t) bank.tailPartitions * (bank.tailFftSize + 2));
     kernel.resize ((size_t) bank.taps);
-    EXPECT_GE (uniformKernel.size(), kernel.size());
-
-    for (size_t i = 0; i < uniformKernel.size(); ++i)
-        EXPECT_NEAR (uniformKernel[i], i < kernel.size() ? kernel[i] : 0.0f, 1.0e-7f) << "tap " << i;
-
     return kernel;
 }
 } // namespace
@@ -77,16 +67,15 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
     struct Case
     {
         double rate;
-        int taps, blockSize, fftSize, uniformPartitions, tailPartitions, latency;
+        int taps, blockSize, fftSize, tailPartitions, latency;
     };
 
-    // Three short slices everywhere; the long slices (four blocks each) cover the rest of the taps, and
-    // so do the uniform block-size slices a moving cutoff uses.
+    // Three short slices everywhere; the long slices (four blocks each) cover the rest of the taps.
     for (const auto& c :
-         { Case{ 8000.0, 343, 64, 128, 6, 1, 235 }, Case{ 44100.0, 1883, 64, 128, 30, 7, 1005 },
-           Case{ 48000.0, 2049, 64, 128, 33, 8, 1088 }, Case{ 88200.0, 3765, 128, 256, 30, 7, 2010 },
-           Case{ 96000.0, 4097, 128, 256, 33, 8, 2176 }, Case{ 192000.0, 8193, 256, 512, 33, 8, 4352 },
-           Case{ 384000.0, 16385, 512, 1024, 33, 8, 8704 } })
+         { Case{ 8000.0, 343, 64, 128, 1, 235 }, Case{ 44100.0, 1883, 64, 128, 7, 1005 },
+           Case{ 48000.0, 2049, 64, 128, 8, 1088 }, Case{ 88200.0, 3765, 128, 256, 7, 2010 },
+           Case{ 96000.0, 4097, 128, 256, 8, 2176 }, Case{ 192000.0, 8193, 256, 512, 8, 4352 },
+           Case{ 384000.0, 16385, 512, 1024, 8, 8704 } })
     {
         SCOPED_TRACE (c.rate);
         const auto bank = PrecisionSplitter::buildBank (c.rate);
@@ -99,15 +88,13 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
         EXPECT_EQ (bank->tailFftSize, 8 * c.blockSize);
         EXPECT_EQ (1 << bank->tailFftOrder, bank->tailFftSize);
         EXPECT_EQ (bank->tailPartitions, c.tailPartitions);
-        EXPECT_EQ (bank->uniformPartitions, c.uniformPartitions);
-        EXPECT_GE (bank->uniformPartitions * bank->blockSize, bank->taps);
         EXPECT_EQ (bank->latency(), c.latency);
         EXPECT_GE (bank->partitions * bank->blockSize + bank->tailPartitions * bank->tailBlockSize,
                    bank->taps);
         // A long block's products are due exactly when it completes, one block before its first output.
         EXPECT_EQ (bank->tailBlockSize - bank->blockSize, bank->partitions * bank->blockSize);
         const auto kernelFloats =
-            (size_t) (c.uniformPartitions * (c.fftSize + 2) + c.tailPartitions * (bank->tailFftSize + 2));
+            (size_t) (bank->partitions * (c.fftSize + 2) + c.tailPartitions * (bank->tailFftSize + 2));
 
         const std::array<size_t, 3> gridSizes{ 75, 165, 421 };
         const std::array<float, 3> firsts{ 60.0f, 900.0f, 5500.0f };
@@ -127,8 +114,8 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
 
         if (c.rate == 48000.0)
         {
-            // 661 kernels of 33 × 130 + 8 × 514 floats.
-            EXPECT_NEAR ((double) bank->bytes(), 22.22e6, 0.02e6);
+            // 661 kernels of 3 × 130 + 8 × 514 floats.
+            EXPECT_NEAR ((double) bank->bytes(), 11.90e6, 0.02e6);
 
             // Every kernel has unity gain at 0 Hz: its bin-0 values over all slices sum to 1.
             for (const auto& spectrum : { bank->spectra[0].front(), bank->spectra[2].back() })
@@ -139,7 +126,7 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
                     dc += spectrum[(size_t) (p * (bank->fftSize + 2))];
 
                 for (int q = 0; q < bank->tailPartitions; ++q)
-                    dc += spectrum[(size_t) (bank->longSliceOffset() + q * (bank->tailFftSize + 2))];
+                    dc += spectrum[(size_t) (bank->headFloats() + q * (bank->tailFftSize + 2))];
 
                 EXPECT_NEAR (dc, 1.0, 1.0e-5);
             }
@@ -310,76 +297,11 @@ TEST (PrecisionSplitter, CutoffStepApproachesExponentiallyOncePerBlockWithoutASt
             settledStep = std::max (settledStep, step);
     }
 
-    // Settled, the bass band carries the whole 500 Hz sine; on the way there it never jumped: the whole
-    // kernel follows the moving cutoff every block (a switch straight to the 800 Hz kernel would make
-    // the steepest sample many times the settled sine's).
+    // Settled, the bass band carries the whole 500 Hz sine; on the way there it never jumped. The long
+    // slices take the moving kernel every fourth block, so the sweep's steepest sample is a fifth
+    // above the settled sine's (a switch straight to the 800 Hz kernel would be many times it).
     EXPECT_NEAR (settledStep, 0.5 * twoPi * 500.0 / rate, 1.0e-3);
-    EXPECT_LT (largestStep, 1.05f * settledStep);
-}
-
-TEST (PrecisionSplitter, GlidesStartingAndComingToRestLeaveNoStepInEitherCallForm)
-{
-    // 500 Hz stays wholly in the bass band while "cut1" glides 700 -> 800 -> 700 Hz, each glide left
-    // to come to rest: the moving cutoff's uniform slices take over from the long ones and hand back,
-    // and neither handover may add or drop a block of the kernel's tail.
-    constexpr double rate = 48000.0;
-    const auto input = [] (int n) { return 0.5f * (float) std::sin (twoPi * 500.0 * n / rate); };
-    const float sineStep = (float) (0.5 * twoPi * 500.0 / rate);
-    constexpr int phaseSamples = 32000;
-
-    for (const bool pairs : { false, true })
-    {
-        SCOPED_TRACE (pairs ? "processPair" : "process");
-        PrecisionSplitter splitter;
-        splitter.prepare (rate, { 700.0, 2000.0, 8000.0 });
-        float largestStep = 0.0f, previous = 0.0f;
-        int n = 0;
-
-        for (const float target : { 700.0f, 800.0f, 700.0f })
-        {
-            splitter.setTargetCutoffs ({ target, 2000.0f, 8000.0f });
-            float restingCutoff = 0.0f;
-
-            for (int i = 0; i < phaseSamples; i += 32, n += 32)
-            {
-                if (i == phaseSamples - 2048)
-                    restingCutoff = splitter.currentCutoffs()[0];
-
-                std::array<float, 32> block;
-                std::array<BandSamples, 32> left, right;
-
-                for (int k = 0; k < 32; ++k)
-                    block[(size_t) k] = input (n + k);
-
-                if (pairs)
-                    splitter.processPair (block.data(), block.data(), 32, left.data(), right.data());
-                else
-                    for (int k = 0; k < 32; ++k)
-                    {
-                        left[(size_t) k] = splitter.process (0, block[(size_t) k]);
-                        right[(size_t) k] = splitter.process (1, block[(size_t) k]);
-                    }
-
-                for (int k = 0; k < 32; ++k)
-                {
-                    ASSERT_EQ (left[(size_t) k].band[0], right[(size_t) k].band[0]) << "sample " << n + k;
-
-                    if (n + k > 2 * splitter.latency())
-                        largestStep = std::max (largestStep, std::abs (left[(size_t) k].band[0] - previous));
-
-                    previous = left[(size_t) k].band[0];
-                }
-            }
-
-            // At rest (within a float of the target) for the phase's last 32 blocks, long enough for the
-            // long slices to take over again.
-            EXPECT_NEAR (restingCutoff, target, 1.0e-3f);
-            EXPECT_EQ (splitter.currentCutoffs()[0], restingCutoff);
-        }
-
-        EXPECT_GT (largestStep, 0.95f * sineStep);
-        EXPECT_LT (largestStep, 1.05f * sineStep);
-    }
+    EXPECT_LT (largestStep, 1.25f * settledStep);
 }
 
 TEST (PrecisionSplitter, AtEightKilohertzCutoffsAbove3600HzShareThe3600HzKernel)

@@ -100,17 +100,7 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
     bank->fftSize = 2 * blockSize;
     bank->fftOrder = juce::roundToInt (std::log2 ((double) bank->fftSize));
     bank->taps = 2 * half + 1;
-
-    // Three short slices, then long slices of four blocks: a long block's products are due when the
-    // block completes, because the long slices start three blocks (four minus the one of latency) in.
-    constexpr int shortSlices = 3;
-    constexpr int blocksPerLongSlice = shortSlices + 1;
-    bank->partitions = std::min (shortSlices, (blockSize + 2 * half) / blockSize);
-    bank->tailBlockSize = blocksPerLongSlice * blockSize;
-    bank->tailFftSize = 2 * bank->tailBlockSize;
-    bank->tailFftOrder = juce::roundToInt (std::log2 ((double) bank->tailFftSize));
-    const int afterShort = std::max (0, bank->taps - bank->partitions * blockSize);
-    bank->tailPartitions = (afterShort + bank->tailBlockSize - 1) / bank->tailBlockSize;
+    bank->partitions = (blockSize + 2 * half) / blockSize;
 
     const auto taps = (size_t) bank->taps;
     const auto centre = (size_t) half;
@@ -126,18 +116,12 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
         window[taps - 1 - n] = window[n];
     }
 
-    // One plan per slice length for the whole bank; the upper half of each transform's input stays
-    // zero throughout.
+    // One plan for the whole bank; the upper half of the transform's input stays zero throughout.
     const RealFft fft (bank->fftOrder);
-    const RealFft tailFft (bank->tailFftOrder);
     const int floats = floatsPerSlot (*bank);
-    const int tailFloats = bank->tailFftSize + 2;
-    const int tailStart = bank->partitions * blockSize;
     std::vector<double> kernel (taps);
     FftAlignedFloats slice ((size_t) bank->fftSize, 0.0f);
     FftAlignedFloats spectrum ((size_t) floats);
-    FftAlignedFloats tailSlice ((size_t) bank->tailFftSize, 0.0f);
-    FftAlignedFloats tailSpectrum ((size_t) tailFloats);
 
     for (size_t j = 0; j < 3; ++j)
     {
@@ -163,7 +147,7 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
                 sum += tap;
 
             auto& spectra = bank->spectra[j][g];
-            spectra.resize ((size_t) (bank->partitions * floats + bank->tailPartitions * tailFloats));
+            spectra.resize ((size_t) (bank->partitions * floats));
 
             for (int p = 0; p < bank->partitions; ++p)
             {
@@ -176,19 +160,6 @@ std::shared_ptr<const PrecisionSplitter::Bank> PrecisionSplitter::buildBank (dou
 
                 fft.forward (slice.data(), spectrum.data());
                 std::copy (spectrum.begin(), spectrum.end(), spectra.begin() + p * floats);
-            }
-
-            for (int q = 0; q < bank->tailPartitions; ++q)
-            {
-                for (int i = 0; i < bank->tailBlockSize; ++i)
-                {
-                    const auto index = (size_t) (tailStart + q * bank->tailBlockSize + i);
-                    tailSlice[(size_t) i] = index < taps ? (float) (kernel[index] / sum) : 0.0f;
-                }
-
-                tailFft.forward (tailSlice.data(), tailSpectrum.data());
-                std::copy (tailSpectrum.begin(), tailSpectrum.end(),
-                           spectra.begin() + bank->headFloats() + q * tailFloats);
             }
         }
     }
@@ -231,9 +202,6 @@ void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>&
     if (fft.size() != bank->fftSize)
         fft = RealFft (bank->fftOrder);
 
-    if (tailFft.size() != bank->tailFftSize)
-        tailFft = RealFft (bank->tailFftOrder);
-
     smoothingCoefficient = (float) (1.0 - std::exp (-(double) bank->blockSize / (smoothingSeconds * rate)));
 
     for (size_t j = 0; j < 3; ++j)
@@ -244,12 +212,8 @@ void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>&
     const auto fftSize = (size_t) bank->fftSize;
     const auto floats = (size_t) floatsPerSlot (*bank);
     const auto spectrumFloats = (size_t) bank->partitions * floats;
-    const auto tailFftSize = (size_t) bank->tailFftSize;
-    const auto tailFloats = tailFftSize + 2;
-    const auto kernelFloats = spectrumFloats + (size_t) bank->tailPartitions * tailFloats;
     constexpr size_t alignmentFloats = fftAlignment / sizeof (float);
     sumStride = (floats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
-    tailSumStride = (tailFloats + alignmentFloats - 1) / alignmentFloats * alignmentFloats;
 
     for (auto& channel : channels)
     {
@@ -261,18 +225,10 @@ void PrecisionSplitter::prepare (double sampleRate, const std::array<double, 3>&
 
         for (auto& output : channel.outputs)
             output.assign (fftSize, 0.0f);
-
-        channel.tailInput.assign (tailFftSize, 0.0f);
-        channel.tailHistory.assign ((size_t) bank->tailPartitions * tailFloats, 0.0f);
-        channel.tailWork.assign (tailFloats, 0.0f);
-        channel.tailAccumulator.assign (3 * tailSumStride, 0.0f);
-
-        for (auto& output : channel.tailOutputs)
-            output.assign (tailFftSize, 0.0f);
     }
 
     for (auto& settled : settledKernels)
-        settled.assign (kernelFloats, 0.0f);
+        settled.assign (spectrumFloats, 0.0f);
 
     reset();
 }
@@ -291,16 +247,6 @@ void PrecisionSplitter::reset() noexcept
         for (auto* buffer :
              { &channel.delayLine, &channel.outputs[0], &channel.outputs[1], &channel.outputs[2] })
             std::fill (buffer->begin(), buffer->end(), 0.0f);
-
-        channel.tailPhase = 0;
-        channel.tailSlot = 0;
-
-        for (auto* buffer :
-             { &channel.tailInput, &channel.tailHistory, &channel.tailWork, &channel.tailAccumulator })
-            std::fill (buffer->begin(), buffer->end(), 0.0f);
-
-        for (auto& output : channel.tailOutputs)
-            std::fill (output.begin(), output.end(), 0.0f);
     }
 
     smoothedCutoffs = targetCutoffs;
@@ -491,8 +437,7 @@ void PrecisionSplitter::processPair (const float* left, const float* right, int 
     auto& second = channels[1];
 
     // Channels out of step (only after one-channel calls of different lengths) run one after the other.
-    if (bank == nullptr || first.position != second.position || first.historySlot != second.historySlot ||
-        first.tailPhase != second.tailPhase || first.tailSlot != second.tailSlot)
+    if (bank == nullptr || first.position != second.position || first.historySlot != second.historySlot)
     {
         process (0, left, numSamples, leftOutput, leftDelayed);
         process (1, right, numSamples, rightOutput, rightDelayed);
@@ -595,90 +540,6 @@ void PrecisionSplitter::calculate (Channel& channel, int channelIndex) noexcept
                                               channel.spectrumHistory.data(), channel.historySlot,
                                               bank->partitions, floatsPerSlot (*bank));
     inverseTransforms (channel, sums.data());
-
-    collectTail (channel);
-
-    if (channel.tailPhase == 0 && bank->tailPartitions > 0)
-    {
-        transformTail (channel);
-        std::array<float*, 3> tailSums;
-
-        for (size_t j = 0; j < 3; ++j)
-            tailSums[j] = channel.tailAccumulator.data() + j * tailSumStride;
-
-        simd::activeKernels().multiplyAccumulate (tailSums.data(), tailKernels(), 3,
-                                                  channel.tailHistory.data(), channel.tailSlot,
-                                                  bank->tailPartitions, bank->tailFftSize + 2);
-        inverseTail (channel, tailSums.data());
-    }
-
-    addTail (channel);
-}
-
-const simd::SpectrumKernel* PrecisionSplitter::tailKernels() noexcept
-{
-    const auto offset = (size_t) bank->headFloats();
-
-    for (size_t j = 0; j < 3; ++j)
-    {
-        const auto& choice = kernelChoices[j];
-        tailChoices[j] = { choice.lower + offset, choice.upper != nullptr ? choice.upper + offset : nullptr,
-                           choice.fraction };
-    }
-
-    return tailChoices.data();
-}
-
-void PrecisionSplitter::collectTail (Channel& channel) noexcept
-{
-    const int blockSize = bank->blockSize;
-    std::copy_n (channel.inputBlock.data(), blockSize,
-                 channel.tailInput.data() + channel.tailPhase * blockSize);
-    channel.tailPhase = channel.tailPhase + 1 == bank->tailBlockSize / blockSize ? 0 : channel.tailPhase + 1;
-}
-
-void PrecisionSplitter::transformTail (Channel& channel) noexcept
-{
-    const int floats = bank->tailFftSize + 2;
-    channel.tailSlot = channel.tailSlot + 1 == bank->tailPartitions ? 0 : channel.tailSlot + 1;
-    tailFft.forward (channel.tailInput.data(), channel.tailWork.data());
-    std::copy_n (channel.tailWork.data(), floats,
-                 channel.tailHistory.data() + (size_t) channel.tailSlot * (size_t) floats);
-}
-
-void PrecisionSplitter::inverseTail (Channel& channel, float* const* sums) noexcept
-{
-    const int length = bank->tailBlockSize;
-    const float scale = tailFft.inverseScale();
-    float* work = channel.tailWork.data();
-
-    for (size_t j = 0; j < 3; ++j)
-    {
-        tailFft.inverse (sums[j], work);
-        float* output = channel.tailOutputs[j].data();
-        float* carried = output + length;
-
-        for (int i = 0; i < length; ++i)
-        {
-            output[i] = work[i] * scale + carried[i];
-            carried[i] = work[length + i] * scale;
-        }
-    }
-}
-
-void PrecisionSplitter::addTail (Channel& channel) noexcept
-{
-    const int blockSize = bank->blockSize;
-    const int offset = channel.tailPhase * blockSize;
-
-    for (size_t j = 0; j < 3; ++j)
-    {
-        float* output = channel.outputs[j].data();
-        const float* tail = channel.tailOutputs[j].data() + offset;
-
-        for (int i = 0; i < blockSize; ++i)
-            output[i] += tail[i];
-    }
 }
 
 void PrecisionSplitter::calculatePair() noexcept
@@ -696,30 +557,5 @@ void PrecisionSplitter::calculatePair() noexcept
                                                   bank->partitions, floatsPerSlot (*bank));
     inverseTransforms (first, firstSums.data());
     inverseTransforms (second, secondSums.data());
-
-    collectTail (first);
-    collectTail (second);
-
-    if (first.tailPhase == 0 && bank->tailPartitions > 0)
-    {
-        transformTail (first);
-        transformTail (second);
-        std::array<float*, 3> firstTail, secondTail;
-
-        for (size_t j = 0; j < 3; ++j)
-        {
-            firstTail[j] = first.tailAccumulator.data() + j * tailSumStride;
-            secondTail[j] = second.tailAccumulator.data() + j * tailSumStride;
-        }
-
-        simd::activeKernels().multiplyAccumulatePair (
-            firstTail.data(), secondTail.data(), tailKernels(), 3, first.tailHistory.data(),
-            second.tailHistory.data(), first.tailSlot, bank->tailPartitions, bank->tailFftSize + 2);
-        inverseTail (first, firstTail.data());
-        inverseTail (second, secondTail.data());
-    }
-
-    addTail (first);
-    addTail (second);
 }
 } // namespace corvanile

@@ -10,11 +10,9 @@
 
 namespace corvanile
 {
-// The long linear-phase crossover (about 42.7 ms filters at any rate), run as a non-uniformly
-// partitioned FFT convolution from a process-wide bank of precomputed kernel spectra: the kernels'
-// first three block-size slices on block-size transforms every block (this sets the latency), the rest
-// in slices of four blocks on four-times-longer transforms every fourth block, which costs a third of
-// the products. Audio thread, except prepare and prepareBank.
+// The long linear-phase crossover (about 42.7 ms filters at any rate), run as a uniformly partitioned
+// FFT convolution from a process-wide bank of precomputed kernel spectra. Audio thread, except
+// prepare and prepareBank.
 class PrecisionSplitter
 {
 public:
@@ -24,21 +22,12 @@ public:
         int fftSize = 0;
         int fftOrder = 0;
         int taps = 0;
-        int partitions = 0; // block-size slices: taps 0 .. partitions × blockSize − 1
-        // The long slices: tailBlockSize taps each from partitions × blockSize on, on transforms of
-        // tailFftSize; tailBlockSize − blockSize = partitions × blockSize, so a long slice's products
-        // are due exactly when its input block completes.
-        int tailBlockSize = 0;
-        int tailFftSize = 0;
-        int tailFftOrder = 0;
-        int tailPartitions = 0;
+        int partitions = 0;
         std::array<std::vector<float>, 3> grid;
-        // spectra[j][g], grid point g of crossover j: partitions × (fftSize + 2) floats of the short
-        // slices, then tailPartitions × (tailFftSize + 2) floats of the long ones.
+        // spectra[j][g]: partitions × (fftSize + 2) floats for grid point g of crossover j.
         std::array<std::vector<std::vector<float>>, 3> spectra;
 
         int latency() const noexcept { return taps / 2 + blockSize; }
-        int headFloats() const noexcept { return partitions * (fftSize + 2); }
         size_t bytes() const noexcept;
     };
 
@@ -56,17 +45,6 @@ public:
                                                    // its inverse transform consumes
         std::vector<float> delayLine;              // latency + 1: the through path
         std::array<std::vector<float>, 3> outputs; // fftSize each: this block's output, then the tail
-
-        // The long slices: the blocks of the current long block (tailFftSize, zero-padded like
-        // inputBlock), its spectrum history, the newest spectrum and the products, and per crossover
-        // the long slices' output for the current long block followed by the part carried into the next.
-        int tailPhase = 0; // blocks of the current long block collected
-        int tailSlot = 0;
-        FftAlignedFloats tailInput;
-        FftAlignedFloats tailHistory;
-        FftAlignedFloats tailWork;
-        FftAlignedFloats tailAccumulator;
-        std::array<std::vector<float>, 3> tailOutputs;
     };
 
     // From the cache (at most 8 rates, never evicted) or newly built. Thread-safe.
@@ -115,20 +93,11 @@ private:
     float* const* sumsOf (Channel& channel, std::array<float*, 3>& sums) const noexcept;
     void calculate (Channel& channel, int channelIndex) noexcept;
     void calculatePair() noexcept;
-    // The long slices once a block has completed: collects it and, every fourth block, adds the long
-    // slices' products to the outputs; then adds the long slices' share to the block's outputs.
-    void collectTail (Channel& channel) noexcept;
-    void transformTail (Channel& channel) noexcept;
-    void inverseTail (Channel& channel, float* const* sums) noexcept;
-    void addTail (Channel& channel) noexcept;
-    const simd::SpectrumKernel* tailKernels() noexcept;
     void chooseKernel (int crossover, bool cutoffMoved) noexcept;
 
     std::shared_ptr<const Bank> bank;
     RealFft fft;
-    RealFft tailFft;
-    size_t sumStride = 0;     // floats between the crossovers' sums, a whole number of alignments
-    size_t tailSumStride = 0; // the same for the long slices' sums
+    size_t sumStride = 0; // floats between the crossovers' sums, a whole number of alignments
     std::array<Channel, 2> channels;
     std::array<float, 3> targetCutoffs{};
     std::array<float, 3> smoothedCutoffs{};
@@ -139,7 +108,6 @@ private:
     // kernel or the settled interpolation), or two grid kernels interpolated on the fly while the
     // cutoff moves. Chosen by channel 0's block, reused by channel 1's in the same sample.
     std::array<simd::SpectrumKernel, 3> kernelChoices{};
-    std::array<simd::SpectrumKernel, 3> tailChoices{}; // the same kernels' long slices
     // Per crossover, the interpolated kernel of a settled cutoff between two grid points, and the
     // lower grid index and fraction it was built for (-1: none).
     std::array<std::vector<float>, 3> settledKernels;

@@ -21,8 +21,8 @@ constexpr double twoPi = 6.283185307179586;
 using testing_support::bandSum;
 using testing_support::noise;
 
-// The time-domain kernel of one grid point, recovered from its short and long slices' spectra
-// through the splitter's own transform pairs.
+// The time-domain kernel of one grid point, recovered from its partition spectra through the
+// splitter's own transform pair.
 std::vector<float> gridKernel (const PrecisionSplitter::Bank& bank, int crossover, float cutoffHz)
 {
     const auto& grid = bank.grid[(size_t) crossover];
@@ -30,33 +30,24 @@ std::vector<float> gridKernel (const PrecisionSplitter::Bank& bank, int crossove
     EXPECT_LT (g, grid.size()) << cutoffHz << " is not a grid value";
 
     const auto& spectra = bank.spectra[(size_t) crossover][g];
+    const int floats = bank.fftSize + 2;
+    const corvanile::RealFft fft (bank.fftOrder);
     std::vector<float> kernel;
+    corvanile::FftAlignedFloats spectrum ((size_t) floats), slice ((size_t) bank.fftSize);
 
-    const auto appendSlices = [&] (int order, int sliceLength, int count, size_t first)
+    for (int p = 0; p < bank.partitions; ++p)
     {
-        const corvanile::RealFft fft (order);
-        const int size = 1 << order;
-        const auto floats = (size_t) size + 2;
-        corvanile::FftAlignedFloats spectrum (floats), slice ((size_t) size);
+        std::copy_n (spectra.begin() + p * floats, floats, spectrum.begin());
+        fft.inverse (spectrum.data(), slice.data());
 
-        for (int p = 0; p < count; ++p)
-        {
-            std::copy_n (spectra.begin() + (long) (first + (size_t) p * floats), floats, spectrum.begin());
-            fft.inverse (spectrum.data(), slice.data());
+        for (int i = 0; i < bank.blockSize; ++i)
+            kernel.push_back (slice[(size_t) i] * fft.inverseScale());
 
-            for (int i = 0; i < sliceLength; ++i)
-                kernel.push_back (slice[(size_t) i] * fft.inverseScale());
+        // Each slice is blockSize taps zero-padded to fftSize: nothing may spill into the padding.
+        for (int i = bank.blockSize; i < bank.fftSize; ++i)
+            EXPECT_NEAR (slice[(size_t) i] * fft.inverseScale(), 0.0f, 1.0e-7f) << "partition " << p;
+    }
 
-            // Each slice is zero-padded to twice its length: nothing may spill into the padding.
-            for (int i = sliceLength; i < size; ++i)
-                EXPECT_NEAR (slice[(size_t) i] * fft.inverseScale(), 0.0f, 1.0e-7f) << "slice " << p;
-        }
-    };
-
-    appendSlices (bank.fftOrder, bank.blockSize, bank.partitions, 0);
-    appendSlices (bank.tailFftOrder, bank.tailBlockSize, bank.tailPartitions, (size_t) bank.headFloats());
-    EXPECT_EQ (spectra.size(),
-               (size_t) bank.headFloats() + (size_t) bank.tailPartitions * (bank.tailFftSize + 2));
     kernel.resize ((size_t) bank.taps);
     return kernel;
 }
@@ -67,15 +58,14 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
     struct Case
     {
         double rate;
-        int taps, blockSize, fftSize, tailPartitions, latency;
+        int taps, blockSize, fftSize, partitions, latency;
     };
 
-    // Three short slices everywhere; the long slices (four blocks each) cover the rest of the taps.
     for (const auto& c :
-         { Case{ 8000.0, 343, 64, 128, 1, 235 }, Case{ 44100.0, 1883, 64, 128, 7, 1005 },
-           Case{ 48000.0, 2049, 64, 128, 8, 1088 }, Case{ 88200.0, 3765, 128, 256, 7, 2010 },
-           Case{ 96000.0, 4097, 128, 256, 8, 2176 }, Case{ 192000.0, 8193, 256, 512, 8, 4352 },
-           Case{ 384000.0, 16385, 512, 1024, 8, 8704 } })
+         { Case{ 8000.0, 343, 64, 128, 6, 235 }, Case{ 44100.0, 1883, 64, 128, 30, 1005 },
+           Case{ 48000.0, 2049, 64, 128, 33, 1088 }, Case{ 88200.0, 3765, 128, 256, 30, 2010 },
+           Case{ 96000.0, 4097, 128, 256, 33, 2176 }, Case{ 192000.0, 8193, 256, 512, 33, 4352 },
+           Case{ 384000.0, 16385, 512, 1024, 33, 8704 } })
     {
         SCOPED_TRACE (c.rate);
         const auto bank = PrecisionSplitter::buildBank (c.rate);
@@ -83,18 +73,9 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
         EXPECT_EQ (bank->blockSize, c.blockSize);
         EXPECT_EQ (bank->fftSize, c.fftSize);
         EXPECT_EQ (1 << bank->fftOrder, c.fftSize);
-        EXPECT_EQ (bank->partitions, 3);
-        EXPECT_EQ (bank->tailBlockSize, 4 * c.blockSize);
-        EXPECT_EQ (bank->tailFftSize, 8 * c.blockSize);
-        EXPECT_EQ (1 << bank->tailFftOrder, bank->tailFftSize);
-        EXPECT_EQ (bank->tailPartitions, c.tailPartitions);
+        EXPECT_EQ (bank->partitions, c.partitions);
         EXPECT_EQ (bank->latency(), c.latency);
-        EXPECT_GE (bank->partitions * bank->blockSize + bank->tailPartitions * bank->tailBlockSize,
-                   bank->taps);
-        // A long block's products are due exactly when it completes, one block before its first output.
-        EXPECT_EQ (bank->tailBlockSize - bank->blockSize, bank->partitions * bank->blockSize);
-        const auto kernelFloats =
-            (size_t) (bank->partitions * (c.fftSize + 2) + c.tailPartitions * (bank->tailFftSize + 2));
+        EXPECT_GE (bank->partitions * bank->blockSize, bank->taps);
 
         const std::array<size_t, 3> gridSizes{ 75, 165, 421 };
         const std::array<float, 3> firsts{ 60.0f, 900.0f, 5500.0f };
@@ -109,24 +90,20 @@ TEST (PrecisionSplitter, BankFiguresFollowTheSampleRate)
             ASSERT_EQ (bank->spectra[j].size(), gridSizes[j]);
 
             for (const auto& spectrum : bank->spectra[j])
-                ASSERT_EQ (spectrum.size(), kernelFloats);
+                ASSERT_EQ (spectrum.size(), (size_t) (c.partitions * (c.fftSize + 2)));
         }
 
         if (c.rate == 48000.0)
         {
-            // 661 kernels of 3 × 130 + 8 × 514 floats.
-            EXPECT_NEAR ((double) bank->bytes(), 11.90e6, 0.02e6);
+            EXPECT_NEAR ((double) bank->bytes(), 11.34e6, 0.02e6);
 
-            // Every kernel has unity gain at 0 Hz: its bin-0 values over all slices sum to 1.
+            // Every kernel has unity gain at 0 Hz: its bin-0 values over all partitions sum to 1.
             for (const auto& spectrum : { bank->spectra[0].front(), bank->spectra[2].back() })
             {
                 double dc = 0.0;
 
                 for (int p = 0; p < bank->partitions; ++p)
                     dc += spectrum[(size_t) (p * (bank->fftSize + 2))];
-
-                for (int q = 0; q < bank->tailPartitions; ++q)
-                    dc += spectrum[(size_t) (bank->headFloats() + q * (bank->tailFftSize + 2))];
 
                 EXPECT_NEAR (dc, 1.0, 1.0e-5);
             }
@@ -297,11 +274,9 @@ TEST (PrecisionSplitter, CutoffStepApproachesExponentiallyOncePerBlockWithoutASt
             settledStep = std::max (settledStep, step);
     }
 
-    // Settled, the bass band carries the whole 500 Hz sine; on the way there it never jumped. The long
-    // slices take the moving kernel every fourth block, so the sweep's steepest sample is a fifth
-    // above the settled sine's (a switch straight to the 800 Hz kernel would be many times it).
+    // Settled, the bass band carries the whole 500 Hz sine; on the way there it never jumped.
     EXPECT_NEAR (settledStep, 0.5 * twoPi * 500.0 / rate, 1.0e-3);
-    EXPECT_LT (largestStep, 1.25f * settledStep);
+    EXPECT_LT (largestStep, 1.05f * settledStep);
 }
 
 TEST (PrecisionSplitter, AtEightKilohertzCutoffsAbove3600HzShareThe3600HzKernel)

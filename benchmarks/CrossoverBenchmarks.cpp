@@ -310,6 +310,25 @@ void fftPair128 (benchmark::State& state)
     }
 }
 
+// The pair of any size (argument: order); 9 is the precision crossover's long slices at 48 kHz.
+void fftPair (benchmark::State& state)
+{
+    const auto order = (int) state.range (0);
+    const auto size = (size_t) 1 << order;
+    const corvanile::RealFft fft (order);
+    corvanile::FftAlignedFloats signal (size), spectrum (size + 2), output (size);
+    const auto values = noise (size, 7);
+    std::copy (values.begin(), values.end(), signal.begin());
+
+    for (auto _ : state)
+    {
+        fft.forward (signal.data(), spectrum.data());
+        fft.inverse (spectrum.data(), output.data());
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // For comparison: the same pair through juce::dsp::FFT (in place, unaligned, normalised).
 void juceFftPair128 (benchmark::State& state)
 {
@@ -358,6 +377,7 @@ BENCHMARK (precisionMultiplyAccumulateKernel)
     ->ArgNames ({ "variant", "interpolate", "channels" })
     ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 1, 2 } });
 BENCHMARK (fftPair128);
+BENCHMARK (fftPair)->Arg (7)->Arg (9);
 BENCHMARK (juceFftPair128);
 BENCHMARK (bankCold)->Arg (48000)->Arg (384000)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (bankWarm);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the bit-identity references: every factory preset through both crossovers at several
-block sizes and rates, rendered by a given soravik-render, each output reduced to a 64-bit
-FNV-1a hash of its interleaved 32-bit float samples.
+"""Writes the stored excerpts of the reference-render test from a given soravik-render: every
+factory preset through a crossover at each rate (block 512; the output does not depend on the block
+size), EXCERPT_FRAMES stereo frames from each of EXCERPT_STARTS seconds, which the test compares with
+its own renders within -120 dBFS. Render them with the build whose sound is the reference.
 
-usage: reference-renders.py RENDER_TOOL OUTPUT_TSV
+usage: reference-renders.py RENDER_TOOL CROSSOVER OUTPUT_TSV   (CROSSOVER: precision or legacy)
 """
 import concurrent.futures
 import os
@@ -13,18 +14,10 @@ import sys
 import tempfile
 
 PRESETS = range(24)
-CROSSOVERS = ("precision", "legacy")
-BLOCKS = (1, 64, 512, 4096)
+EXCERPT_STARTS = (0.2, 0.45)
+EXCERPT_FRAMES = 64
 RATES = (44100, 48000, 96000)
 SECONDS = "0.5"
-
-
-def fnv1a64(data):
-    value = 0xCBF29CE484222325
-    for byte in data:
-        value ^= byte
-        value = (value * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return value
 
 
 def wav_samples(path):
@@ -39,25 +32,34 @@ def wav_samples(path):
     raise ValueError(path + ": no data chunk")
 
 
-def render(tool, folder, preset, crossover, block, rate):
-    output = os.path.join(folder, f"{preset}-{crossover}-{block}-{rate}.wav")
+def excerpt(tool, folder, preset, crossover, rate):
+    output = os.path.join(folder, f"{preset}-{crossover}-{rate}.wav")
     subprocess.run([tool, "noise", output, "--quiet", "--preset", str(preset), "--crossover", crossover,
-                    "--block", str(block), "--rate", str(rate), "--seconds", SECONDS],
+                    "--block", "512", "--rate", str(rate), "--seconds", SECONDS],
                    check=True, stdout=subprocess.DEVNULL)
-    digest = fnv1a64(wav_samples(output))
+    data = wav_samples(output)
     os.remove(output)
-    return f"{preset}\t{crossover}\t{block}\t{rate}\t{digest:016x}"
+    samples = struct.unpack(f"<{len(data) // 4}f", data)
+    lines = []
+    for start_seconds in EXCERPT_STARTS:
+        start = round(start_seconds * rate)
+        values = samples[2 * start : 2 * (start + EXCERPT_FRAMES)]
+        lines.append(f"{preset}\t{rate}\t{start}\t" + " ".join(f"{v:.9g}" for v in values))
+    return "\n".join(lines)
+
+
+def main_excerpts(tool, crossover, table):
+    cases = [(p, r) for p in PRESETS for r in RATES]
+    with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(6) as pool:
+        lines = list(pool.map(lambda case: excerpt(tool, folder, case[0], crossover, case[1]), cases))
+    with open(table, "w") as f:
+        f.write(f"# preset\trate\tfirst frame\t{EXCERPT_FRAMES} interleaved stereo frames of the {crossover} "
+                f"crossover's output (noise, {SECONDS} s, no host)\n")
+        f.write("\n".join(lines) + "\n")
 
 
 def main():
-    tool, table = sys.argv[1], sys.argv[2]
-    cases = [(p, c, b, r) for p in PRESETS for c in CROSSOVERS for b in BLOCKS for r in RATES]
-    with tempfile.TemporaryDirectory() as folder, concurrent.futures.ThreadPoolExecutor(6) as pool:
-        lines = list(pool.map(lambda case: render(tool, folder, *case), cases))
-    with open(table, "w") as f:
-        f.write("# preset\tcrossover\tblock\trate\tfnv1a64 of the interleaved float output (noise, "
-                + SECONDS + " s, no host)\n")
-        f.write("\n".join(lines) + "\n")
+    main_excerpts(sys.argv[1], sys.argv[2], sys.argv[3])
 
 
 if __name__ == "__main__":

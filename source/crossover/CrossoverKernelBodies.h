@@ -246,9 +246,9 @@ void multiplyAccumulateChannels (float* const* const* sums, const SpectrumKernel
 // Lanes: Vector, Mask, width, all(), tail (count), zero, broadcast (const double*),
 // load<masked> (p, mask), add, multiplyAdd, store<masked> (p, v, mask).
 
-template <typename Lanes, bool moving, int registers>
+template <typename Lanes, bool moving, int registers, typename Value>
 inline void accumulateTap (typename Lanes::Vector* sums, typename Lanes::Vector* deltaSums,
-                           const double* coefficient, const double* delta,
+                           const Value* coefficient, const Value* delta,
                            const typename Lanes::Vector* folded) noexcept
 {
     const auto c = Lanes::broadcast (coefficient);
@@ -375,6 +375,140 @@ void foldedConvolutionBlock (const double* window, int count, const double* cons
     if (n < count)
         foldedBlockGroup<Lanes, movingMask, 1, true> (window, coefficients, deltas, progress, lowpass, n,
                                                       Lanes::tail (count - n));
+}
+
+//==============================================================================
+// Legacy split, the written-out first taps: Lanes as for the folded block form. Each tap loads one
+// register of window samples per group register and feeds every set's sums from it.
+
+template <typename Lanes, int movingMask, int registers, bool masked>
+inline void directBlockGroup (const float* window, const float* const* coefficients,
+                              const float* const* deltas, const float* progress, float* const* lowpass,
+                              int first, typename Lanes::Mask lanes) noexcept
+{
+    using Vector = typename Lanes::Vector;
+    constexpr int width = Lanes::width;
+    constexpr bool moving0 = (movingMask & 1) != 0;
+    constexpr bool moving1 = (movingMask & 2) != 0;
+    constexpr bool moving2 = (movingMask & 4) != 0;
+
+    const float* w = window + first + directTaps - 1;
+    const float* c0 = coefficients[0];
+    const float* c1 = coefficients[1];
+    const float* c2 = coefficients[2];
+    const float* d0 = moving0 ? deltas[0] : c0;
+    const float* d1 = moving1 ? deltas[1] : c1;
+    const float* d2 = moving2 ? deltas[2] : c2;
+
+    Vector sums[3][registers], deltaSums[3][registers];
+
+    for (int set = 0; set < 3; ++set)
+        for (int r = 0; r < registers; ++r)
+            sums[set][r] = deltaSums[set][r] = Lanes::zero();
+
+    for (int k = 0; k < directTaps; ++k)
+    {
+        Vector samples[registers];
+
+        for (int r = 0; r < registers; ++r)
+            samples[r] = Lanes::template load<masked> (w + width * r - k, lanes);
+
+        accumulateTap<Lanes, moving0, registers> (sums[0], deltaSums[0], c0 + k, d0 + k, samples);
+        accumulateTap<Lanes, moving1, registers> (sums[1], deltaSums[1], c1 + k, d1 + k, samples);
+        accumulateTap<Lanes, moving2, registers> (sums[2], deltaSums[2], c2 + k, d2 + k, samples);
+    }
+
+    for (int set = 0; set < 3; ++set)
+    {
+        const bool moving = ((movingMask >> set) & 1) != 0;
+
+        for (int r = 0; r < registers; ++r)
+        {
+            const int n = first + width * r;
+            Vector result = sums[set][r];
+
+            if (moving)
+                result = Lanes::multiplyAdd (Lanes::template load<masked> (progress + n, lanes),
+                                             deltaSums[set][r], result);
+
+            Lanes::template store<masked> (lowpass[set] + n, result, lanes);
+        }
+    }
+}
+
+inline float horizontalSum (__m256 v) noexcept
+{
+    const __m128 pair = _mm_add_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+    const __m128 two = _mm_add_ps (pair, _mm_movehl_ps (pair, pair));
+    return _mm_cvtss_f32 (_mm_add_ss (two, _mm_movehdup_ps (two)));
+}
+
+// One output of the written-out taps: window[0 .. 63] oldest first, tap k times window[63 - k].
+template <int movingMask>
+inline void directOutputAcrossTaps (const float* window, const float* const* coefficients,
+                                    const float* const* deltas, float progress, float* const* lowpass,
+                                    int n) noexcept
+{
+    const __m256i reverse = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
+    __m256 samples[directTaps / 8];
+
+    // Register q holds taps 8q .. 8q + 7, paired with window[63 - 8q] down to window[56 - 8q].
+    for (int q = 0; q < directTaps / 8; ++q)
+        samples[q] = _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + directTaps - 8 - 8 * q), reverse);
+
+    for (int set = 0; set < 3; ++set)
+    {
+        const float* c = coefficients[set];
+        __m256 even = _mm256_setzero_ps(), odd = _mm256_setzero_ps();
+
+        for (int q = 0; q < directTaps / 8; q += 2)
+        {
+            even = _mm256_fmadd_ps (_mm256_loadu_ps (c + 8 * q), samples[q], even);
+            odd = _mm256_fmadd_ps (_mm256_loadu_ps (c + 8 * q + 8), samples[q + 1], odd);
+        }
+
+        float sum = horizontalSum (_mm256_add_ps (even, odd));
+
+        if (((movingMask >> set) & 1) != 0)
+        {
+            const float* d = deltas[set];
+            __m256 deltaEven = _mm256_setzero_ps(), deltaOdd = _mm256_setzero_ps();
+
+            for (int q = 0; q < directTaps / 8; q += 2)
+            {
+                deltaEven = _mm256_fmadd_ps (_mm256_loadu_ps (d + 8 * q), samples[q], deltaEven);
+                deltaOdd = _mm256_fmadd_ps (_mm256_loadu_ps (d + 8 * q + 8), samples[q + 1], deltaOdd);
+            }
+
+            sum += progress * horizontalSum (_mm256_add_ps (deltaEven, deltaOdd));
+        }
+
+        lowpass[set][n] = sum;
+    }
+}
+
+template <typename Lanes, int movingMask>
+void directConvolutionBlock (const float* window, int count, const float* const* coefficients,
+                             const float* const* deltas, const float* progress, float* const* lowpass)
+{
+    constexpr int registers = Lanes::registersFor (movingMask);
+    constexpr int width = Lanes::width;
+    const auto all = Lanes::all();
+    int n = 0;
+
+    for (; n + width * registers <= count; n += width * registers)
+        directBlockGroup<Lanes, movingMask, registers, false> (window, coefficients, deltas, progress,
+                                                               lowpass, n, all);
+
+    for (; n + width <= count; n += width)
+        directBlockGroup<Lanes, movingMask, 1, false> (window, coefficients, deltas, progress, lowpass, n,
+                                                       all);
+
+    // The last outputs (all of them in the per-sample split) one at a time across the taps: in a
+    // register of outputs each sum would be one chain of 64 dependent multiply-adds.
+    for (; n < count; ++n)
+        directOutputAcrossTaps<movingMask> (window + n, coefficients, deltas,
+                                            movingMask != 0 ? progress[n] : 0.0f, lowpass, n);
 }
 } // namespace
 } // namespace corvanile::simd

@@ -216,6 +216,91 @@ void multiplyAccumulateBaseline (float* const* sums, const SpectrumKernel* kerne
     }
 }
 
+// Four floats, in whatever registers the build's instruction set offers.
+typedef float FloatQuad __attribute__ ((vector_size (16)));
+
+inline FloatQuad loadQuad (const float* source) noexcept
+{
+    FloatQuad quad;
+    std::memcpy (&quad, source, sizeof (quad));
+    return quad;
+}
+
+// Outputs first .. first + 3 of the written-out taps, vectorised across outputs: every lane sums
+// its taps in the same order as the one-output form below, so both give the same bits.
+template <int movingMask>
+void directQuadBaseline (const float* window, const float* const* coefficients, const float* const* deltas,
+                         const float* progress, float* const* lowpass, int first) noexcept
+{
+    const float* newestFirst = window + first + directTaps - 1;
+    FloatQuad sums[3]{}, deltaSums[3]{};
+
+    for (int k = 0; k < directTaps; ++k)
+    {
+        const FloatQuad samples = loadQuad (newestFirst - k);
+
+        for (int set = 0; set < 3; ++set)
+        {
+            sums[set] += coefficients[set][k] * samples;
+
+            if (((movingMask >> set) & 1) != 0)
+                deltaSums[set] += deltas[set][k] * samples;
+        }
+    }
+
+    for (int set = 0; set < 3; ++set)
+    {
+        FloatQuad result = sums[set];
+
+        if (((movingMask >> set) & 1) != 0)
+            result += loadQuad (progress + first) * deltaSums[set];
+
+        std::memcpy (lowpass[set] + first, &result, sizeof (result));
+    }
+}
+
+template <int movingMask>
+void directConvolutionBlockBaseline (const float* window, int count, const float* const* coefficients,
+                                     const float* const* deltas, const float* progress, float* const* lowpass)
+{
+    int n = 0;
+
+    for (; n + 4 <= count; n += 4)
+        directQuadBaseline<movingMask> (window, coefficients, deltas, progress, lowpass, n);
+
+    for (; n < count; ++n)
+    {
+        const float* newestFirst = window + n + directTaps - 1;
+
+        for (int set = 0; set < 3; ++set)
+        {
+            const float* c = coefficients[set];
+            float sum = 0.0f;
+
+            if (((movingMask >> set) & 1) != 0)
+            {
+                const float* d = deltas[set];
+                float deltaSum = 0.0f;
+
+                for (int k = 0; k < directTaps; ++k)
+                {
+                    sum += c[k] * newestFirst[-k];
+                    deltaSum += d[k] * newestFirst[-k];
+                }
+
+                sum += progress[n] * deltaSum;
+            }
+            else
+            {
+                for (int k = 0; k < directTaps; ++k)
+                    sum += c[k] * newestFirst[-k];
+            }
+
+            lowpass[set][n] = sum;
+        }
+    }
+}
+
 void interpolateBaseline (float* destination, const float* a, const float* b, float fraction, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -231,7 +316,10 @@ constexpr Kernels baselineKernels{
     { foldedConvolutionBlockBaseline<0>, foldedConvolutionBlockBaseline<1>, foldedConvolutionBlockBaseline<2>,
       foldedConvolutionBlockBaseline<3>, foldedConvolutionBlockBaseline<4>, foldedConvolutionBlockBaseline<5>,
       foldedConvolutionBlockBaseline<6>, foldedConvolutionBlockBaseline<7> },
-    multiplyAccumulateEachChannel<multiplyAccumulateBaseline>
+    multiplyAccumulateEachChannel<multiplyAccumulateBaseline>,
+    { directConvolutionBlockBaseline<0>, directConvolutionBlockBaseline<1>, directConvolutionBlockBaseline<2>,
+      directConvolutionBlockBaseline<3>, directConvolutionBlockBaseline<4>, directConvolutionBlockBaseline<5>,
+      directConvolutionBlockBaseline<6>, directConvolutionBlockBaseline<7> }
 };
 
 bool detectAvx2() noexcept

@@ -31,6 +31,17 @@ using FoldedConvolutionBlock = void (*) (const double* window, int count, const 
                                          const double* const* deltas, const double* progress,
                                          double* const* lowpass);
 
+// Legacy split, the first taps of the three sets written out (not folded: the FFT partitions hold
+// the rest of each set): window holds count + directTaps − 1 input samples, oldest first, and output
+// n takes tap k times window[n + directTaps − 1 − k] for k < directTaps. Moving sets, progress and
+// lowpass as in FoldedConvolutionBlock. Single precision: these taps lie at the window's ends, four
+// orders below the centre tap, so their rounding stays far below the transforms' of the rest.
+constexpr int directTaps = 64;
+
+using DirectConvolutionBlock = void (*) (const float* window, int count, const float* const* coefficients,
+                                         const float* const* deltas, const float* progress,
+                                         float* const* lowpass);
+
 // Precision split: one kernel of the sum of products, its partition spectra used as they are
 // (upper null) or interpolated per float as lower + (upper − lower) × fraction on the fly.
 struct SpectrumKernel
@@ -69,6 +80,8 @@ struct Kernels
     // Indexed by the moving mask, like foldedConvolution.
     FoldedConvolutionBlock foldedConvolutionBlock[8];
     SpectrumMultiplyAccumulatePair multiplyAccumulatePair;
+    // Indexed by the moving mask, like foldedConvolution.
+    DirectConvolutionBlock directConvolutionBlock[8];
 };
 
 // A pair form that runs the one-channel form once per channel.

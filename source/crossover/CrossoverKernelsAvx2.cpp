@@ -130,6 +130,47 @@ struct QuadLanes
     }
 };
 
+// Legacy split, written-out taps: eight outputs per register in single precision.
+struct OctoFloatLanes
+{
+    using Vector = __m256;
+    using Mask = __m256i;
+    static constexpr int width = 8;
+
+    // As QuadLanes: twelve accumulators per group at most.
+    static constexpr int registersFor (int movingMask) { return QuadLanes::registersFor (movingMask); }
+
+    static Mask all() noexcept { return _mm256_set1_epi32 (-1); }
+
+    static Mask tail (int count) noexcept
+    {
+        return _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    }
+
+    static Vector zero() noexcept { return _mm256_setzero_ps(); }
+    static Vector broadcast (const float* value) noexcept { return _mm256_broadcast_ss (value); }
+    static Vector add (Vector a, Vector b) noexcept { return _mm256_add_ps (a, b); }
+    static Vector multiplyAdd (Vector a, Vector b, Vector c) noexcept { return _mm256_fmadd_ps (a, b, c); }
+
+    template <bool masked>
+    static Vector load (const float* source, Mask lanes) noexcept
+    {
+        if constexpr (masked)
+            return _mm256_maskload_ps (source, lanes);
+        else
+            return _mm256_loadu_ps (source);
+    }
+
+    template <bool masked>
+    static void store (float* destination, Vector v, Mask lanes) noexcept
+    {
+        if constexpr (masked)
+            _mm256_maskstore_ps (destination, lanes, v);
+        else
+            _mm256_storeu_ps (destination, v);
+    }
+};
+
 //==============================================================================
 // Precision split: spectrum products, two registers of bins per kernel (4 × count sums in flight, 12
 // for the usual three kernels), then one register, then the Nyquist bin.
@@ -189,16 +230,22 @@ void interpolateAvx2 (float* destination, const float* a, const float* b, float 
         destination[i] = interpolatedScalar (a[i], b[i], fraction);
 }
 
-constexpr Kernels table{ { foldedConvolutionAvx2<0>, foldedConvolutionAvx2<1>, foldedConvolutionAvx2<2>,
-                           foldedConvolutionAvx2<3>, foldedConvolutionAvx2<4>, foldedConvolutionAvx2<5>,
-                           foldedConvolutionAvx2<6>, foldedConvolutionAvx2<7> },
-                         multiplyAccumulateAvx2,
-                         interpolateAvx2,
-                         { foldedConvolutionBlock<QuadLanes, 0>, foldedConvolutionBlock<QuadLanes, 1>,
-                           foldedConvolutionBlock<QuadLanes, 2>, foldedConvolutionBlock<QuadLanes, 3>,
-                           foldedConvolutionBlock<QuadLanes, 4>, foldedConvolutionBlock<QuadLanes, 5>,
-                           foldedConvolutionBlock<QuadLanes, 6>, foldedConvolutionBlock<QuadLanes, 7> },
-                         multiplyAccumulateEachChannel<multiplyAccumulateAvx2> };
+constexpr Kernels table{
+    { foldedConvolutionAvx2<0>, foldedConvolutionAvx2<1>, foldedConvolutionAvx2<2>, foldedConvolutionAvx2<3>,
+      foldedConvolutionAvx2<4>, foldedConvolutionAvx2<5>, foldedConvolutionAvx2<6>,
+      foldedConvolutionAvx2<7> },
+    multiplyAccumulateAvx2,
+    interpolateAvx2,
+    { foldedConvolutionBlock<QuadLanes, 0>, foldedConvolutionBlock<QuadLanes, 1>,
+      foldedConvolutionBlock<QuadLanes, 2>, foldedConvolutionBlock<QuadLanes, 3>,
+      foldedConvolutionBlock<QuadLanes, 4>, foldedConvolutionBlock<QuadLanes, 5>,
+      foldedConvolutionBlock<QuadLanes, 6>, foldedConvolutionBlock<QuadLanes, 7> },
+    multiplyAccumulateEachChannel<multiplyAccumulateAvx2>,
+    { directConvolutionBlock<OctoFloatLanes, 0>, directConvolutionBlock<OctoFloatLanes, 1>,
+      directConvolutionBlock<OctoFloatLanes, 2>, directConvolutionBlock<OctoFloatLanes, 3>,
+      directConvolutionBlock<OctoFloatLanes, 4>, directConvolutionBlock<OctoFloatLanes, 5>,
+      directConvolutionBlock<OctoFloatLanes, 6>, directConvolutionBlock<OctoFloatLanes, 7> }
+};
 } // namespace
 
 const Kernels* avx2Kernels() noexcept

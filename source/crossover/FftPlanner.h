@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <complex>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -70,8 +71,9 @@ struct FftAlignedAllocator
 // Float storage whose data() every RealFft transform may read or write.
 using FftAlignedFloats = std::vector<float, FftAlignedAllocator<float>>;
 
-// A real-only transform pair of size 2^order run by FFTW directly, planned (FFTW_ESTIMATE, so the
-// chosen algorithm and its rounding are the same on every run) for out-of-place arrays aligned to
+// A real-only transform pair of size 2^order run by FFTW directly (a complex transform of half the
+// size on the samples taken in pairs, and the split that turns it into the real one), planned (FFTW_ESTIMATE,
+// so the chosen algorithm and its rounding are the same on every run) for out-of-place arrays aligned to
 // fftAlignment, which lets FFTW use its SIMD codelets.
 //
 // Layout: size real samples <-> size / 2 + 1 complex bins as interleaved (re, im) floats, size + 2
@@ -111,5 +113,6 @@ private:
     fftwf_plan_s* inversePlan = nullptr;
     int transformSize = 0;
     float inverseGain = 0.0f;
+    std::vector<std::complex<float>> twiddles; // W^k, k = 0 .. size / 4
 };
 } // namespace corvanile

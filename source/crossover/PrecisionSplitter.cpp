@@ -356,8 +356,8 @@ BandSamples PrecisionSplitter::process (int channelIndex, float input) noexcept
     return { { lowpass0, lowpass1 - lowpass0, lowpass2 - lowpass1, delayed - lowpass2 } };
 }
 
-void PrecisionSplitter::collect (int channelIndex, const float* input, int length,
-                                 BandSamples* output) noexcept
+void PrecisionSplitter::collect (int channelIndex, const float* input, int length, BandSamples* output,
+                                 float* delayed) noexcept
 {
     auto& channel = channels[(size_t) channelIndex];
     auto& write = delayWritePosition[(size_t) channelIndex];
@@ -377,6 +377,12 @@ void PrecisionSplitter::collect (int channelIndex, const float* input, int lengt
     formBands (lowpass0 + beforeWrap, lowpass1 + beforeWrap, lowpass2 + beforeWrap, ring, length - beforeWrap,
                output + beforeWrap);
 
+    if (delayed != nullptr)
+    {
+        std::copy_n (ring + firstRead, beforeWrap, delayed);
+        std::copy_n (ring, length - beforeWrap, delayed + beforeWrap);
+    }
+
     const int untilEnd = std::min (length, ringLength - write);
     std::copy_n (input, untilEnd, ring + write);
     std::copy_n (input + untilEnd, length - untilEnd, ring);
@@ -386,13 +392,16 @@ void PrecisionSplitter::collect (int channelIndex, const float* input, int lengt
     channel.position = position + length;
 }
 
-void PrecisionSplitter::process (int channelIndex, const float* input, int numSamples,
-                                 BandSamples* output) noexcept
+void PrecisionSplitter::process (int channelIndex, const float* input, int numSamples, BandSamples* output,
+                                 float* delayed) noexcept
 {
     if (bank == nullptr)
     {
         for (int i = 0; i < numSamples; ++i)
             output[i] = { { 0.0f, 0.0f, 0.0f, input[i] } };
+
+        if (delayed != nullptr)
+            std::copy_n (input, numSamples, delayed);
 
         return;
     }
@@ -403,7 +412,7 @@ void PrecisionSplitter::process (int channelIndex, const float* input, int numSa
     while (numSamples > 0)
     {
         const int length = std::min (numSamples, bank->blockSize - channel.position);
-        collect (channelIndex, input, length, output);
+        collect (channelIndex, input, length, output, delayed);
 
         if (channel.position == bank->blockSize)
         {
@@ -414,11 +423,15 @@ void PrecisionSplitter::process (int channelIndex, const float* input, int numSa
         input += length;
         output += length;
         numSamples -= length;
+
+        if (delayed != nullptr)
+            delayed += length;
     }
 }
 
 void PrecisionSplitter::processPair (const float* left, const float* right, int numSamples,
-                                     BandSamples* leftOutput, BandSamples* rightOutput) noexcept
+                                     BandSamples* leftOutput, BandSamples* rightOutput, float* leftDelayed,
+                                     float* rightDelayed) noexcept
 {
     auto& first = channels[0];
     auto& second = channels[1];
@@ -426,16 +439,16 @@ void PrecisionSplitter::processPair (const float* left, const float* right, int 
     // Channels out of step (only after one-channel calls of different lengths) run one after the other.
     if (bank == nullptr || first.position != second.position || first.historySlot != second.historySlot)
     {
-        process (0, left, numSamples, leftOutput);
-        process (1, right, numSamples, rightOutput);
+        process (0, left, numSamples, leftOutput, leftDelayed);
+        process (1, right, numSamples, rightOutput, rightDelayed);
         return;
     }
 
     while (numSamples > 0)
     {
         const int length = std::min (numSamples, bank->blockSize - first.position);
-        collect (0, left, length, leftOutput);
-        collect (1, right, length, rightOutput);
+        collect (0, left, length, leftOutput, leftDelayed);
+        collect (1, right, length, rightOutput, rightDelayed);
 
         if (first.position == bank->blockSize)
         {
@@ -449,6 +462,12 @@ void PrecisionSplitter::processPair (const float* left, const float* right, int 
         leftOutput += length;
         rightOutput += length;
         numSamples -= length;
+
+        if (leftDelayed != nullptr)
+            leftDelayed += length;
+
+        if (rightDelayed != nullptr)
+            rightDelayed += length;
     }
 }
 

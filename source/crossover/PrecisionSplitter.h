@@ -66,12 +66,16 @@ public:
     // per-sample step gives for input[i] in the same call order; the two may be mixed freely. Calls
     // of at most blockSize samples (64 at any rate) per channel in turn keep channel 1 on the kernels
     // channel 0 chose in the same sample.
-    void process (int channel, const float* input, int numSamples, BandSamples* output) noexcept;
+    // When delayed is given, delayed[i] receives input[i] delayed by the latency (band 3's through
+    // path), so a caller needs no delay line of its own.
+    void process (int channel, const float* input, int numSamples, BandSamples* output,
+                  float* delayed = nullptr) noexcept;
 
     // Both channels over the same numSamples: the bits of the one-channel form called for channel 0
     // and then channel 1, with each block's spectrum products formed for both channels at once.
     void processPair (const float* left, const float* right, int numSamples, BandSamples* leftOutput,
-                      BandSamples* rightOutput) noexcept;
+                      BandSamples* rightOutput, float* leftDelayed = nullptr,
+                      float* rightDelayed = nullptr) noexcept;
 
     int latency() const noexcept { return bank != nullptr ? bank->latency() : 0; }
     int filterLength() const noexcept { return bank != nullptr ? bank->taps : 0; }
@@ -81,7 +85,8 @@ public:
 private:
     // The samples of one channel up to a block boundary (at most the rest of the current block): the
     // bands from the previous block's outputs, the through path, and the block being collected.
-    void collect (int channelIndex, const float* input, int length, BandSamples* output) noexcept;
+    void collect (int channelIndex, const float* input, int length, BandSamples* output,
+                  float* delayed) noexcept;
     void transformInput (Channel& channel) noexcept;
     void advanceCutoffs() noexcept;
     void inverseTransforms (Channel& channel, float* const* sums) noexcept;

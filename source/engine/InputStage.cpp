@@ -12,23 +12,6 @@ float conditioned (float sample) noexcept
     // A NaN fails the comparison too.
     return std::abs (sample) <= 1.0e12f ? sample : 0.0f;
 }
-
-// Ring copies of count samples starting at slot start (wrapping; count at most the ring length).
-void copyFromRing (const float* ring, int ringLength, int start, float* destination, int count) noexcept
-{
-    start %= ringLength;
-    const int first = std::min (count, ringLength - start);
-    std::copy_n (ring + start, first, destination);
-    std::copy_n (ring, count - first, destination + first);
-}
-
-void copyIntoRing (float* ring, int ringLength, int start, const float* source, int count) noexcept
-{
-    start %= ringLength;
-    const int first = std::min (count, ringLength - start);
-    std::copy_n (source, first, ring + start);
-    std::copy_n (source + first, count - first, ring);
-}
 } // namespace
 
 void InputStage::prepare (double sampleRate, const std::array<double, 3>& cutoffsHz)
@@ -36,11 +19,7 @@ void InputStage::prepare (double sampleRate, const std::array<double, 3>& cutoff
     legacySplitter.prepare (sampleRate, cutoffsHz);
     precisionSplitter.prepare (sampleRate, cutoffsHz);
     activityHold = (int) (0.08 * sampleRate);
-
-    const auto ringLength = (size_t) std::max (precisionSplitter.latency(), (int) Splitter::latency) + 1;
-
-    for (auto& ring : dryRing)
-        ring.assign (ringLength, 0.0f);
+    isPrepared = true;
 }
 
 void InputStage::reset() noexcept
@@ -48,10 +27,6 @@ void InputStage::reset() noexcept
     legacySplitter.clear();
     precisionSplitter.reset();
 
-    for (auto& ring : dryRing)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-
-    dryWritePosition = 0;
     activityCountdown = 0;
     analyzerFeed.nextGeneration();
 }
@@ -95,33 +70,24 @@ void InputStage::process (Crossover crossover, const float* const* channels, int
 
     analyzerFeed.push (start, chunk.input[0].data(), right.data(), length);
 
-    const int ringLength = latency (crossover) + 1;
-
-    // Stereo on the precision split forms both channels' spectrum products in one pass.
+    // The dry signal is the splitters' own through path: the input delayed by exactly the latency.
     const bool splitAsPair = crossover == Crossover::precision && processedChannels == 2;
 
     if (splitAsPair)
         precisionSplitter.processPair (chunk.input[0].data(), chunk.input[1].data(), length,
-                                       chunk.bands[0].data(), chunk.bands[1].data());
+                                       chunk.bands[0].data(), chunk.bands[1].data(), chunk.dry[0].data(),
+                                       chunk.dry[1].data());
+    else
+        for (int c = 0; c < processedChannels; ++c)
+        {
+            const float* input = chunk.input[(size_t) c].data();
+            auto* split = chunk.bands[(size_t) c].data();
+            float* dry = chunk.dry[(size_t) c].data();
 
-    for (int c = 0; c < processedChannels; ++c)
-    {
-        const float* input = chunk.input[(size_t) c].data();
-        auto* split = chunk.bands[(size_t) c].data();
-
-        if (crossover == Crossover::legacy)
-            legacySplitter.process (c, input, length, split);
-        else if (!splitAsPair)
-            precisionSplitter.process (c, input, length, split);
-
-        // The dry ring shares its write position between the channels; the slot after the one
-        // written is the input from exactly latency samples ago. The ring is longer than a chunk, so
-        // the chunk's reads all come before its writes.
-        float* ring = dryRing[(size_t) c].data();
-        copyFromRing (ring, ringLength, dryWritePosition + 1, chunk.dry[(size_t) c].data(), length);
-        copyIntoRing (ring, ringLength, dryWritePosition, input, length);
-    }
-
-    dryWritePosition = (dryWritePosition + length) % ringLength;
+            if (crossover == Crossover::legacy)
+                legacySplitter.process (c, input, length, split, dry);
+            else
+                precisionSplitter.process (c, input, length, split, dry);
+        }
 }
 } // namespace corvanile

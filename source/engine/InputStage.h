@@ -12,7 +12,8 @@ namespace corvanile
 {
 // The path from the host's input to the bands: conditioning (a sample that is not finite or beyond
 // 1e12 in magnitude becomes 0), the activity hold, the analyzer hand-off, the split into four bands
-// and the dry ring that delays the input by the crossover's latency. Audio thread, except prepare.
+// and the dry signal, the input delayed by the crossover's latency (the splitter's own through path).
+// Audio thread, except prepare.
 class InputStage
 {
 public:
@@ -28,7 +29,7 @@ public:
     }
 
     const PrecisionSplitter& precision() const noexcept { return precisionSplitter; }
-    bool prepared() const noexcept { return !dryRing[0].empty(); }
+    bool prepared() const noexcept { return isPrepared; }
 
     // Samples [start, start + length) of the block's channels into the chunk: conditioned input,
     // bands and the dry signal aligned with them.
@@ -43,8 +44,7 @@ public:
 private:
     Splitter legacySplitter;
     PrecisionSplitter precisionSplitter;
-    std::array<std::vector<float>, 2> dryRing;
-    int dryWritePosition = 0;
+    bool isPrepared = false;
     int activityHold = 3840; // samples
     int activityCountdown = 0;
     AnalyzerFeed analyzerFeed;

@@ -177,6 +177,74 @@ TEST (CrossoverKernels, FoldedBlockConvolutionMatchesTheFullSumPerOutputForEvery
     }
 }
 
+TEST (CrossoverKernels, DirectBlockConvolutionMatchesTheFirstTapsSumPerOutputForEveryMovingMask)
+{
+    std::mt19937 generator (31);
+    std::array<std::vector<float>, 3> values, deltaValues;
+    const float* c[3]{};
+    const float* d[3]{};
+
+    for (size_t set = 0; set < 3; ++set)
+    {
+        values[set] = randomValues<float> (simd::directTaps, generator);
+        deltaValues[set] = randomValues<float> (simd::directTaps, generator);
+        c[set] = values[set].data();
+        d[set] = deltaValues[set].data();
+    }
+
+    // Whole groups of two or four registers, single registers of eight and the masked tail.
+    for (int count : { 1, 7, 8, 13, 31, 64 })
+    {
+        SCOPED_TRACE (count);
+        const auto window = randomValues<float> ((size_t) (count + simd::directTaps - 1), generator);
+        std::vector<float> progress ((size_t) count);
+
+        for (size_t n = 0; n < progress.size(); ++n)
+            progress[n] = 0.9f * (float) n / (float) count;
+
+        for (auto variant : availableVariants())
+        {
+            SCOPED_TRACE (nameOf (variant));
+            const auto& kernels = simd::kernelsFor (variant);
+
+            for (int mask = 0; mask < 8; ++mask)
+            {
+                std::array<std::vector<float>, 3> lowpass;
+
+                for (auto& l : lowpass)
+                    l.assign ((size_t) count + 1, -7.0f);
+
+                float* out[3] = { lowpass[0].data(), lowpass[1].data(), lowpass[2].data() };
+                kernels.directConvolutionBlock[mask](window.data(), count, c, d, progress.data(), out);
+
+                for (size_t set = 0; set < 3; ++set)
+                {
+                    const bool moving = ((mask >> set) & 1) != 0;
+
+                    for (size_t n = 0; n < (size_t) count; ++n)
+                    {
+                        double expected = 0.0;
+
+                        for (size_t k = 0; k < (size_t) simd::directTaps; ++k)
+                        {
+                            const double coefficient =
+                                (double) c[set][k] +
+                                (moving ? (double) progress[n] * (double) d[set][k] : 0.0);
+                            expected += coefficient * (double) window[n + (size_t) simd::directTaps - 1 - k];
+                        }
+
+                        // 64 single-precision products of magnitude up to 2: a few units of 1e-6.
+                        ASSERT_NEAR (lowpass[set][n], expected, 2.0e-5)
+                            << "mask " << mask << " set " << set << " n " << n;
+                    }
+
+                    EXPECT_EQ (lowpass[set][(size_t) count], -7.0f) << "mask " << mask << " set " << set;
+                }
+            }
+        }
+    }
+}
+
 TEST (CrossoverKernels, SpectrumProductsMatchAComplexReference)
 {
     struct Shape

@@ -1,8 +1,10 @@
+#include <crossover/CrossoverKernels.h>
 #include <crossover/FftPlanner.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <complex>
 #include <functional>
 #include <random>
@@ -103,6 +105,40 @@ TEST (RealFft, PairIsAnIdentityOverThePackedHalfSpectrumAndKeepsItsInput)
         for (int n = 0; n < size; ++n)
             ASSERT_NEAR (output[(size_t) n] * fft.inverseScale(), signal[(size_t) n], 2.0e-6f)
                 << "sample " << n;
+    }
+}
+
+TEST (RealFft, BaselineAndAvx2SplitsGiveTheSameBits)
+{
+    namespace simd = corvanile::simd;
+
+    if (!simd::avx2Supported())
+        GTEST_SKIP() << "this processor has no AVX2+FMA";
+
+    // 8 points has no four-bin run at all; the others end their runs at different distances from
+    // the middle bin.
+    for (int order : { 3, 6, 7, 9, 12 })
+    {
+        SCOPED_TRACE (order);
+        const RealFft fft (order);
+        const int size = 1 << order;
+        const auto signal = randomSignal (size, 40 + (unsigned) order);
+        std::array<FftAlignedFloats, 2> spectra, outputs;
+
+        for (size_t v = 0; v < 2; ++v)
+        {
+            simd::setForcedVariant (v == 0 ? simd::Variant::baseline : simd::Variant::avx2);
+            spectra[v].assign ((size_t) size + 2, 0.0f);
+            outputs[v].assign ((size_t) size, 0.0f);
+            fft.forward (signal.data(), spectra[v].data());
+            auto scratch = spectra[v];
+            fft.inverse (scratch.data(), outputs[v].data());
+        }
+
+        simd::setForcedVariant (simd::Variant::automatic);
+        EXPECT_EQ (spectra[0], spectra[1]);
+        EXPECT_EQ (outputs[0], outputs[1]);
+        EXPECT_LT (roundTripError (fft, signal), 2.0e-6f);
     }
 }
 

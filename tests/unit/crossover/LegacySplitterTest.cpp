@@ -92,8 +92,9 @@ TEST (LegacySplitter, ImpulseResponsesAreSymmetricAboutTheDelayAndChannelsIndepe
         SCOPED_TRACE (b);
         EXPECT_GT (std::abs (response[b][Splitter::centre]), 1.0e-3f);
 
+        // Taps from the 65th on run through single-precision transforms: symmetric to their rounding.
         for (size_t k = 1; k <= (size_t) Splitter::centre; ++k)
-            ASSERT_NEAR (response[b][Splitter::centre + k], response[b][Splitter::centre - k], 1.0e-9f) << k;
+            ASSERT_NEAR (response[b][Splitter::centre + k], response[b][Splitter::centre - k], 5.0e-8f) << k;
     }
 }
 
@@ -379,4 +380,40 @@ TEST (LegacySplitter, ProcessingAndCutoffChangesDoNotAllocate)
 
     splitter.clear();
     EXPECT_EQ (allocations.allocations(), 0u);
+}
+
+TEST (LegacySplitter, PreparingAgainGivesTheBandsOfAFreshSplitter)
+{
+    const std::array<double, 3> moved{ 300.0, 2600.0, 9400.0 };
+
+    struct Case
+    {
+        const char* name;
+        bool changeBefore; // a glide toward `moved` is under way when prepare comes again
+    };
+
+    for (const auto& c : { Case{ "steady", false }, Case{ "mid-glide", true } })
+    {
+        SCOPED_TRACE (c.name);
+        Splitter used;
+        used.prepare (48000.0, moved);
+
+        for (float sample : noise (500, 11))
+            used.process (0, sample);
+
+        if (c.changeBefore)
+        {
+            used.setCutoffs (defaultCutoffs);
+            used.process (0, 0.5f);
+            used.setCutoffs (moved);
+            used.process (0, 0.25f);
+        }
+
+        used.prepare (48000.0, moved);
+        Splitter fresh;
+        fresh.prepare (48000.0, moved);
+
+        for (float sample : noise (700, 12))
+            ASSERT_EQ (used.process (0, sample).band, fresh.process (0, sample).band);
+    }
 }

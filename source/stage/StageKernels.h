@@ -10,4 +10,26 @@ void stageConvolveAvx2 (const float* x, const float* taps, int count, float* out
 
 using StageConvolve = void (*) (const float*, const float*, int, float*, int) noexcept;
 StageConvolve stageConvolve() noexcept;
+
+// The diffuse tail's four delay lines over `count` samples, in place: lines[i][n] holds what line i
+// delivers at sample n and is overwritten with what goes into it there, so count must not reach past
+// any line's wrap. Each line's output passes a one-pole low-pass (damp[i] is its state, kept across
+// calls; coefficient is its step toward the input); the four are mixed by a scaled Hadamard matrix,
+// scaled by feedback[i] and added to feed[n]. Lines 0 + 2 go to outLeft[n], lines 1 - 3 to outRight[n]
+// (halved). Returns the largest |left| + |right|.
+constexpr int stageTailLines = 4;
+struct StageTailState
+{
+    float* lines[stageTailLines];
+    float damp[stageTailLines];
+    float feedback[stageTailLines];
+    float coefficient;
+};
+float stageTailScalar (StageTailState& state, const float* feed, float* outLeft, float* outRight,
+                       int count) noexcept;
+float stageTailAvx2 (StageTailState& state, const float* feed, float* outLeft, float* outRight,
+                     int count) noexcept;
+
+using StageTail = float (*) (StageTailState&, const float*, float*, float*, int) noexcept;
+StageTail stageTail() noexcept;
 } // namespace corvanile

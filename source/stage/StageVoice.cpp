@@ -180,6 +180,7 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     // The kept past, one run and the products' reach beyond a run rounded up to 8 samples.
     history.assign ((size_t) (pastLength + maximumRun + 8 + taps), 0.0f);
     convolve = stageConvolve();
+    tailKernel = stageTail();
 
     roomSize = -1.0f;
     setRoom (8.0f);
@@ -380,47 +381,38 @@ float StageVoice::renderTail (const float* left, const float* right, int stride,
         feed[(size_t) n] = send * 0.5f * (left[n * stride] + right[n * stride]);
     }
 
-    // Four lines, damped, mixed by a scaled Hadamard matrix (energy preserving), in pieces no longer
-    // than the shortest line: a piece reads each line's slots before it writes them.
-    const int shortest = *std::min_element (tailLength.begin(), tailLength.end());
-    float peak = 0.0f;
-    for (int start = 0; start < length; start += shortest)
+    // Four lines, damped, mixed by a scaled Hadamard matrix (energy preserving), in place: each line's
+    // slot holds what it delivers now and takes what goes in, so a piece only stops where a line wraps.
+    StageTailState state;
+    for (size_t i = 0; i < (size_t) tailLines; ++i)
     {
-        const int count = std::min (shortest, length - start);
-        std::array<std::array<float, maximumRun>, tailLines> y;
+        state.damp[i] = tailDamp[i];
+        state.feedback[i] = tailFeedback[i];
+    }
+    state.coefficient = tailDampCoefficient;
+
+    float peak = 0.0f;
+    for (int start = 0; start < length;)
+    {
+        int count = length - start;
         for (size_t i = 0; i < (size_t) tailLines; ++i)
         {
-            const auto& ring = tailRing[i];
-            int read = tailWrite[i];
-            float damp = tailDamp[i];
-            for (int n = 0; n < count; ++n)
-            {
-                damp += (ring[(size_t) read] - damp) * tailDampCoefficient;
-                y[i][(size_t) n] = damp;
-                read = read + 1 == tailLength[i] ? 0 : read + 1;
-            }
-            tailDamp[i] = damp;
+            count = std::min (count, tailLength[i] - tailWrite[i]);
+            state.lines[i] = tailRing[i].data() + tailWrite[i];
         }
-
-        for (int n = 0; n < count; ++n)
+        peak = std::max (peak, tailKernel (state, feed.data() + start, tail[0].data() + start,
+                                           tail[1].data() + start, count));
+        for (size_t i = 0; i < (size_t) tailLines; ++i)
         {
-            const float y0 = y[0][(size_t) n], y1 = y[1][(size_t) n], y2 = y[2][(size_t) n],
-                        y3 = y[3][(size_t) n];
-            const float a = y0 + y1, d = y0 - y1, c = y2 + y3, e = y2 - y3;
-            const std::array<float, tailLines> mixed{ 0.5f * (a + c), 0.5f * (d + e), 0.5f * (a - c),
-                                                      0.5f * (d - e) };
-            const float in = feed[(size_t) (start + n)];
-            for (size_t i = 0; i < (size_t) tailLines; ++i)
-            {
-                tailRing[i][(size_t) tailWrite[i]] = in + tailFeedback[i] * mixed[i];
-                tailWrite[i] = tailWrite[i] + 1 == tailLength[i] ? 0 : tailWrite[i] + 1;
-            }
-            const float tailLeft = 0.5f * (y0 + y2), tailRight = 0.5f * (y1 - y3);
-            tail[0][(size_t) (start + n)] = tailLeft;
-            tail[1][(size_t) (start + n)] = tailRight;
-            peak = std::max (peak, std::abs (tailLeft) + std::abs (tailRight));
+            tailWrite[i] += count;
+            if (tailWrite[i] == tailLength[i])
+                tailWrite[i] = 0;
         }
+        start += count;
     }
+
+    for (size_t i = 0; i < (size_t) tailLines; ++i)
+        tailDamp[i] = state.damp[i];
     return peak;
 }
 

@@ -61,6 +61,25 @@ float stageTailScalar (StageTailState& state, const float* feed, float* outLeft,
     return peak;
 }
 
+void stageMixHeldScalar (const StageHeldMix& mix, float* sumLeft, float* sumRight, int count) noexcept
+{
+    const float keep = 1.0f - mix.binaural, ears = mix.binaural * mix.gain;
+    for (int n = 0; n < count; ++n)
+    {
+        const float mid = mix.mid[n], side = mix.difference[n] * mix.width;
+        float l = mix.panLeft * (mix.tone * (mid + side));
+        float r = mix.panRight * (mix.tone * (mid - side));
+        l = keep * l + ears * (mix.earLeft[n] + side);
+        r = keep * r + ears * (mix.earRight[n] - side);
+        l += mix.reflectionLeft[n];
+        r += mix.reflectionRight[n];
+        l += mix.tailLeft[n];
+        r += mix.tailRight[n];
+        sumLeft[n] += l;
+        sumRight[n] += r;
+    }
+}
+
 namespace
 {
 bool hasAvx2AndFma() noexcept
@@ -77,6 +96,11 @@ bool hasAvx2AndFma() noexcept
 StageConvolve stageConvolve() noexcept
 {
     return hasAvx2AndFma() ? &stageConvolveAvx2 : &stageConvolveScalar;
+}
+
+StageMixHeld stageMixHeld() noexcept
+{
+    return hasAvx2AndFma() ? &stageMixHeldAvx2 : &stageMixHeldScalar;
 }
 
 StageTail stageTail() noexcept

@@ -32,4 +32,27 @@ float stageTailAvx2 (StageTailState& state, const float* feed, float* outLeft, f
 
 using StageTail = float (*) (StageTailState&, const float*, float*, float*, int) noexcept;
 StageTail stageTail() noexcept;
+
+// A held binaural band with its room, over count samples: from the band's mid and half difference,
+// side = difference * width, and
+//   sumLeft[n]  += (1 - b) * pan * tone * (mid + side) + b * gain * (earLeft[n] + side) + room[n]
+//   sumRight[n] += ...                        (mid - side)             (earRight[n] - side)
+// where room is the early reflections plus the tail, left and right.
+struct StageHeldMix
+{
+    const float* mid;
+    const float* difference;
+    const float* earLeft;
+    const float* earRight;
+    const float* reflectionLeft;
+    const float* reflectionRight;
+    const float* tailLeft;
+    const float* tailRight;
+    float width, tone, panLeft, panRight, binaural, gain;
+};
+void stageMixHeldScalar (const StageHeldMix& mix, float* sumLeft, float* sumRight, int count) noexcept;
+void stageMixHeldAvx2 (const StageHeldMix& mix, float* sumLeft, float* sumRight, int count) noexcept;
+
+using StageMixHeld = void (*) (const StageHeldMix&, float*, float*, int) noexcept;
+StageMixHeld stageMixHeld() noexcept;
 } // namespace corvanile

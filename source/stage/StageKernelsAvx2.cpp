@@ -129,10 +129,64 @@ float stageTailAvx2 (StageTailState& state, const float* feed, float* outLeft, f
     }
     return peak;
 }
+
+// The same bits as the scalar form: the compiler may not fuse this function's multiplies and adds.
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#ifdef __clang__
+#pragma STDC FP_CONTRACT OFF
+#endif
+void stageMixHeldAvx2 (const StageHeldMix& mix, float* sumLeft, float* sumRight, int count) noexcept
+{
+    const float keepScalar = 1.0f - mix.binaural, earsScalar = mix.binaural * mix.gain;
+    const __m256 width = _mm256_set1_ps (mix.width), tone = _mm256_set1_ps (mix.tone),
+                 panLeft = _mm256_set1_ps (mix.panLeft), panRight = _mm256_set1_ps (mix.panRight),
+                 keep = _mm256_set1_ps (keepScalar), ears = _mm256_set1_ps (earsScalar);
+    int n = 0;
+    for (; n + 8 <= count; n += 8)
+    {
+        const __m256 mid = _mm256_loadu_ps (mix.mid + n);
+        const __m256 side = _mm256_mul_ps (_mm256_loadu_ps (mix.difference + n), width);
+        const __m256 l = _mm256_mul_ps (panLeft, _mm256_mul_ps (tone, _mm256_add_ps (mid, side)));
+        const __m256 r = _mm256_mul_ps (panRight, _mm256_mul_ps (tone, _mm256_sub_ps (mid, side)));
+        // Multiplies and adds in the scalar form's order, unfused: the same bits wherever a stretch
+        // starts.
+        __m256 outLeft =
+            _mm256_add_ps (_mm256_mul_ps (keep, l),
+                           _mm256_mul_ps (ears, _mm256_add_ps (_mm256_loadu_ps (mix.earLeft + n), side)));
+        __m256 outRight =
+            _mm256_add_ps (_mm256_mul_ps (keep, r),
+                           _mm256_mul_ps (ears, _mm256_sub_ps (_mm256_loadu_ps (mix.earRight + n), side)));
+        outLeft = _mm256_add_ps (_mm256_add_ps (outLeft, _mm256_loadu_ps (mix.reflectionLeft + n)),
+                                 _mm256_loadu_ps (mix.tailLeft + n));
+        outRight = _mm256_add_ps (_mm256_add_ps (outRight, _mm256_loadu_ps (mix.reflectionRight + n)),
+                                  _mm256_loadu_ps (mix.tailRight + n));
+        _mm256_storeu_ps (sumLeft + n, _mm256_add_ps (_mm256_loadu_ps (sumLeft + n), outLeft));
+        _mm256_storeu_ps (sumRight + n, _mm256_add_ps (_mm256_loadu_ps (sumRight + n), outRight));
+    }
+    if (n < count)
+    {
+        StageHeldMix rest = mix;
+        for (const float** p :
+             { &rest.mid, &rest.difference, &rest.earLeft, &rest.earRight, &rest.reflectionLeft,
+               &rest.reflectionRight, &rest.tailLeft, &rest.tailRight })
+            *p += n;
+        stageMixHeldScalar (rest, sumLeft + n, sumRight + n, count - n);
+    }
+}
+#ifdef __clang__
+#pragma STDC FP_CONTRACT ON
+#endif
+#pragma GCC pop_options
 #else
 void stageConvolveAvx2 (const float* x, const float* taps, int count, float* out, int length) noexcept
 {
     stageConvolveScalar (x, taps, count, out, length);
+}
+
+void stageMixHeldAvx2 (const StageHeldMix& mix, float* sumLeft, float* sumRight, int count) noexcept
+{
+    stageMixHeldScalar (mix, sumLeft, sumRight, count);
 }
 
 float stageTailAvx2 (StageTailState& state, const float* feed, float* outLeft, float* outRight,

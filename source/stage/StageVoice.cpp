@@ -181,6 +181,7 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     history.assign ((size_t) (pastLength + maximumRun + 8 + taps), 0.0f);
     convolve = stageConvolve();
     tailKernel = stageTail();
+    mixHeld = stageMixHeld();
 
     roomSize = -1.0f;
     setRoom (8.0f);
@@ -433,7 +434,10 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
     if (binauralOn)
     {
         for (int n = 0; n < length; ++n)
+        {
             runHistory[n] = 0.5f * (left[n * stride] + right[n * stride]);
+            halfDifference[(size_t) n] = 0.5f * (left[n * stride] - right[n * stride]);
+        }
         for (int set = 0; set < (fading ? 2 : 1); ++set)
         {
             const int chosen = set == 0 ? activeSet : 1 - activeSet;
@@ -480,42 +484,36 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
     if (roomOn)
         tailPeak = renderTail (left, right, stride, length);
 
-    for (int n = 0; n < length; ++n)
+    // One output sample at placement p; fade is the active responses' weight, stepped here.
+    const auto mixSample = [&] (int n, const StagePlacement& p, float& fade)
     {
-        if (glideRemaining > 0)
-        {
-            --glideRemaining;
-            current =
-                glideRemaining == 0 ? to : lerp (from, to, (float) ++glidePosition / (float) glideLength);
-        }
-
         const float inLeft = left[n * stride], inRight = right[n * stride];
         const float mid = 0.5f * (inLeft + inRight);
-        const float side = 0.5f * (inLeft - inRight) * current.width;
+        const float side = 0.5f * (inLeft - inRight) * p.width;
 
         // Air absorption at this band's frequencies: a gain, as the band is narrow.
-        const float toneLeft = current.tone * (mid + side);
-        const float toneRight = current.tone * (mid - side);
-        float l = current.left * toneLeft;
-        float r = current.right * toneRight;
+        const float toneLeft = p.tone * (mid + side);
+        const float toneRight = p.tone * (mid - side);
+        float l = p.left * toneLeft;
+        float r = p.right * toneRight;
 
         if (binauralOn)
         {
             float binauralLeft = earProducts[0][0][(size_t) n];
             float binauralRight = earProducts[0][1][(size_t) n];
 
-            if (fading && crossfade < 1.0f)
+            if (fading && fade < 1.0f)
             {
                 const float heldLeft = earProducts[1][0][(size_t) n];
                 const float heldRight = earProducts[1][1][(size_t) n];
-                binauralLeft = heldLeft + crossfade * (binauralLeft - heldLeft);
-                binauralRight = heldRight + crossfade * (binauralRight - heldRight);
-                crossfade = std::min (1.0f, crossfade + crossfadeStep);
+                binauralLeft = heldLeft + fade * (binauralLeft - heldLeft);
+                binauralRight = heldRight + fade * (binauralRight - heldRight);
+                fade = std::min (1.0f, fade + crossfadeStep);
             }
 
             // The air absorption's gain after the products: it moves only in glides, and slowly.
-            const float b = current.binaural;
-            const float gain = current.direct * current.tone;
+            const float b = p.binaural;
+            const float gain = p.direct * p.tone;
             l = (1.0f - b) * l + b * gain * (binauralLeft + side);
             r = (1.0f - b) * r + b * gain * (binauralRight - side);
         }
@@ -532,10 +530,9 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
                 reflectionRing[(size_t) (reflectionMask + 1 + reflectionWrite)] = mid;
             for (size_t i = 0; i < (size_t) stageReflectionCount; ++i)
             {
-                const float echo =
-                    readDelay (reflectionRing, reflectionMask, reflectionWrite, current.delay[i]);
-                l += current.reflectionLeft[i] * echo;
-                r += current.reflectionRight[i] * echo;
+                const float echo = readDelay (reflectionRing, reflectionMask, reflectionWrite, p.delay[i]);
+                l += p.reflectionLeft[i] * echo;
+                r += p.reflectionRight[i] * echo;
             }
             reflectionWrite = (reflectionWrite + 1) & reflectionMask;
         }
@@ -548,6 +545,47 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
 
         sumLeft[n] += l;
         sumRight[n] += r;
+    };
+
+    int n = 0;
+    for (; n < length && glideRemaining > 0; ++n)
+    {
+        --glideRemaining;
+        current = glideRemaining == 0 ? to : lerp (from, to, (float) ++glidePosition / (float) glideLength);
+        mixSample (n, current, crossfade);
+    }
+
+    // Held from here on: the placement and the fade in locals, which the output stores cannot touch.
+    if (n < length)
+    {
+        const StagePlacement held = current;
+        float fade = crossfade;
+        for (; n < length && (fading && fade < 1.0f); ++n)
+            mixSample (n, held, fade);
+        crossfade = fade;
+
+        // The binaural room at rest, the common case: a whole stretch at once.
+        if (n < length && binauralOn && blockReflections)
+        {
+            const StageHeldMix mix{ runHistory + n,
+                                    halfDifference.data() + n,
+                                    earProducts[0][0].data() + n,
+                                    earProducts[0][1].data() + n,
+                                    reflections[0].data() + n,
+                                    reflections[1].data() + n,
+                                    tail[0].data() + n,
+                                    tail[1].data() + n,
+                                    held.width,
+                                    held.tone,
+                                    held.left,
+                                    held.right,
+                                    held.binaural,
+                                    held.direct * held.tone };
+            mixHeld (mix, sumLeft + n, sumRight + n, length - n);
+            n = length;
+        }
+        for (; n < length; ++n)
+            mixSample (n, held, fade);
     }
 
     // The run's newest samples become the kept past.

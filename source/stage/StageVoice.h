@@ -121,5 +121,7 @@ private:
     std::array<std::array<std::array<float, maximumRun + 8>, 2>, 2> earProducts{}; // [active, held][ear]
     StageConvolve convolve = &stageConvolveScalar;
     StageTail tailKernel = &stageTailScalar;
+    StageMixHeld mixHeld = &stageMixHeldScalar;
+    std::array<float, maximumRun> halfDifference{}; // the run's (left - right) / 2, with the history
 };
 } // namespace corvanile

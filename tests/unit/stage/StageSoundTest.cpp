@@ -428,3 +428,48 @@ TEST (StageKernels, TailFormsAgreeAndPiecesCarryTheirState)
         }
     }
 }
+
+TEST (StageKernels, HeldMixFormsGiveTheSameBitsAndAddToTheSums)
+{
+    const auto mid = soravik::test::noise (64, 51), difference = soravik::test::noise (64, 52),
+               earLeft = soravik::test::noise (64, 53), earRight = soravik::test::noise (64, 54),
+               room = soravik::test::noise (64, 55), sums = soravik::test::noise (64, 56);
+    const StageHeldMix mix{ mid.data(),
+                            difference.data(),
+                            earLeft.data(),
+                            earRight.data(),
+                            room.data(),
+                            room.data() + 1,
+                            room.data() + 2,
+                            room.data() + 3,
+                            0.6f,
+                            0.9f,
+                            0.7f,
+                            1.2f,
+                            0.75f,
+                            0.5f };
+    const bool wide = stageMixHeld() != &stageMixHeldScalar;
+    for (const int count : { 1, 7, 8, 13, 61 })
+    {
+        std::vector<float> left (sums), right (sums);
+        stageMixHeldScalar (mix, left.data(), right.data(), count);
+
+        // Sample 0 by hand, and what lies past count untouched.
+        const float side = difference[0] * 0.6f;
+        const float expectedLeft = sums[0] + 0.25f * 0.7f * 0.9f * (mid[0] + side) +
+                                   0.75f * 0.5f * (earLeft[0] + side) + room[0] + room[2];
+        const float expectedRight = sums[0] + 0.25f * 1.2f * 0.9f * (mid[0] - side) +
+                                    0.75f * 0.5f * (earRight[0] - side) + room[1] + room[3];
+        EXPECT_NEAR (left[0], expectedLeft, 1.0e-6f);
+        EXPECT_NEAR (right[0], expectedRight, 1.0e-6f);
+        EXPECT_EQ (left[(size_t) count], sums[(size_t) count]);
+
+        if (wide)
+        {
+            std::vector<float> wideLeft (sums), wideRight (sums);
+            stageMixHeldAvx2 (mix, wideLeft.data(), wideRight.data(), count);
+            EXPECT_EQ (wideLeft, left) << count;
+            EXPECT_EQ (wideRight, right) << count;
+        }
+    }
+}

@@ -80,6 +80,17 @@ void stageMixHeldScalar (const StageHeldMix& mix, float* sumLeft, float* sumRigh
     }
 }
 
+void stageEchoScalar (const float* older, float fraction, float gainLeft, float gainRight, float* left,
+                      float* right, int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const float echo = older[n + 1] + (older[n] - older[n + 1]) * fraction;
+        left[n] += gainLeft * echo;
+        right[n] += gainRight * echo;
+    }
+}
+
 namespace
 {
 bool hasAvx2AndFma() noexcept
@@ -101,6 +112,11 @@ StageConvolve stageConvolve() noexcept
 StageMixHeld stageMixHeld() noexcept
 {
     return hasAvx2AndFma() ? &stageMixHeldAvx2 : &stageMixHeldScalar;
+}
+
+StageEcho stageEcho() noexcept
+{
+    return hasAvx2AndFma() ? &stageEchoAvx2 : &stageEchoScalar;
 }
 
 StageTail stageTail() noexcept

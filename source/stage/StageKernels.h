@@ -55,4 +55,14 @@ void stageMixHeldAvx2 (const StageHeldMix& mix, float* sumLeft, float* sumRight,
 
 using StageMixHeld = void (*) (const StageHeldMix&, float*, float*, int) noexcept;
 StageMixHeld stageMixHeld() noexcept;
+
+// One early reflection over count samples: echo[n] = older[n + 1] + (older[n] - older[n + 1]) * fraction
+// (older[n + 1] is the delay's whole samples back), added to left[n] and right[n] with its gains.
+void stageEchoScalar (const float* older, float fraction, float gainLeft, float gainRight, float* left,
+                      float* right, int count) noexcept;
+void stageEchoAvx2 (const float* older, float fraction, float gainLeft, float gainRight, float* left,
+                    float* right, int count) noexcept;
+
+using StageEcho = void (*) (const float*, float, float, float, float*, float*, int) noexcept;
+StageEcho stageEcho() noexcept;
 } // namespace corvanile

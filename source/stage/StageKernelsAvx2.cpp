@@ -130,7 +130,7 @@ float stageTailAvx2 (StageTailState& state, const float* feed, float* outLeft, f
     return peak;
 }
 
-// The same bits as the scalar form: the compiler may not fuse this function's multiplies and adds.
+// The same bits as the scalar forms: the compiler may not fuse these functions' multiplies and adds.
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
 #ifdef __clang__
@@ -174,6 +174,23 @@ void stageMixHeldAvx2 (const StageHeldMix& mix, float* sumLeft, float* sumRight,
         stageMixHeldScalar (rest, sumLeft + n, sumRight + n, count - n);
     }
 }
+
+void stageEchoAvx2 (const float* older, float fraction, float gainLeft, float gainRight, float* left,
+                    float* right, int count) noexcept
+{
+    const __m256 f = _mm256_set1_ps (fraction), gl = _mm256_set1_ps (gainLeft),
+                 gr = _mm256_set1_ps (gainRight);
+    int n = 0;
+    for (; n + 8 <= count; n += 8)
+    {
+        const __m256 b = _mm256_loadu_ps (older + n), a = _mm256_loadu_ps (older + n + 1);
+        const __m256 echo = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), f));
+        _mm256_storeu_ps (left + n, _mm256_add_ps (_mm256_loadu_ps (left + n), _mm256_mul_ps (gl, echo)));
+        _mm256_storeu_ps (right + n, _mm256_add_ps (_mm256_loadu_ps (right + n), _mm256_mul_ps (gr, echo)));
+    }
+    if (n < count)
+        stageEchoScalar (older + n, fraction, gainLeft, gainRight, left + n, right + n, count - n);
+}
 #ifdef __clang__
 #pragma STDC FP_CONTRACT ON
 #endif
@@ -187,6 +204,12 @@ void stageConvolveAvx2 (const float* x, const float* taps, int count, float* out
 void stageMixHeldAvx2 (const StageHeldMix& mix, float* sumLeft, float* sumRight, int count) noexcept
 {
     stageMixHeldScalar (mix, sumLeft, sumRight, count);
+}
+
+void stageEchoAvx2 (const float* older, float fraction, float gainLeft, float gainRight, float* left,
+                    float* right, int count) noexcept
+{
+    stageEchoScalar (older, fraction, gainLeft, gainRight, left, right, count);
 }
 
 float stageTailAvx2 (StageTailState& state, const float* feed, float* outLeft, float* outRight,

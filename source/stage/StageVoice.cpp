@@ -182,6 +182,7 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     convolve = stageConvolve();
     tailKernel = stageTail();
     mixHeld = stageMixHeld();
+    addEcho = stageEcho();
 
     roomSize = -1.0f;
     setRoom (8.0f);
@@ -471,12 +472,8 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
             const float fraction = delay - (float) whole;
             const float* older = reflectionRing.data() + ((reflectionWrite - whole - 1) & reflectionMask);
             const float gainLeft = current.reflectionLeft[i], gainRight = current.reflectionRight[i];
-            for (int n = 0; n < length; ++n)
-            {
-                const float echo = older[n + 1] + (older[n] - older[n + 1]) * fraction;
-                reflections[0][(size_t) n] += gainLeft * echo;
-                reflections[1][(size_t) n] += gainRight * echo;
-            }
+            addEcho (older, fraction, gainLeft, gainRight, reflections[0].data(), reflections[1].data(),
+                     length);
         }
         reflectionWrite = (reflectionWrite + length) & reflectionMask;
     }

@@ -122,6 +122,7 @@ private:
     StageConvolve convolve = &stageConvolveScalar;
     StageTail tailKernel = &stageTailScalar;
     StageMixHeld mixHeld = &stageMixHeldScalar;
+    StageEcho addEcho = &stageEchoScalar;
     std::array<float, maximumRun> halfDifference{}; // the run's (left - right) / 2, with the history
 };
 } // namespace corvanile

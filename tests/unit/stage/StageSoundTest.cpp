@@ -473,3 +473,22 @@ TEST (StageKernels, HeldMixFormsGiveTheSameBitsAndAddToTheSums)
         }
     }
 }
+
+TEST (StageKernels, EchoFormsGiveTheSameBits)
+{
+    const auto ring = soravik::test::noise (72, 61), sums = soravik::test::noise (72, 62);
+    for (const int count : { 1, 9, 64 })
+        for (const float fraction : { 0.0f, 0.3f })
+        {
+            std::vector<float> left (sums), right (sums);
+            stageEchoScalar (ring.data(), fraction, 0.4f, -0.2f, left.data(), right.data(), count);
+            EXPECT_NEAR (left[0], sums[0] + 0.4f * (ring[1] + (ring[0] - ring[1]) * fraction), 1.0e-6f);
+            EXPECT_EQ (right[(size_t) count], sums[(size_t) count]);
+            if (stageEcho() == &stageEchoScalar)
+                continue;
+            std::vector<float> wideLeft (sums), wideRight (sums);
+            stageEchoAvx2 (ring.data(), fraction, 0.4f, -0.2f, wideLeft.data(), wideRight.data(), count);
+            EXPECT_EQ (wideLeft, left) << count;
+            EXPECT_EQ (wideRight, right) << count;
+        }
+}

@@ -454,14 +454,21 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
     const bool blockReflections = roomOn && glideRemaining == 0;
     if (blockReflections)
     {
-        for (int n = 0; n < length; ++n)
+        // The mid samples (the binaural history holds them already), in at most two stretches, then the
+        // ring's first samples copied again after its end.
+        std::array<float, maximumRun> mids;
+        const float* runMid = runHistory;
+        if (!binauralOn)
         {
-            const int index = (reflectionWrite + n) & reflectionMask;
-            const float mid = 0.5f * (left[n * stride] + right[n * stride]);
-            reflectionRing[(size_t) index] = mid;
-            if (index < reflectionGuard)
-                reflectionRing[(size_t) (reflectionMask + 1 + index)] = mid;
+            for (int n = 0; n < length; ++n)
+                mids[(size_t) n] = 0.5f * (left[n * stride] + right[n * stride]);
+            runMid = mids.data();
         }
+        const int beforeEnd = std::min (length, reflectionMask + 1 - reflectionWrite);
+        std::copy_n (runMid, beforeEnd, reflectionRing.data() + reflectionWrite);
+        std::copy_n (runMid + beforeEnd, length - beforeEnd, reflectionRing.data());
+        if (reflectionWrite < reflectionGuard || beforeEnd < length)
+            std::copy_n (reflectionRing.data(), reflectionGuard, reflectionRing.data() + reflectionMask + 1);
 
         std::fill_n (reflections[0].data(), length, 0.0f);
         std::fill_n (reflections[1].data(), length, 0.0f);

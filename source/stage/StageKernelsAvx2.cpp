@@ -131,10 +131,11 @@ float stageTailAvx2 (StageTailState& state, const float* feed, float* outLeft, f
 }
 
 // The same bits as the scalar forms: the compiler may not fuse these functions' multiplies and adds.
-#pragma GCC push_options
-#pragma GCC optimize("fp-contract=off")
 #ifdef __clang__
 #pragma STDC FP_CONTRACT OFF
+#else
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
 #endif
 void stageMixHeldAvx2 (const StageHeldMix& mix, float* sumLeft, float* sumRight, int count) noexcept
 {
@@ -193,8 +194,9 @@ void stageEchoAvx2 (const float* older, float fraction, float gainLeft, float ga
 }
 #ifdef __clang__
 #pragma STDC FP_CONTRACT ON
-#endif
+#else
 #pragma GCC pop_options
+#endif
 #else
 void stageConvolveAvx2 (const float* x, const float* taps, int count, float* out, int length) noexcept
 {

@@ -180,6 +180,9 @@ void StageVoice::prepare (double sampleRate, std::shared_ptr<const ResponseBank>
     // The kept past, one run and the products' reach beyond a run rounded up to 8 samples.
     history.assign ((size_t) (pastLength + maximumRun + 8 + taps), 0.0f);
     convolve = stageConvolve();
+    tailKernel = stageTail();
+    mixHeld = stageMixHeld();
+    addEcho = stageEcho();
 
     roomSize = -1.0f;
     setRoom (8.0f);
@@ -380,47 +383,38 @@ float StageVoice::renderTail (const float* left, const float* right, int stride,
         feed[(size_t) n] = send * 0.5f * (left[n * stride] + right[n * stride]);
     }
 
-    // Four lines, damped, mixed by a scaled Hadamard matrix (energy preserving), in pieces no longer
-    // than the shortest line: a piece reads each line's slots before it writes them.
-    const int shortest = *std::min_element (tailLength.begin(), tailLength.end());
-    float peak = 0.0f;
-    for (int start = 0; start < length; start += shortest)
+    // Four lines, damped, mixed by a scaled Hadamard matrix (energy preserving), in place: each line's
+    // slot holds what it delivers now and takes what goes in, so a piece only stops where a line wraps.
+    StageTailState state;
+    for (size_t i = 0; i < (size_t) tailLines; ++i)
     {
-        const int count = std::min (shortest, length - start);
-        std::array<std::array<float, maximumRun>, tailLines> y;
+        state.damp[i] = tailDamp[i];
+        state.feedback[i] = tailFeedback[i];
+    }
+    state.coefficient = tailDampCoefficient;
+
+    float peak = 0.0f;
+    for (int start = 0; start < length;)
+    {
+        int count = length - start;
         for (size_t i = 0; i < (size_t) tailLines; ++i)
         {
-            const auto& ring = tailRing[i];
-            int read = tailWrite[i];
-            float damp = tailDamp[i];
-            for (int n = 0; n < count; ++n)
-            {
-                damp += (ring[(size_t) read] - damp) * tailDampCoefficient;
-                y[i][(size_t) n] = damp;
-                read = read + 1 == tailLength[i] ? 0 : read + 1;
-            }
-            tailDamp[i] = damp;
+            count = std::min (count, tailLength[i] - tailWrite[i]);
+            state.lines[i] = tailRing[i].data() + tailWrite[i];
         }
-
-        for (int n = 0; n < count; ++n)
+        peak = std::max (peak, tailKernel (state, feed.data() + start, tail[0].data() + start,
+                                           tail[1].data() + start, count));
+        for (size_t i = 0; i < (size_t) tailLines; ++i)
         {
-            const float y0 = y[0][(size_t) n], y1 = y[1][(size_t) n], y2 = y[2][(size_t) n],
-                        y3 = y[3][(size_t) n];
-            const float a = y0 + y1, d = y0 - y1, c = y2 + y3, e = y2 - y3;
-            const std::array<float, tailLines> mixed{ 0.5f * (a + c), 0.5f * (d + e), 0.5f * (a - c),
-                                                      0.5f * (d - e) };
-            const float in = feed[(size_t) (start + n)];
-            for (size_t i = 0; i < (size_t) tailLines; ++i)
-            {
-                tailRing[i][(size_t) tailWrite[i]] = in + tailFeedback[i] * mixed[i];
-                tailWrite[i] = tailWrite[i] + 1 == tailLength[i] ? 0 : tailWrite[i] + 1;
-            }
-            const float tailLeft = 0.5f * (y0 + y2), tailRight = 0.5f * (y1 - y3);
-            tail[0][(size_t) (start + n)] = tailLeft;
-            tail[1][(size_t) (start + n)] = tailRight;
-            peak = std::max (peak, std::abs (tailLeft) + std::abs (tailRight));
+            tailWrite[i] += count;
+            if (tailWrite[i] == tailLength[i])
+                tailWrite[i] = 0;
         }
+        start += count;
     }
+
+    for (size_t i = 0; i < (size_t) tailLines; ++i)
+        tailDamp[i] = state.damp[i];
     return peak;
 }
 
@@ -441,7 +435,10 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
     if (binauralOn)
     {
         for (int n = 0; n < length; ++n)
+        {
             runHistory[n] = 0.5f * (left[n * stride] + right[n * stride]);
+            halfDifference[(size_t) n] = 0.5f * (left[n * stride] - right[n * stride]);
+        }
         for (int set = 0; set < (fading ? 2 : 1); ++set)
         {
             const int chosen = set == 0 ? activeSet : 1 - activeSet;
@@ -457,14 +454,21 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
     const bool blockReflections = roomOn && glideRemaining == 0;
     if (blockReflections)
     {
-        for (int n = 0; n < length; ++n)
+        // The mid samples (the binaural history holds them already), in at most two stretches, then the
+        // ring's first samples copied again after its end.
+        std::array<float, maximumRun> mids;
+        const float* runMid = runHistory;
+        if (!binauralOn)
         {
-            const int index = (reflectionWrite + n) & reflectionMask;
-            const float mid = 0.5f * (left[n * stride] + right[n * stride]);
-            reflectionRing[(size_t) index] = mid;
-            if (index < reflectionGuard)
-                reflectionRing[(size_t) (reflectionMask + 1 + index)] = mid;
+            for (int n = 0; n < length; ++n)
+                mids[(size_t) n] = 0.5f * (left[n * stride] + right[n * stride]);
+            runMid = mids.data();
         }
+        const int beforeEnd = std::min (length, reflectionMask + 1 - reflectionWrite);
+        std::copy_n (runMid, beforeEnd, reflectionRing.data() + reflectionWrite);
+        std::copy_n (runMid + beforeEnd, length - beforeEnd, reflectionRing.data());
+        if (reflectionWrite < reflectionGuard || beforeEnd < length)
+            std::copy_n (reflectionRing.data(), reflectionGuard, reflectionRing.data() + reflectionMask + 1);
 
         std::fill_n (reflections[0].data(), length, 0.0f);
         std::fill_n (reflections[1].data(), length, 0.0f);
@@ -475,12 +479,8 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
             const float fraction = delay - (float) whole;
             const float* older = reflectionRing.data() + ((reflectionWrite - whole - 1) & reflectionMask);
             const float gainLeft = current.reflectionLeft[i], gainRight = current.reflectionRight[i];
-            for (int n = 0; n < length; ++n)
-            {
-                const float echo = older[n + 1] + (older[n] - older[n + 1]) * fraction;
-                reflections[0][(size_t) n] += gainLeft * echo;
-                reflections[1][(size_t) n] += gainRight * echo;
-            }
+            addEcho (older, fraction, gainLeft, gainRight, reflections[0].data(), reflections[1].data(),
+                     length);
         }
         reflectionWrite = (reflectionWrite + length) & reflectionMask;
     }
@@ -488,42 +488,36 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
     if (roomOn)
         tailPeak = renderTail (left, right, stride, length);
 
-    for (int n = 0; n < length; ++n)
+    // One output sample at placement p; fade is the active responses' weight, stepped here.
+    const auto mixSample = [&] (int n, const StagePlacement& p, float& fade)
     {
-        if (glideRemaining > 0)
-        {
-            --glideRemaining;
-            current =
-                glideRemaining == 0 ? to : lerp (from, to, (float) ++glidePosition / (float) glideLength);
-        }
-
         const float inLeft = left[n * stride], inRight = right[n * stride];
         const float mid = 0.5f * (inLeft + inRight);
-        const float side = 0.5f * (inLeft - inRight) * current.width;
+        const float side = 0.5f * (inLeft - inRight) * p.width;
 
         // Air absorption at this band's frequencies: a gain, as the band is narrow.
-        const float toneLeft = current.tone * (mid + side);
-        const float toneRight = current.tone * (mid - side);
-        float l = current.left * toneLeft;
-        float r = current.right * toneRight;
+        const float toneLeft = p.tone * (mid + side);
+        const float toneRight = p.tone * (mid - side);
+        float l = p.left * toneLeft;
+        float r = p.right * toneRight;
 
         if (binauralOn)
         {
             float binauralLeft = earProducts[0][0][(size_t) n];
             float binauralRight = earProducts[0][1][(size_t) n];
 
-            if (fading && crossfade < 1.0f)
+            if (fading && fade < 1.0f)
             {
                 const float heldLeft = earProducts[1][0][(size_t) n];
                 const float heldRight = earProducts[1][1][(size_t) n];
-                binauralLeft = heldLeft + crossfade * (binauralLeft - heldLeft);
-                binauralRight = heldRight + crossfade * (binauralRight - heldRight);
-                crossfade = std::min (1.0f, crossfade + crossfadeStep);
+                binauralLeft = heldLeft + fade * (binauralLeft - heldLeft);
+                binauralRight = heldRight + fade * (binauralRight - heldRight);
+                fade = std::min (1.0f, fade + crossfadeStep);
             }
 
             // The air absorption's gain after the products: it moves only in glides, and slowly.
-            const float b = current.binaural;
-            const float gain = current.direct * current.tone;
+            const float b = p.binaural;
+            const float gain = p.direct * p.tone;
             l = (1.0f - b) * l + b * gain * (binauralLeft + side);
             r = (1.0f - b) * r + b * gain * (binauralRight - side);
         }
@@ -540,10 +534,9 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
                 reflectionRing[(size_t) (reflectionMask + 1 + reflectionWrite)] = mid;
             for (size_t i = 0; i < (size_t) stageReflectionCount; ++i)
             {
-                const float echo =
-                    readDelay (reflectionRing, reflectionMask, reflectionWrite, current.delay[i]);
-                l += current.reflectionLeft[i] * echo;
-                r += current.reflectionRight[i] * echo;
+                const float echo = readDelay (reflectionRing, reflectionMask, reflectionWrite, p.delay[i]);
+                l += p.reflectionLeft[i] * echo;
+                r += p.reflectionRight[i] * echo;
             }
             reflectionWrite = (reflectionWrite + 1) & reflectionMask;
         }
@@ -556,6 +549,47 @@ void StageVoice::renderRun (const float* left, const float* right, int stride, f
 
         sumLeft[n] += l;
         sumRight[n] += r;
+    };
+
+    int n = 0;
+    for (; n < length && glideRemaining > 0; ++n)
+    {
+        --glideRemaining;
+        current = glideRemaining == 0 ? to : lerp (from, to, (float) ++glidePosition / (float) glideLength);
+        mixSample (n, current, crossfade);
+    }
+
+    // Held from here on: the placement and the fade in locals, which the output stores cannot touch.
+    if (n < length)
+    {
+        const StagePlacement held = current;
+        float fade = crossfade;
+        for (; n < length && (fading && fade < 1.0f); ++n)
+            mixSample (n, held, fade);
+        crossfade = fade;
+
+        // The binaural room at rest, the common case: a whole stretch at once.
+        if (n < length && binauralOn && blockReflections)
+        {
+            const StageHeldMix mix{ runHistory + n,
+                                    halfDifference.data() + n,
+                                    earProducts[0][0].data() + n,
+                                    earProducts[0][1].data() + n,
+                                    reflections[0].data() + n,
+                                    reflections[1].data() + n,
+                                    tail[0].data() + n,
+                                    tail[1].data() + n,
+                                    held.width,
+                                    held.tone,
+                                    held.left,
+                                    held.right,
+                                    held.binaural,
+                                    held.direct * held.tone };
+            mixHeld (mix, sumLeft + n, sumRight + n, length - n);
+            n = length;
+        }
+        for (; n < length; ++n)
+            mixSample (n, held, fade);
     }
 
     // The run's newest samples become the kept past.

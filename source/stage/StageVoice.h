@@ -98,7 +98,7 @@ private:
     std::array<std::array<float, maximumRun>, 2> reflections{}, tail{};
 
     // Diffuse tail: four delay lines with a Hadamard feedback matrix and damping.
-    static constexpr int tailLines = 4;
+    static constexpr int tailLines = stageTailLines;
     std::array<std::vector<float>, tailLines> tailRing;
     std::array<int, tailLines> tailLength{}, tailWrite{};
     std::array<float, tailLines> tailFeedback{}, tailDamp{};
@@ -120,5 +120,9 @@ private:
     int pastLength = 0;
     std::array<std::array<std::array<float, maximumRun + 8>, 2>, 2> earProducts{}; // [active, held][ear]
     StageConvolve convolve = &stageConvolveScalar;
+    StageTail tailKernel = &stageTailScalar;
+    StageMixHeld mixHeld = &stageMixHeldScalar;
+    StageEcho addEcho = &stageEchoScalar;
+    std::array<float, maximumRun> halfDifference{}; // the run's (left - right) / 2, with the history
 };
 } // namespace corvanile

@@ -1,9 +1,11 @@
 #include "stage/Stage.h"
+#include "stage/StageKernels.h"
 #include "unit/stage/StageTestSignals.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -338,5 +340,155 @@ TEST (StageKernels, Avx2ConvolutionAgreesWithTheScalarOne)
                     scale += std::abs ((double) x[(size_t) (n + j)] * taps[(size_t) j]);
                 EXPECT_NEAR (wide[(size_t) n], scalar[(size_t) n], 1.0e-6 * scale) << count << " " << n;
             }
+        }
+}
+
+// The tail's lines over a piece, from the same lines and state, by the chosen form, in one call or two.
+struct TailPieceResult
+{
+    std::array<std::vector<float>, stageTailLines> lines;
+    std::array<float, stageTailLines> damp{};
+    std::vector<float> left, right;
+    float peak = 0.0f;
+};
+
+TailPieceResult runTailPiece (StageTail form, int count, int split)
+{
+    TailPieceResult result;
+    StageTailState state;
+    for (size_t i = 0; i < (size_t) stageTailLines; ++i)
+    {
+        result.lines[i] = soravik::test::noise ((size_t) count, 31 + (unsigned) i);
+        state.lines[i] = result.lines[i].data();
+        state.damp[i] = 0.1f * (float) i - 0.15f;
+        state.feedback[i] = 0.8f + 0.05f * (float) i;
+    }
+    state.coefficient = 0.55f;
+    const auto feed = soravik::test::noise ((size_t) count, 41);
+    result.left.resize ((size_t) count);
+    result.right.resize ((size_t) count);
+
+    for (const auto& [start, length] : { std::pair{ 0, split }, std::pair{ split, count - split } })
+    {
+        if (length == 0)
+            continue;
+        StageTailState piece = state;
+        for (size_t i = 0; i < (size_t) stageTailLines; ++i)
+            piece.lines[i] += start;
+        result.peak = std::max (result.peak, form (piece, feed.data() + start, result.left.data() + start,
+                                                   result.right.data() + start, length));
+        std::copy (std::begin (piece.damp), std::end (piece.damp), std::begin (state.damp));
+    }
+    std::copy (std::begin (state.damp), std::end (state.damp), result.damp.begin());
+    return result;
+}
+
+TEST (StageKernels, TailFormsAgreeAndPiecesCarryTheirState)
+{
+    const bool wide = stageTail() != &stageTailScalar;
+    for (const int count : { 1, 3, 8, 13, 64 })
+    {
+        const auto whole = runTailPiece (&stageTailScalar, count, count);
+        std::vector<TailPieceResult> others{ runTailPiece (&stageTailScalar, count, count / 2) };
+        if (wide)
+        {
+            others.push_back (runTailPiece (&stageTailAvx2, count, count));
+            others.push_back (runTailPiece (&stageTailAvx2, count, count / 3));
+        }
+
+        // The first sample by hand: each line's slot one low-pass step from its state, lines 0 + 2
+        // to the left, 1 - 3 to the right, and into line 0 the feed plus its share of the Hadamard mix.
+        std::array<float, stageTailLines> y{};
+        for (size_t i = 0; i < (size_t) stageTailLines; ++i)
+        {
+            const float start = 0.1f * (float) i - 0.15f;
+            y[i] = start + (soravik::test::noise (1, 31 + (unsigned) i)[0] - start) * 0.55f;
+        }
+        EXPECT_NEAR (whole.left[0], 0.5f * (y[0] + y[2]), 1.0e-6f);
+        EXPECT_NEAR (whole.right[0], 0.5f * (y[1] - y[3]), 1.0e-6f);
+        EXPECT_NEAR (whole.lines[0][0],
+                     soravik::test::noise (1, 41)[0] + 0.8f * 0.5f * (y[0] + y[1] + y[2] + y[3]), 1.0e-6f);
+        if (count == 1)
+            EXPECT_NEAR (whole.damp[3], y[3], 1.0e-7f);
+
+        for (const auto& other : others)
+        {
+            for (size_t i = 0; i < (size_t) stageTailLines; ++i)
+            {
+                EXPECT_NEAR (other.damp[i], whole.damp[i], 1.0e-6f) << count;
+                for (int n = 0; n < count; ++n)
+                    EXPECT_NEAR (other.lines[i][(size_t) n], whole.lines[i][(size_t) n], 1.0e-6f) << count;
+            }
+            for (int n = 0; n < count; ++n)
+            {
+                EXPECT_NEAR (other.left[(size_t) n], whole.left[(size_t) n], 1.0e-6f) << count;
+                EXPECT_NEAR (other.right[(size_t) n], whole.right[(size_t) n], 1.0e-6f) << count;
+            }
+            EXPECT_NEAR (other.peak, whole.peak, 1.0e-6f) << count;
+        }
+    }
+}
+
+TEST (StageKernels, HeldMixFormsGiveTheSameBitsAndAddToTheSums)
+{
+    const auto mid = soravik::test::noise (64, 51), difference = soravik::test::noise (64, 52),
+               earLeft = soravik::test::noise (64, 53), earRight = soravik::test::noise (64, 54),
+               room = soravik::test::noise (64, 55), sums = soravik::test::noise (64, 56);
+    const StageHeldMix mix{ mid.data(),
+                            difference.data(),
+                            earLeft.data(),
+                            earRight.data(),
+                            room.data(),
+                            room.data() + 1,
+                            room.data() + 2,
+                            room.data() + 3,
+                            0.6f,
+                            0.9f,
+                            0.7f,
+                            1.2f,
+                            0.75f,
+                            0.5f };
+    const bool wide = stageMixHeld() != &stageMixHeldScalar;
+    for (const int count : { 1, 7, 8, 13, 61 })
+    {
+        std::vector<float> left (sums), right (sums);
+        stageMixHeldScalar (mix, left.data(), right.data(), count);
+
+        // Sample 0 by hand, and what lies past count untouched.
+        const float side = difference[0] * 0.6f;
+        const float expectedLeft = sums[0] + 0.25f * 0.7f * 0.9f * (mid[0] + side) +
+                                   0.75f * 0.5f * (earLeft[0] + side) + room[0] + room[2];
+        const float expectedRight = sums[0] + 0.25f * 1.2f * 0.9f * (mid[0] - side) +
+                                    0.75f * 0.5f * (earRight[0] - side) + room[1] + room[3];
+        EXPECT_NEAR (left[0], expectedLeft, 1.0e-6f);
+        EXPECT_NEAR (right[0], expectedRight, 1.0e-6f);
+        EXPECT_EQ (left[(size_t) count], sums[(size_t) count]);
+
+        if (wide)
+        {
+            std::vector<float> wideLeft (sums), wideRight (sums);
+            stageMixHeldAvx2 (mix, wideLeft.data(), wideRight.data(), count);
+            EXPECT_EQ (wideLeft, left) << count;
+            EXPECT_EQ (wideRight, right) << count;
+        }
+    }
+}
+
+TEST (StageKernels, EchoFormsGiveTheSameBits)
+{
+    const auto ring = soravik::test::noise (72, 61), sums = soravik::test::noise (72, 62);
+    for (const int count : { 1, 9, 64 })
+        for (const float fraction : { 0.0f, 0.3f })
+        {
+            std::vector<float> left (sums), right (sums);
+            stageEchoScalar (ring.data(), fraction, 0.4f, -0.2f, left.data(), right.data(), count);
+            EXPECT_NEAR (left[0], sums[0] + 0.4f * (ring[1] + (ring[0] - ring[1]) * fraction), 1.0e-6f);
+            EXPECT_EQ (right[(size_t) count], sums[(size_t) count]);
+            if (stageEcho() == &stageEchoScalar)
+                continue;
+            std::vector<float> wideLeft (sums), wideRight (sums);
+            stageEchoAvx2 (ring.data(), fraction, 0.4f, -0.2f, wideLeft.data(), wideRight.data(), count);
+            EXPECT_EQ (wideLeft, left) << count;
+            EXPECT_EQ (wideRight, right) << count;
         }
 }

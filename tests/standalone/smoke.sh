@@ -6,17 +6,7 @@ set -euo pipefail
 app="$1"
 shot="$2"
 
-display_number=$((90 + RANDOM % 400))
-Xvfb ":$display_number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-home_dir="$(mktemp -d)"
-cleanup() {
-    kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$home_dir"
-}
-trap cleanup EXIT
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "${BASH_SOURCE[0]}")/private-display.sh"
 
 # A private home keeps the app's saved settings out of the user's own.
 HOME="$home_dir" "$app" >"$home_dir/app.log" 2>&1 &
